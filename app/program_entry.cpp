@@ -1,0 +1,2 @@
+// placeholder until the demo flow lands
+void ProgramEntry() {}

@@ -1,0 +1,107 @@
+#pragma once
+// The DOS services the program uses. Calls that a resident program may hook (terminate, exec,
+// get and set vector, and the rest of INT 21h that the program issues itself) go through the
+// vector table; the file services are plain calls on DOS handles.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/pc/cpu.h"
+
+constexpr uint8_t dosTerminateInterrupt = 0x20;
+constexpr uint8_t dosFunctionInterrupt = 0x21;
+constexpr uint8_t criticalErrorInterrupt = 0x24;
+constexpr uint8_t multiplexInterrupt = 0x2F;
+
+// INT 21h functions (AH) that this DOS answers.
+constexpr uint8_t dosTerminateProgram = 0x00;
+constexpr uint8_t dosSetVector = 0x25;         // AL number, `vector` the handler
+constexpr uint8_t dosGetDate = 0x2A;           // -> CX year, DH month, DL day, AL weekday
+constexpr uint8_t dosSetDate = 0x2B;           // an invalid date answers AL = FFh
+constexpr uint8_t dosGetTime = 0x2C;           // -> CH hour, CL minute, DH second, DL 1/100
+constexpr uint8_t dosGetVersion = 0x30;        // -> AL major, AH minor
+constexpr uint8_t dosGetVector = 0x35;         // AL number -> `vector`
+constexpr uint8_t dosOpenFile = 0x3D;          // AL mode, `dsDx` path -> AX handle or error
+constexpr uint8_t dosCloseFile = 0x3E;         // BX handle
+constexpr uint8_t dosIoctl = 0x44;             // AL 0Bh: sharing retries (DX count, CX delay)
+constexpr uint8_t dosExec = 0x4B;              // AL 0, `dsDx` program, `esBx` command tail
+constexpr uint8_t dosExit = 0x4C;              // AL exit code
+
+constexpr uint8_t ioctlSharingRetry = 0x0B;
+
+constexpr uint8_t dosVersionMajor = 5;
+constexpr uint8_t dosVersionMinor = 0;
+
+// DOS error codes (AX with carry set).
+constexpr uint16_t dosOk = 0;
+constexpr uint16_t dosFileNotFound = 2;
+constexpr uint16_t dosPathNotFound = 3;
+constexpr uint16_t dosTooManyFiles = 4;
+constexpr uint16_t dosAccessDenied = 5;
+constexpr uint16_t dosInvalidHandle = 6;
+constexpr uint16_t dosInvalidDrive = 15;
+constexpr uint16_t dosSharingViolation = 32;
+constexpr uint16_t dosLockViolation = 33;
+
+// Open modes: access in bits 0-2, sharing in bits 4-6.
+constexpr uint8_t openRead = 0x00;
+constexpr uint8_t openWrite = 0x01;
+constexpr uint8_t openReadWrite = 0x02;
+constexpr uint8_t shareCompatibility = 0x00;
+constexpr uint8_t shareDenyAll = 0x10;
+constexpr uint8_t shareDenyWrite = 0x20;
+constexpr uint8_t shareDenyRead = 0x30;
+constexpr uint8_t shareDenyNone = 0x40;
+
+constexpr uint8_t seekFromStart = 0;
+constexpr uint8_t seekFromCurrent = 1;
+constexpr uint8_t seekFromEnd = 2;
+
+struct DosDrive {
+  char letter;          // 'A'..'Z'
+  std::string hostDir;  // where the drive's root lives
+};
+
+// Boots DOS: its vectors (20h, 21h, 24h, 2Fh), the command tail and the drive table.
+void InstallDos(const std::string& commandTail, const std::vector<DosDrive>& drives);
+
+// The host path a DOS path names (see path mapping); empty with an error for a bad drive.
+std::string HostPath(const std::string& dosPath, uint16_t& error);
+
+// Handles. Every call returns a DOS error code (dosOk when done).
+uint16_t DosOpen(const std::string& path, uint8_t mode, uint16_t& handle);
+uint16_t DosCreate(const std::string& path, uint16_t& handle);  // truncates or makes anew
+uint16_t DosClose(uint16_t handle);
+uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
+uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);
+uint16_t DosSeek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& position);
+uint16_t DosFileLength(uint16_t handle, uint32_t& length);
+// Byte-range locks; a conflict is retried as the sharing-retry setting says.
+uint16_t DosLock(uint16_t handle, uint32_t offset, uint32_t length);
+uint16_t DosUnlock(uint16_t handle, uint32_t offset, uint32_t length);
+uint16_t DosDelete(const std::string& path);
+
+// Sharing retries (INT 21h 440Bh): how often, and how long between, a locked request is tried.
+void GetSharingRetries(uint16_t& retries, uint16_t& delay);
+
+// Time and date of the DOS clock.
+double TimeOfDaySeconds();        // seconds since midnight, with hundredths
+std::string TimeOfDayText();      // "HH:MM:SS"
+std::string DateText();           // "MM-DD-YYYY"
+int DayOfWeek();                  // 0 = Sunday
+// Tests move the clock: the DOS clock runs `seconds` ahead of (or behind) the host's.
+void SetClockOffset(double seconds);
+
+std::string CommandTail();
+
+// The command interpreter DOS names (COMSPEC).
+std::string CommandInterpreter();
+
+// A routine run when the program ends (before the machine is switched off), like atexit.
+void AddEndRoutine(void (*routine)());
+
+// Requests that reach the vector table.
+[[noreturn]] void DosTerminate(uint8_t exitCode);  // INT 21h 4Ch
+uint16_t DosExec(const std::string& program, const std::string& commandTail);  // INT 21h 4B00h
+void DosSetVector(uint8_t number, InterruptHandler handler);  // INT 21h 25h
+InterruptHandler DosGetVector(uint8_t number);                // INT 21h 35h

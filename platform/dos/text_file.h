@@ -1,0 +1,43 @@
+#pragma once
+// Sequential text files and fixed-length record files on DOS handles, as a BASIC runtime
+// offers them: line input that accepts CR LF and LF alone, output with CR LF, and records
+// numbered from 1.
+#include <cstdint>
+#include <string>
+
+#include "platform/dos/dos.h"
+
+enum class TextMode { input, output, append };
+
+struct TextFile {
+  uint16_t handle = 0;
+  bool open = false;
+  TextMode mode = TextMode::input;
+  std::string buffer;   // read ahead, not yet returned
+  size_t bufferPos = 0;
+  bool atEnd = false;   // the handle has no more bytes
+};
+
+uint16_t OpenText(TextFile& file, const std::string& path, TextMode mode, uint8_t sharing);
+// One line without its line end; false at end of file (line left empty).
+bool ReadTextLine(TextFile& file, std::string& line);
+bool TextAtEnd(TextFile& file);
+uint16_t WriteText(TextFile& file, const std::string& text);
+void CloseText(TextFile& file);
+
+struct RecordFile {
+  uint16_t handle = 0;
+  bool open = false;
+  uint16_t recordLength = 128;
+};
+
+uint16_t OpenRecords(RecordFile& file, const std::string& path, uint16_t recordLength,
+                     uint8_t mode);
+// Record n (from 1). Bytes past the end of the file read as zero bytes; `done` tells how many
+// came from the file.
+uint16_t GetRecord(RecordFile& file, uint32_t number, void* record, uint16_t& done);
+uint16_t PutRecord(RecordFile& file, uint32_t number, const void* record);
+uint16_t LockRecord(RecordFile& file, uint32_t number);
+uint16_t UnlockRecord(RecordFile& file, uint32_t number);
+uint16_t RecordFileLength(RecordFile& file, uint32_t& bytes);
+void CloseRecords(RecordFile& file);

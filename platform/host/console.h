@@ -1,0 +1,15 @@
+#pragma once
+// The sysop console: video page 0 drawn on a terminal, the terminal's keys turned into BIOS
+// keys. With "none", or when there is no terminal, nothing is drawn or read.
+#include <string>
+
+// `where`: "tty", a terminal device path, "none", or empty (the controlling terminal if any).
+// False, with a message on stderr, when the named terminal cannot be used.
+bool StartConsole(const std::string& where);
+
+// The terminal as it was before the console took it; safe to call from any exit path.
+void StopConsole();
+
+// Around a child program (the sysop's shell): give the terminal back, then take it again.
+void SuspendConsole();
+void ResumeConsole();

@@ -1,0 +1,22 @@
+#pragma once
+// The machine's settings from the command line:
+//   quillon [HOST OPTIONS] [--] CONFIG [DOOR OPTIONS...]
+// Everything after the host options, joined by single blanks, is the DOS command tail.
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos.h"
+
+struct HostOptions {
+  std::string line = "none";    // the wire of the COM port the drop file names
+  std::string console;          // "tty", a terminal device path, or "none"; empty = choose
+  std::vector<DosDrive> drives;
+  bool pace = false;            // keep the programmed line speed
+  std::string commandTail;
+};
+
+enum class OptionsOutcome { run, exitOk, exitError };
+
+// Parses argv; on help, version or an error it prints what it must (to stdout or stderr) and
+// says how the program ends.
+OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& options);

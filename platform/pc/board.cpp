@@ -1,0 +1,32 @@
+#include "platform/pc/board.h"
+
+#include "platform/pc/bios_data.h"
+#include "platform/pc/bios_keyboard.h"
+#include "platform/pc/bios_video.h"
+#include "platform/pc/cga_status.h"
+#include "platform/pc/cpu.h"
+#include "platform/pc/io_bus.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/pit8253.h"
+#include "platform/pc/speaker.h"
+#include "platform/pc/video_memory.h"
+
+CgaStatus cgaStatus;
+
+void ResetMachine() {
+  ClearMemory();
+  ClearVectors();
+  UnmapAllPorts();
+  ResetBiosData();
+  ResetVideoMemory();
+
+  pit.Reset();
+  speaker.Reset();
+  cgaStatus.Reset();
+  MapPorts(pitBase, 4, pit);
+  MapPorts(speakerPort, 1, speaker);
+  MapPorts(cgaStatusPort, 1, cgaStatus);
+
+  SetVector(biosVideoInterrupt, BiosVideoService);
+  SetVector(biosKeyboardInterrupt, BiosKeyboardService);
+}

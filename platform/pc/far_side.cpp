@@ -1,0 +1,19 @@
+#include "platform/pc/far_side.h"
+
+FarSide farSide;
+
+void RefreshDisplay(bool now) {
+  if (farSide.refreshDisplay) farSide.refreshDisplay(now);
+}
+
+void SoundBell() {
+  if (farSide.soundBell) farSide.soundBell();
+}
+
+void ChildStarts() {
+  if (farSide.childStarts) farSide.childStarts();
+}
+
+void ChildEnded() {
+  if (farSide.childEnded) farSide.childEnded();
+}

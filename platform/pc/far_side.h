@@ -1,0 +1,20 @@
+#pragma once
+// What the machine asks of the host that runs it. Each hook may be left empty: then nothing
+// is shown or heard, as on a PC without a monitor.
+
+struct FarSide {
+  // Show video memory. `now` asks for a frame whatever the frame-rate limit says.
+  void (*refreshDisplay)(bool now) = nullptr;
+  // The speaker or the BIOS teletype sounded a bell.
+  void (*soundBell)() = nullptr;
+  // A child program (the command interpreter) takes over the terminal, then gives it back.
+  void (*childStarts)() = nullptr;
+  void (*childEnded)() = nullptr;
+};
+
+extern FarSide farSide;
+
+void RefreshDisplay(bool now);
+void SoundBell();
+void ChildStarts();
+void ChildEnded();

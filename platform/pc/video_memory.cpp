@@ -1,0 +1,38 @@
+#include "platform/pc/video_memory.h"
+
+#include "platform/pc/bios_data.h"
+#include "platform/pc/memory.h"
+
+namespace {
+uint16_t CellOffset(int page, int row, int column) {
+  return uint16_t(page * videoPageBytes + (row * textColumns + column) * 2);
+}
+}  // namespace
+
+VideoCell ReadVideoCell(int page, int row, int column) {
+  uint16_t offset = CellOffset(page, row, column);
+  return {PeekByte(colourVideoSegment, offset), PeekByte(colourVideoSegment, uint16_t(offset + 1))};
+}
+
+void WriteVideoCell(int page, int row, int column, VideoCell cell) {
+  uint16_t offset = CellOffset(page, row, column);
+  PokeByte(colourVideoSegment, offset, cell.character);
+  PokeByte(colourVideoSegment, uint16_t(offset + 1), cell.attribute);
+}
+
+void GetHardwareCursor(int page, int& row, int& column) {
+  uint16_t position = PeekWord(biosDataSegment, uint16_t(cursorPositions + 2 * page));
+  row = position >> 8;
+  column = position & 0xFF;
+}
+
+void ResetVideoMemory() {
+  for (uint32_t offset = 0; offset < 0x8000; offset += 2) {
+    PokeByte(colourVideoSegment, uint16_t(offset), ' ');
+    PokeByte(colourVideoSegment, uint16_t(offset + 1), 0x07);
+  }
+  for (uint32_t offset = 0; offset < 0x1000; offset += 2) {
+    PokeByte(monoVideoSegment, uint16_t(offset), ' ');
+    PokeByte(monoVideoSegment, uint16_t(offset + 1), 0x07);
+  }
+}
