@@ -1,0 +1,157 @@
+// The BIOS services and board devices that the screen library and the console rely on.
+#include <gtest/gtest.h>
+
+#include "platform/pc/bios_data.h"
+#include "platform/pc/bios_keyboard.h"
+#include "platform/pc/bios_video.h"
+#include "platform/pc/board.h"
+#include "platform/pc/cpu.h"
+#include "platform/pc/far_side.h"
+#include "platform/pc/io_bus.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/pit8253.h"
+#include "platform/pc/speaker.h"
+#include "platform/pc/video_memory.h"
+
+namespace {
+
+int bells = 0;
+
+class BiosTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetMachine();
+    bells = 0;
+    farSide = FarSide{};
+    farSide.soundBell = [] { ++bells; };
+  }
+  void TearDown() override { farSide = FarSide{}; }
+
+  static void Video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
+    Registers regs;
+    regs.ax = ax;
+    regs.bx = bx;
+    regs.cx = cx;
+    regs.dx = dx;
+    Interrupt(biosVideoInterrupt, regs);
+  }
+};
+
+TEST_F(BiosTest, DataAreaDescribesAColourPcWithFourComPorts) {
+  EXPECT_EQ(PeekWord(0, 0x400), 0x3F8);
+  EXPECT_EQ(PeekWord(0, 0x402), 0x2F8);
+  EXPECT_EQ(PeekWord(0, 0x404), 0x3E8);
+  EXPECT_EQ(PeekWord(0, 0x406), 0x2E8);
+  EXPECT_NE(PeekWord(0, 0x410) & 0x30, 0x30) << "equipment word must not say monochrome";
+  EXPECT_EQ(PeekWord(0, 0x44A), 80);
+  EXPECT_EQ(PeekWord(0, 0x463), 0x3D4);
+}
+
+TEST_F(BiosTest, UnmappedPortsReadFloatingBus) {
+  EXPECT_EQ(In(0x1234), 0xFF);
+  Out(0x1234, 0x55);
+  EXPECT_EQ(In(0x1234), 0xFF);
+}
+
+TEST_F(BiosTest, CgaStatusAlternatesSoARetraceWaitEnds) {
+  uint8_t first = In(0x3DA) & 1;
+  uint8_t second = In(0x3DA) & 1;
+  EXPECT_NE(first, second);
+}
+
+TEST_F(BiosTest, SetCursorKeepsOnePositionPerPage) {
+  Video(0x0200, 0x0000, 0, 0x0C28);  // page 0, row 12, column 40
+  Video(0x0200, 0x0100, 0, 0x0305);  // page 1
+  int row, column;
+  GetHardwareCursor(0, row, column);
+  EXPECT_EQ(row, 12);
+  EXPECT_EQ(column, 40);
+  GetHardwareCursor(1, row, column);
+  EXPECT_EQ(row, 3);
+  EXPECT_EQ(column, 5);
+}
+
+TEST_F(BiosTest, ScrollUpByOneLineBlanksTheNewBottomLine) {
+  for (int row = 0; row < 3; ++row)
+    for (int column = 0; column < 4; ++column)
+      WriteVideoCell(0, row, column, {uint8_t('a' + row), 0x1E});
+  Video(0x0601, 0x4F00, 0x0000, 0x0202);  // rows 0-2, columns 0-2, blank with 4Fh
+  EXPECT_EQ(ReadVideoCell(0, 0, 0).character, 'b');
+  EXPECT_EQ(ReadVideoCell(0, 1, 2).character, 'c');
+  EXPECT_EQ(ReadVideoCell(0, 2, 1).character, ' ');
+  EXPECT_EQ(ReadVideoCell(0, 2, 1).attribute, 0x4F);
+  EXPECT_EQ(ReadVideoCell(0, 0, 3).character, 'a') << "column outside the rectangle moved";
+}
+
+TEST_F(BiosTest, ScrollByZeroLinesBlanksTheRectangle) {
+  for (int row = 0; row < 3; ++row) WriteVideoCell(0, row, 1, {'x', 0x07});
+  Video(0x0600, 0x1700, 0x0001, 0x0101);
+  EXPECT_EQ(ReadVideoCell(0, 0, 1).character, ' ');
+  EXPECT_EQ(ReadVideoCell(0, 1, 1).attribute, 0x17);
+  EXPECT_EQ(ReadVideoCell(0, 2, 1).character, 'x');
+}
+
+TEST_F(BiosTest, TeletypeBelRingsWithoutMovingTheCursor) {
+  Video(0x0E07);
+  EXPECT_EQ(bells, 1);
+  int row, column;
+  GetHardwareCursor(0, row, column);
+  EXPECT_EQ(row * 80 + column, 0);
+}
+
+TEST_F(BiosTest, EgaInformationAnswersAsAVga) {
+  Registers regs;
+  regs.ax = 0x1200;
+  regs.bx = 0x0010;
+  Interrupt(biosVideoInterrupt, regs);
+  EXPECT_NE(Low(regs.bx), 0x10);
+}
+
+TEST_F(BiosTest, KeyboardBufferKeepsOrderAndExtendedKeys) {
+  ASSERT_TRUE(PushKey('a', 0x1E));
+  ASSERT_TRUE(PushKey(0, 0x44));  // F10
+  Registers check;
+  check.ax = 0x0100;
+  Interrupt(biosKeyboardInterrupt, check);
+  EXPECT_FALSE(check.zero);
+  EXPECT_EQ(check.ax, 0x1E61);
+  for (uint16_t expected : {0x1E61, 0x4400}) {
+    Registers read;
+    read.ax = 0x0000;
+    Interrupt(biosKeyboardInterrupt, read);
+    EXPECT_EQ(read.ax, expected);
+  }
+  check.ax = 0x0100;
+  Interrupt(biosKeyboardInterrupt, check);
+  EXPECT_TRUE(check.zero);
+}
+
+TEST_F(BiosTest, KeyboardBufferHoldsFifteenKeys) {
+  for (int i = 0; i < 15; ++i) EXPECT_TRUE(PushKey(uint8_t('a' + i), 0));
+  EXPECT_FALSE(PushKey('z', 0));
+  uint16_t key;
+  for (int i = 0; i < 15; ++i) {
+    ASSERT_TRUE(TakeKey(key));
+    EXPECT_EQ(Low(key), 'a' + i);
+  }
+  EXPECT_FALSE(TakeKey(key));
+}
+
+TEST_F(BiosTest, SpeakerToneOnChannelTwoRingsOnceForATwoToneBeep) {
+  Out(0x43, 0xB6);
+  Out(0x42, 0x00);
+  Out(0x42, 0x0F);
+  EXPECT_EQ(pit.Channel(2).reload, 0x0F00);
+  uint8_t before = In(0x61);
+  Out(0x61, before | 0x03);
+  Out(0x61, before);
+  Out(0x43, 0xB6);
+  Out(0x42, 0x00);
+  Out(0x42, 0x28);
+  Out(0x61, before | 0x03);
+  Out(0x61, before);
+  EXPECT_EQ(bells, 1);
+  EXPECT_EQ(In(0x61) & 0x03, before & 0x03);
+}
+
+}  // namespace
