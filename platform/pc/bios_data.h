@@ -23,6 +23,8 @@ constexpr uint16_t screenRowsLess1 = 0x84;
 constexpr uint16_t comBaseAddresses[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
 
 // Equipment word of this machine: a floppy, 80x25 colour, four serial ports.
+constexpr uint16_t equipmentVideoMask = 0x0030;
+constexpr uint16_t equipmentMonochrome = 0x0030;
 constexpr uint16_t equipmentColour80 = 0x0020;
 constexpr uint16_t equipmentSerialPorts4 = 0x0800;
 constexpr uint16_t equipmentFloppy = 0x0001;

@@ -9,15 +9,22 @@ uint16_t CellOffset(int page, int row, int column) {
 }
 }  // namespace
 
+uint16_t ActiveVideoSegment() {
+  bool mono = (PeekWord(biosDataSegment, equipmentWord) & equipmentVideoMask) == equipmentMonochrome;
+  return mono ? monoVideoSegment : colourVideoSegment;
+}
+
 VideoCell ReadVideoCell(int page, int row, int column) {
+  uint16_t segment = ActiveVideoSegment();
   uint16_t offset = CellOffset(page, row, column);
-  return {PeekByte(colourVideoSegment, offset), PeekByte(colourVideoSegment, uint16_t(offset + 1))};
+  return {PeekByte(segment, offset), PeekByte(segment, uint16_t(offset + 1))};
 }
 
 void WriteVideoCell(int page, int row, int column, VideoCell cell) {
+  uint16_t segment = ActiveVideoSegment();
   uint16_t offset = CellOffset(page, row, column);
-  PokeByte(colourVideoSegment, offset, cell.character);
-  PokeByte(colourVideoSegment, uint16_t(offset + 1), cell.attribute);
+  PokeByte(segment, offset, cell.character);
+  PokeByte(segment, uint16_t(offset + 1), cell.attribute);
 }
 
 void GetHardwareCursor(int page, int& row, int& column) {

@@ -21,7 +21,10 @@ struct VideoCell {
   uint8_t attribute;
 };
 
-// The cell at row, column (0-based) of a colour page.
+// The segment of the adapter the equipment word names: B000h for monochrome, else B800h.
+uint16_t ActiveVideoSegment();
+
+// The cell at row, column (0-based) of a page of that adapter.
 VideoCell ReadVideoCell(int page, int row, int column);
 void WriteVideoCell(int page, int row, int column, VideoCell cell);
 

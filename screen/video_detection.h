@@ -1,0 +1,6 @@
+#pragma once
+// Which adapter the screen is on: the video segment the windows write to, and whether cell
+// accesses must wait for a retrace.
+
+// Sets the library's default segment and no-snow flag.
+void DetectVideoAdapter();

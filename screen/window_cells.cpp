@@ -1,0 +1,111 @@
+#include "screen/window_cells.h"
+
+#include <algorithm>
+
+#include "platform/pc/bios_video.h"
+#include "platform/pc/cga_status.h"
+#include "platform/pc/cpu.h"
+#include "platform/pc/io_bus.h"
+#include "platform/pc/memory.h"
+
+namespace {
+
+constexpr uint8_t blankWindowLines = 0;  // a BIOS scroll by 0 lines blanks the rectangle
+
+// The machine has no interrupt flag yet; these mark where CLI and STI belong.
+void BeginNoInterrupts() {}
+void EndNoInterrupts() {}
+
+// A status port that never changes (no CGA behind it) must not hang the program.
+constexpr int retracePollLimit = 0x10000;
+
+// A CGA shows snow when memory is touched while it draws, so a cell is accessed right at the
+// start of a retrace. Returns with interrupts off when it waited; EndCellAccess undoes that.
+void BeginCellAccess(uint16_t snowPort) {
+  if (snowPort == 0) return;
+  for (int polls = 0; polls < retracePollLimit && (In(snowPort) & cgaDisplayInactive); ++polls) {
+  }
+  BeginNoInterrupts();
+  for (int polls = 0; polls < retracePollLimit && !(In(snowPort) & cgaDisplayInactive);
+       ++polls) {
+  }
+}
+
+void EndCellAccess(uint16_t snowPort) {
+  if (snowPort != 0) EndNoInterrupts();
+}
+
+uint16_t CellOffset(const TextWindow& window, int row, int column) {
+  return uint16_t(window.pageOffset + (row * window.screenColumns + column) * 2);
+}
+
+VideoCell LoadCellAt(const TextWindow& window, uint16_t offset) {
+  BeginCellAccess(window.snowPort);
+  VideoCell cell{*RealPointer(window.videoSegment, offset),
+                 *RealPointer(window.videoSegment, uint16_t(offset + 1))};
+  EndCellAccess(window.snowPort);
+  return cell;
+}
+
+void StoreCellAt(const TextWindow& window, uint16_t offset, VideoCell cell) {
+  BeginCellAccess(window.snowPort);
+  *RealPointer(window.videoSegment, offset) = cell.character;
+  *RealPointer(window.videoSegment, uint16_t(offset + 1)) = cell.attribute;
+  EndCellAccess(window.snowPort);
+}
+
+void ScrollUp(const TextWindow& window, uint8_t lines) {
+  Registers regs;
+  regs.ax = Word(videoScrollUp, lines);
+  regs.bx = Word(window.attribute, 0);
+  regs.cx = Word(window.top, window.left);
+  regs.dx = Word(window.bottom, window.right);
+  Interrupt(biosVideoInterrupt, regs);
+}
+
+}  // namespace
+
+VideoCell LoadCell(const TextWindow& window, int row, int column) {
+  return LoadCellAt(window, CellOffset(window, row, column));
+}
+
+void StoreCell(const TextWindow& window, int row, int column, VideoCell cell) {
+  StoreCellAt(window, CellOffset(window, row, column), cell);
+}
+
+void WritePlainCharacter(TextWindow& window, uint8_t character) {
+  StoreCellAt(window, window.writeOffset, {character, window.attribute});
+  window.writeOffset = uint16_t(window.writeOffset + 2);
+}
+
+void BlankCells(const TextWindow& window, int row, int fromColumn, int toColumn) {
+  for (int column = fromColumn; column <= toColumn; ++column)
+    StoreCell(window, row, column, {blankCharacter, window.attribute});
+}
+
+void BlankWindow(TextWindow& window) {
+  ScrollUp(window, blankWindowLines);
+  window.cursorRow = window.top;
+  window.cursorColumn = window.left;
+  UpdateWriteOffset(window);
+}
+
+void ScrollWindowUp(const TextWindow& window) { ScrollUp(window, 1); }
+
+void PlaceCursorInWindow(TextWindow& window, int row, int column) {
+  window.cursorRow = uint8_t(std::max<int>(std::min<int>(row, window.bottom), window.top));
+  window.cursorColumn = uint8_t(std::max<int>(std::min<int>(column, window.right), window.left));
+  UpdateWriteOffset(window);
+}
+
+void UpdateWriteOffset(TextWindow& window) {
+  window.writeOffset = CellOffset(window, window.cursorRow, window.cursorColumn);
+}
+
+void MoveHardwareCursor(const TextWindow& window) {
+  Registers regs;
+  regs.ax = Word(videoSetCursor, 0);
+  regs.bx = Word(window.page, 0);
+  regs.dx = Word(window.cursorRow, window.cursorColumn);
+  Interrupt(biosVideoInterrupt, regs);
+}
