@@ -69,8 +69,8 @@ TEST_F(ScreenTest, MonochromeAdapterUsesSegmentB000AndItsOnePage) {
   Write(CallerWindow, "M");
   EXPECT_EQ(PeekByte(monoVideoSegment, 0), 'M');
   EXPECT_EQ(PeekByte(monoVideoSegment, 1), 0x07);
-  EXPECT_EQ(ReadVideoCell(2, 0, 0).character, ' ');
-  EXPECT_EQ(Cell(1, 1).character, ' ');
+  EXPECT_EQ(PeekByte(colourVideoSegment, 2 * videoPageBytes), ' ');
+  EXPECT_EQ(PeekByte(colourVideoSegment, 0), ' ');
 }
 
 }  // namespace
