@@ -1,12 +1,18 @@
 #include "platform/pc/cpu.h"
 
-#include <chrono>
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
 #include "platform/pc/far_side.h"
+#include "platform/pc/pic8259.h"
+#include "platform/pc/uart8250.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+using LockHolder = std::unique_lock<std::recursive_mutex>;
 
 InterruptHandler vectors[256];
 
@@ -18,7 +24,45 @@ std::recursive_mutex& Lock() {
 std::condition_variable_any wakeSignal;
 bool wakePending = false;  // guarded by Lock()
 
-constexpr auto tickPeriod = std::chrono::microseconds(54925);
+// Written only by the program's thread; atomic so that the fast checks need no lock.
+std::atomic<bool> interruptFlag{true};
+
+// The longest a time slice given up may last: one timer tick, so that the machine moves on
+// even with the tick thread stopped.
+constexpr auto timeSliceLimit = std::chrono::microseconds(54925);
+
+bool Flag() { return interruptFlag.load(std::memory_order_relaxed); }
+
+// What the CPU does between two instructions: take each pending request, calling its handler
+// with the flag clear and without the lock, so far-side threads go on while it runs.
+void TakeInterrupts(LockHolder& lock) {
+  while (Flag() && InterruptRequested()) {
+    InterruptHandler handler = vectors[AcknowledgeInterrupt()];
+    interruptFlag.store(false, std::memory_order_relaxed);
+    lock.unlock();
+    Registers regs;
+    CallHandler(handler, regs);
+    lock.lock();
+    interruptFlag.store(true, std::memory_order_relaxed);  // IRET
+  }
+}
+
+void TakeInterruptsAndClock(LockHolder& lock) {
+  TakeInterrupts(lock);
+  if (!UartsNeedClock()) return;
+  // With the flag set and every deliverable request taken, the program has had its chance
+  // to service the UARTs.
+  UartsClock(Flag());
+  TakeInterrupts(lock);
+}
+
+// One wait for an event, at most until `until`.
+void WaitForEvent(Clock::time_point until) {
+  LockHolder lock(Lock());
+  until = std::min(until, UartsNextDeadline(Flag()));
+  wakeSignal.wait_until(lock, until, [] { return wakePending; });
+  wakePending = false;
+}
 
 }  // namespace
 
@@ -37,15 +81,36 @@ void ClearVectors() {
   for (auto& vector : vectors) vector = nullptr;
 }
 
-void Interrupt(uint8_t number, Registers& regs) {
-  InterruptHandler handler = GetVector(number);
+void Interrupt(uint8_t number, Registers& regs) { CallHandler(GetVector(number), regs); }
+
+void CallHandler(InterruptHandler handler, Registers& regs) {
   if (handler) handler(regs);
+}
+
+void DisableInterrupts() { interruptFlag.store(false, std::memory_order_relaxed); }
+
+void EnableInterrupts() {
+  interruptFlag.store(true, std::memory_order_relaxed);
+  SafePoint();
+}
+
+bool InterruptsEnabled() { return Flag(); }
+
+void ResetCpu() {
+  ClearVectors();
+  MachineGuard guard;
+  interruptFlag.store(true, std::memory_order_relaxed);
+  wakePending = false;
 }
 
 MachineGuard::MachineGuard() { Lock().lock(); }
 MachineGuard::~MachineGuard() { Lock().unlock(); }
 
-void SafePoint() {}
+void SafePoint() {
+  if (!(Flag() && InterruptRequested()) && !UartsNeedClock()) return;
+  LockHolder lock(Lock());
+  TakeInterruptsAndClock(lock);
+}
 
 void WakeMachine() {
   MachineGuard guard;
@@ -54,8 +119,18 @@ void WakeMachine() {
 }
 
 void GiveUpTimeSlice() {
+  SafePoint();
   RefreshDisplay(false);
-  std::unique_lock<std::recursive_mutex> lock(Lock());
-  wakeSignal.wait_for(lock, tickPeriod, [] { return wakePending; });
-  wakePending = false;
+  WaitForEvent(Clock::now() + timeSliceLimit);
+  SafePoint();
+}
+
+void IdleWait(std::chrono::microseconds duration) {
+  auto until = Clock::now() + duration;
+  do {
+    SafePoint();
+    RefreshDisplay(false);
+    WaitForEvent(std::min(until, Clock::now() + timeSliceLimit));
+  } while (Clock::now() < until);
+  SafePoint();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The CPU as the program sees it: software interrupts through the vector table, the
 // registers they pass, and the points at which the machine may step in between instructions.
+#include <chrono>
 #include <cstdint>
 
 struct Registers;
@@ -28,8 +29,24 @@ InterruptHandler GetVector(uint8_t number);
 void SetVector(uint8_t number, InterruptHandler handler);
 void ClearVectors();
 
-// INT number: calls the handler the vector table holds now.
+// INT number: calls the handler the vector table holds now. The interrupt flag is left as it
+// is: the BIOS and DOS services enable interrupts on entry, as the real ones do.
 void Interrupt(uint8_t number, Registers& regs);
+
+// Calls a handler taken from the vector table, such as the one a hook replaced (chaining);
+// an empty one is a bare IRET.
+void CallHandler(InterruptHandler handler, Registers& regs);
+
+// The CPU interrupt flag (IF), set when the program starts. With it set, a pending request
+// of the interrupt controller is taken at the next safe point: its handler is called with the
+// flag clear, and the flag is set again when the handler returns (IRET). Handlers run on the
+// program's own thread, between two of its instructions, never beside it.
+void DisableInterrupts();  // CLI
+void EnableInterrupts();   // STI; a safe point
+bool InterruptsEnabled();
+
+// Power-on state of the CPU: an empty vector table, interrupts enabled.
+void ResetCpu();
 
 // The machine lock guards everything the far-side threads share with the program's thread.
 // It is recursive so that a device may raise an interrupt request while its register is read.
@@ -41,11 +58,16 @@ class MachineGuard {
   MachineGuard& operator=(const MachineGuard&) = delete;
 };
 
-// An instruction boundary: pending interrupts may be taken here.
+// An instruction boundary: pending interrupts are taken here. Every IN and OUT is one. Only
+// the program's thread executes instructions; far-side threads never call this.
 void SafePoint();
 
 // A far-side event that the program may be waiting for (a key, an interrupt request).
 void WakeMachine();
 
-// The multitasker courtesy: sleep until the next key, interrupt request or timer tick.
+// The multitasker courtesy: sleep until the next key, interrupt request, timer tick or device
+// deadline (a paced UART's transmitter), taking pending interrupts before and after.
 void GiveUpTimeSlice();
+
+// Lets `duration` pass in time slices given up, taking interrupts as they come (INT 15h AH=86h).
+void IdleWait(std::chrono::microseconds duration);

@@ -27,19 +27,26 @@ void UnmapAllPorts() {
   for (auto& slot : ports) slot = PortSlot{};
 }
 
-// Every IN and OUT is an instruction boundary, so pending interrupts are taken first.
+// IN and OUT are instructions: pending interrupts are taken at the boundaries before and after
+// them, so a request the access itself lets through (an unmask, an EOI) is taken at once.
 uint8_t In(uint16_t port) {
   SafePoint();
   const PortSlot& slot = ports[port];
-  if (slot.device == nullptr) return 0xFF;
-  MachineGuard guard;
-  return slot.device->Read(uint16_t(port - slot.base));
+  uint8_t value = 0xFF;
+  if (slot.device != nullptr) {
+    MachineGuard guard;
+    value = slot.device->Read(uint16_t(port - slot.base));
+  }
+  SafePoint();
+  return value;
 }
 
 void Out(uint16_t port, uint8_t value) {
   SafePoint();
   const PortSlot& slot = ports[port];
-  if (slot.device == nullptr) return;
-  MachineGuard guard;
-  slot.device->Write(uint16_t(port - slot.base), value);
+  if (slot.device != nullptr) {
+    MachineGuard guard;
+    slot.device->Write(uint16_t(port - slot.base), value);
+  }
+  SafePoint();
 }

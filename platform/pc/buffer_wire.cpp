@@ -1,0 +1,52 @@
+#include "platform/pc/buffer_wire.h"
+
+#include "platform/pc/cpu.h"
+#include "platform/pc/uart8250.h"
+
+BufferWire::~BufferWire() { DetachWire(*this); }
+
+void BufferWire::Send(std::string_view bytes) {
+  MachineGuard guard;
+  toUart.insert(toUart.end(), bytes.begin(), bytes.end());
+  Deliver();
+}
+
+std::string BufferWire::TakeSent() {
+  MachineGuard guard;
+  std::string taken;
+  taken.swap(sent);
+  return taken;
+}
+
+void BufferWire::SetLines(uint8_t lines) {
+  MachineGuard guard;
+  SetModemLines(*this, lines);
+}
+
+uint8_t BufferWire::ControlLines() {
+  MachineGuard guard;
+  return controlLines;
+}
+
+size_t BufferWire::Waiting() {
+  MachineGuard guard;
+  return toUart.size();
+}
+
+void BufferWire::HoldTransmit(bool hold) {
+  MachineGuard guard;
+  held = hold;
+  if (!held && uart) uart->WireReady();
+}
+
+bool BufferWire::Transmit(uint8_t byte) {
+  if (held) return false;
+  sent.push_back(char(byte));
+  return true;
+}
+
+void BufferWire::ReceiverReady() { Deliver(); }
+
+void BufferWire::Deliver() {
+  while (!toUart.empty() && uart && uart->Receive(toUart.front())) toUart.pop_front();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// A wire whose far side is this process: a test or a benchmark plays the caller through it.
+// Each operation takes the machine lock and wakes the program when an interrupt may follow.
+//
+//   BufferWire line;
+//   AttachWire(1, line);              // COM1
+//   line.SetLines(modemAllUp);        // the caller is on line: DCD, DSR, CTS
+//   line.Send("hello");               // the caller types
+//   std::string got = line.TakeSent();  // what the UART has sent so far
+//   line.SetLines(0);                 // the caller hangs up
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "platform/pc/wire.h"
+
+class BufferWire : public Wire {
+ public:
+  ~BufferWire() override;
+
+  // Bytes from the caller; those the UART cannot take yet wait here, in order.
+  void Send(std::string_view bytes);
+  // What the UART has sent since the last call.
+  std::string TakeSent();
+  // DCD, RI, DSR and CTS as MSR bits (msrDcd | msrRi | msrDsr | msrCts).
+  void SetLines(uint8_t lines);
+  // DTR and RTS as the UART drives them (mcrDtr | mcrRts).
+  uint8_t ControlLines();
+  // Bytes sent by the caller that the UART has not taken yet.
+  size_t Waiting();
+  // While held, the wire refuses bytes, as a line whose host buffer is full.
+  void HoldTransmit(bool hold);
+
+  bool Transmit(uint8_t byte) override;
+  void SetControlLines(uint8_t mcrLines) override { controlLines = mcrLines; }
+  void ReceiverReady() override;
+
+ private:
+  void Deliver();
+
+  std::deque<uint8_t> toUart;
+  std::string sent;
+  uint8_t controlLines = 0;
+  bool held = false;
+};

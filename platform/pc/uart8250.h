@@ -1,0 +1,187 @@
+#pragma once
+// The 8250/16450 UART of each COM port (no FIFO). Its far side, the line and the modem, is a
+// Wire; with none attached the port has no modem: no carrier, and what it sends goes nowhere.
+#include <chrono>
+#include <cstdint>
+
+#include "platform/pc/io_bus.h"
+#include "platform/pc/wire.h"
+
+// Register offsets from the base port.
+constexpr uint16_t uartRbr = 0;  // read, DLAB clear
+constexpr uint16_t uartThr = 0;  // write, DLAB clear
+constexpr uint16_t uartDll = 0;  // DLAB set
+constexpr uint16_t uartIer = 1;  // DLAB clear
+constexpr uint16_t uartDlm = 1;  // DLAB set
+constexpr uint16_t uartIir = 2;  // read
+constexpr uint16_t uartFcr = 2;  // write: a 16550's FIFO control, ignored here
+constexpr uint16_t uartLcr = 3;
+constexpr uint16_t uartMcr = 4;
+constexpr uint16_t uartLsr = 5;
+constexpr uint16_t uartMsr = 6;
+constexpr uint16_t uartScr = 7;
+constexpr uint16_t uartRegisterCount = 8;
+
+// IER
+constexpr uint8_t ierReceivedData = 0x01;
+constexpr uint8_t ierThrEmpty = 0x02;
+constexpr uint8_t ierLineStatus = 0x04;
+constexpr uint8_t ierModemStatus = 0x08;
+constexpr uint8_t ierMask = 0x0F;
+
+// IIR: bit 0 clear while an interrupt is pending; bits 1-2 name the highest one.
+constexpr uint8_t iirNoInterrupt = 0x01;
+constexpr uint8_t iirModemStatus = 0x00;
+constexpr uint8_t iirThrEmpty = 0x02;
+constexpr uint8_t iirReceivedData = 0x04;
+constexpr uint8_t iirLineStatus = 0x06;
+
+// LCR
+constexpr uint8_t lcrWordLengthMask = 0x03;  // 5 + value data bits
+constexpr uint8_t lcrTwoStopBits = 0x04;     // 1.5 with 5 data bits
+constexpr uint8_t lcrParityEnable = 0x08;
+constexpr uint8_t lcrEvenParity = 0x10;
+constexpr uint8_t lcrStickParity = 0x20;
+constexpr uint8_t lcrBreak = 0x40;
+constexpr uint8_t lcrDlab = 0x80;
+
+// MCR
+constexpr uint8_t mcrDtr = 0x01;
+constexpr uint8_t mcrRts = 0x02;
+constexpr uint8_t mcrOut1 = 0x04;
+constexpr uint8_t mcrOut2 = 0x08;  // on a PC, gates the UART's interrupt onto its IRQ line
+constexpr uint8_t mcrLoopback = 0x10;
+constexpr uint8_t mcrMask = 0x1F;
+
+// LSR
+constexpr uint8_t lsrDataReady = 0x01;
+constexpr uint8_t lsrOverrun = 0x02;
+constexpr uint8_t lsrParityError = 0x04;
+constexpr uint8_t lsrFramingError = 0x08;
+constexpr uint8_t lsrBreak = 0x10;
+constexpr uint8_t lsrThrEmpty = 0x20;
+constexpr uint8_t lsrTransmitterEmpty = 0x40;
+constexpr uint8_t lsrErrors = lsrOverrun | lsrParityError | lsrFramingError | lsrBreak;
+
+// MSR: deltas in bits 0-3 (cleared by reading), the lines in bits 4-7.
+constexpr uint8_t msrDeltaCts = 0x01;
+constexpr uint8_t msrDeltaDsr = 0x02;
+constexpr uint8_t msrTrailingEdgeRi = 0x04;
+constexpr uint8_t msrDeltaDcd = 0x08;
+constexpr uint8_t msrCts = 0x10;
+constexpr uint8_t msrDsr = 0x20;
+constexpr uint8_t msrRi = 0x40;
+constexpr uint8_t msrDcd = 0x80;
+constexpr uint8_t msrDeltas = 0x0F;
+constexpr uint8_t msrLines = 0xF0;
+constexpr uint8_t modemAllUp = msrDcd | msrDsr | msrCts;  // a connected line (RI stays low)
+
+// The board: COM1-COM4 at the BIOS data area's addresses, on these IRQ lines.
+constexpr int comPortCount = 4;
+constexpr uint8_t comIrqs[comPortCount] = {4, 3, 4, 3};
+
+// Divisor 1 is 115200 bit/s (1.8432 MHz / 16).
+constexpr uint32_t uartBaseRate = 115200;
+
+// One character on the line: start bit, data bits, parity, stop bits at the divisor's rate.
+std::chrono::nanoseconds CharacterTime(uint16_t divisor, uint8_t lcr);
+
+// A byte from the line waiting for RBR, and when it arrived.
+struct LineByte {
+  uint8_t byte = 0;
+  std::chrono::steady_clock::time_point arrival{};
+};
+
+struct Uart8250 : PortDevice {
+  // Registers, as the datasheet names them.
+  uint8_t rbr = 0;
+  uint8_t thr = 0;
+  uint8_t ier = 0;
+  uint8_t lcr = 0;
+  uint8_t mcr = 0;
+  uint8_t lsr = 0;
+  uint8_t msr = 0;
+  uint8_t scr = 0;
+  uint16_t divisor = 0;  // DLM:DLL; 0 divides by 65536
+
+  // Hidden state.
+  bool thrInterrupt = false;  // THR-empty interrupt pending: set when THR empties (or ETBEI is
+                              // enabled while it is empty), cleared by a THR write or an IIR
+                              // read that reports it
+  bool thrHeld = false;       // THR waits for the wire to take it
+  std::chrono::steady_clock::time_point thrEmptyAt{};  // paced: when THRE comes back
+  uint8_t modemInputs = 0;    // the wire's DCD, RI, DSR, CTS (MSR bits 4-7)
+  // Bytes that arrived while RBR was full, oldest first. One that has waited about two
+  // character times overwrites RBR (overrun), as the receiver shift register would.
+  static constexpr int lineQueueSize = 256;
+  LineByte lineQueue[lineQueueSize];
+  int lineHead = 0, lineCount = 0;
+  bool receiveRefused = false;  // the wire has bytes the receiver could not take
+  bool lineProgrammed = false;  // the program has set divisor or LCR since power-on
+  bool irqLevel = false;        // what the UART drives onto its IRQ line (after OUT2)
+  int comIndex = 0;             // 0-3: COM1-COM4
+  Wire* wire = nullptr;
+
+  // Power-on values; keeps the wire.
+  void Reset();
+  uint8_t Read(uint16_t offset) override;
+  void Write(uint16_t offset, uint8_t value) override;
+
+  // The wire's side (machine lock held); see wire.h.
+  bool Receive(uint8_t byte);
+  void SetModemInputs(uint8_t lines);
+  void WireReady();
+
+  // Time passes: a paced transmitter empties; with `serviceChance` (the program could have
+  // taken this UART's interrupt just now) bytes kept waiting too long overrun RBR.
+  void Clock(std::chrono::steady_clock::time_point now, bool serviceChance);
+  // The next time Clock has something to do, or time_point::max().
+  std::chrono::steady_clock::time_point NextDeadline(bool serviceChance) const;
+
+  uint8_t InterruptIdentification() const;
+  void UpdateIrq();
+
+  // Connects `to` (machine lock held; the UART has no wire).
+  void Bind(Wire& to);
+  void Unbind();
+
+ private:
+  void WriteThr(uint8_t value);
+  void WriteIer(uint8_t value);
+  void WriteMcr(uint8_t value);
+  void LineSettingsChanged();
+  void UpdateModemStatus();
+  void HandOver();
+  void CheckTransmitter(std::chrono::steady_clock::time_point now);
+  bool Arrive(uint8_t byte);
+  void TakeFromLine();
+  void NotifyReceiverReady();
+  uint8_t ReadRbr();
+  uint8_t ReadIir();
+  uint8_t ReadLsr();
+  uint8_t ReadMsr();
+};
+
+extern Uart8250 uarts[comPortCount];  // COM1-COM4
+
+// Power-on state of all four, mapped at their ports; wires are detached (and a wire waiting
+// for the first opened port is forgotten).
+void ResetUarts();
+
+// COM n (1-4) talks through `wire` from now on: its modem lines appear in MSR, what it sends
+// goes to the wire. Each of these takes the machine lock.
+void AttachWire(int com, Wire& wire);
+void DetachWire(Wire& wire);
+// `wire` goes to the first COM port whose MCR gets DTR or OUT2 set (the port the program
+// opens), since the host does not know which one the program will use.
+void AttachWireOnOpen(Wire& wire);
+
+// --pace: THRE comes back one character time after a THR write, as on a real line.
+void SetUartPace(bool on);
+
+// For the CPU (machine lock held, except UartsNeedClock, a lock-free check): at safe points
+// while some UART waits on time, and in waits for its next deadline. `serviceChance`: the
+// interrupt flag is set and the pending requests were taken.
+bool UartsNeedClock();
+void UartsClock(bool serviceChance);
+std::chrono::steady_clock::time_point UartsNextDeadline(bool serviceChance);

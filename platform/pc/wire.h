@@ -1,0 +1,37 @@
+#pragma once
+// The far side of a UART: the line its bytes go out on and come in from, and the modem at the
+// other end. The UART calls its wire with the machine lock held, so these calls never block:
+// a wire that talks to the host hands the work to a thread of its own.
+//
+// The wire's side of the conversation, always with the machine lock held (MachineGuard):
+//   uart->Receive(byte)         a byte arrives from the line; false: the receiver is full,
+//                               retry after ReceiverReady()
+//   SetModemLines(wire, lines)  DCD, RI, DSR and CTS changed (MSR bits msrDcd ... msrCts)
+//   uart->WireReady()           the wire takes bytes again after refusing one
+#include <cstdint>
+
+struct Uart8250;
+
+class Wire {
+ public:
+  virtual ~Wire() = default;
+
+  // The UART shifts a byte out. False when the wire cannot take it now: the byte stays in
+  // THR (THRE clear) until the wire calls uart->WireReady().
+  virtual bool Transmit(uint8_t byte) = 0;
+  // DTR and RTS (MCR bits mcrDtr, mcrRts) after every change; both drop in loopback.
+  virtual void SetControlLines(uint8_t mcrLines) { (void)mcrLines; }
+  // The divisor latch and LCR after every change, for a wire with a real line speed.
+  virtual void SetLineSettings(uint16_t divisor, uint8_t lcr) {
+    (void)divisor;
+    (void)lcr;
+  }
+  // The receiver has room again after refusing a byte.
+  virtual void ReceiverReady() {}
+
+  Uart8250* uart = nullptr;  // the UART it is attached to, or none yet
+  uint8_t modemLines = 0;    // as MSR bits 4-7; 0 = no modem (carrier absent)
+};
+
+// Sets the wire's modem lines and passes them to its UART (machine lock held).
+void SetModemLines(Wire& wire, uint8_t lines);
