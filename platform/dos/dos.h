@@ -26,22 +26,38 @@ constexpr uint8_t dosCloseFile = 0x3E;         // BX handle
 constexpr uint8_t dosIoctl = 0x44;             // AL 0Bh: sharing retries (DX count, CX delay)
 constexpr uint8_t dosExec = 0x4B;              // AL 0, `dsDx` program, `esBx` command tail
 constexpr uint8_t dosExit = 0x4C;              // AL exit code
+constexpr uint8_t dosGetReturnCode = 0x4D;     // -> AL the last child's exit code, AH 0
 
 constexpr uint8_t ioctlSharingRetry = 0x0B;
+constexpr uint8_t execLoadAndRun = 0x00;
+
+// INT 2Fh AX = 1000h: SHARE installation check, AL = FFh when installed.
+constexpr uint16_t multiplexShareCheck = 0x1000;
+constexpr uint8_t multiplexInstalled = 0xFF;
+constexpr uint8_t dosSetDateInvalid = 0xFF;    // AL after 2Bh refused the date
+
+// INT 24h answers (AL).
+constexpr uint8_t criticalIgnore = 0;
+constexpr uint8_t criticalRetry = 1;
+constexpr uint8_t criticalAbort = 2;
+constexpr uint8_t criticalFail = 3;
 
 constexpr uint8_t dosVersionMajor = 5;
 constexpr uint8_t dosVersionMinor = 0;
 
 // DOS error codes (AX with carry set).
 constexpr uint16_t dosOk = 0;
+constexpr uint16_t dosInvalidFunction = 1;
 constexpr uint16_t dosFileNotFound = 2;
 constexpr uint16_t dosPathNotFound = 3;
 constexpr uint16_t dosTooManyFiles = 4;
 constexpr uint16_t dosAccessDenied = 5;
 constexpr uint16_t dosInvalidHandle = 6;
+constexpr uint16_t dosInvalidAccess = 12;
 constexpr uint16_t dosInvalidDrive = 15;
 constexpr uint16_t dosSharingViolation = 32;
 constexpr uint16_t dosLockViolation = 33;
+constexpr uint16_t dosDiskFull = 39;
 
 // Open modes: access in bits 0-2, sharing in bits 4-6.
 constexpr uint8_t openRead = 0x00;
@@ -65,23 +81,40 @@ struct DosDrive {
 // Boots DOS: its vectors (20h, 21h, 24h, 2Fh), the command tail and the drive table.
 void InstallDos(const std::string& commandTail, const std::vector<DosDrive>& drives);
 
-// The host path a DOS path names (see path mapping); empty with an error for a bad drive.
+// The host path a DOS path names; empty with an error for a drive letter without a mapping
+// (dosInvalidDrive). `\` and `/` separate; a path without a drive is a host path (absolute
+// after a separator, else from the current directory); a name that does not exist as written
+// is matched ignoring case (the first match in byte order), a new name keeps its case; ".."
+// never climbs above a drive's root.
 std::string HostPath(const std::string& dosPath, uint16_t& error);
 
-// Handles. Every call returns a DOS error code (dosOk when done).
+// Handles. Every call returns a DOS error code (dosOk when done). Sharing modes hold between
+// every open of a file, in this process and in every other that runs this DOS; compatibility
+// mode shares as deny-none. An open that meets a sharing conflict is retried as the
+// sharing-retry setting says before it fails with dosSharingViolation.
 uint16_t DosOpen(const std::string& path, uint8_t mode, uint16_t& handle);
 uint16_t DosCreate(const std::string& path, uint16_t& handle);  // truncates or makes anew
+// Opens as DosOpen does, making the file when it is missing; `truncate` empties it once the
+// sharing modes allow the open.
+uint16_t DosOpenOrCreate(const std::string& path, uint8_t mode, bool truncate,
+                         uint16_t& handle);
 uint16_t DosClose(uint16_t handle);
 uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
+// A write of 0 bytes writes nothing (it does not cut the file there as DOS 40h would). A full
+// disk gives done < count, as on DOS.
 uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);
+// From the start, `offset` counts as unsigned (files up to 4 GB).
 uint16_t DosSeek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& position);
 uint16_t DosFileLength(uint16_t handle, uint32_t& length);
-// Byte-range locks; a conflict is retried as the sharing-retry setting says.
+// Byte-range locks; a conflict is retried as the sharing-retry setting says. A lock may not
+// overlap one the same handle holds, and an unlock must name exactly a range this handle
+// locked (else dosLockViolation). A length of 0 locks nothing.
 uint16_t DosLock(uint16_t handle, uint32_t offset, uint32_t length);
 uint16_t DosUnlock(uint16_t handle, uint32_t offset, uint32_t length);
 uint16_t DosDelete(const std::string& path);
 
 // Sharing retries (INT 21h 440Bh): how often, and how long between, a locked request is tried.
+// One delay unit is one timer tick (54.925 ms).
 void GetSharingRetries(uint16_t& retries, uint16_t& delay);
 
 // Time and date of the DOS clock.
@@ -94,7 +127,8 @@ void SetClockOffset(double seconds);
 
 std::string CommandTail();
 
-// The command interpreter DOS names (COMSPEC).
+// The command interpreter DOS names (COMSPEC): $SHELL when it names an executable, else
+// /bin/sh.
 std::string CommandInterpreter();
 
 // A routine run when the program ends (before the machine is switched off), like atexit.
@@ -102,6 +136,9 @@ void AddEndRoutine(void (*routine)());
 
 // Requests that reach the vector table.
 [[noreturn]] void DosTerminate(uint8_t exitCode);  // INT 21h 4Ch
-uint16_t DosExec(const std::string& program, const std::string& commandTail);  // INT 21h 4B00h
+// INT 21h 4B00h. The command interpreter runs with "-c TAIL", or interactively for an empty
+// tail; another program gets the tail's words as its arguments. Returns once the child ended.
+uint16_t DosExec(const std::string& program, const std::string& commandTail);
+uint8_t DosChildExitCode();                                   // INT 21h 4Dh
 void DosSetVector(uint8_t number, InterruptHandler handler);  // INT 21h 25h
 InterruptHandler DosGetVector(uint8_t number);                // INT 21h 35h

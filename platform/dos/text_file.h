@@ -1,7 +1,8 @@
 #pragma once
 // Sequential text files and fixed-length record files on DOS handles, as a BASIC runtime
-// offers them: line input that accepts CR LF and LF alone, output with CR LF, and records
-// numbered from 1.
+// offers them: line input that accepts CR LF and LF alone (a Ctrl-Z ends the text, as DOS
+// editors leave one), output written as given (the caller ends its lines with CR LF), and
+// records numbered from 1.
 #include <cstdint>
 #include <string>
 

@@ -1,0 +1,104 @@
+// The DOS clock: the host's local time, moved by an offset that tests (and INT 21h 2Bh) set.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/dos/dos_kernel.h"
+
+namespace {
+
+constexpr int firstDosYear = 1980;
+constexpr int lastDosYear = 2099;
+
+double clockOffset = 0;  // seconds the DOS clock runs ahead of the host's
+
+struct ClockReading {
+  std::tm local{};
+  int hundredths = 0;
+  std::time_t whole = 0;
+};
+
+ClockReading ReadClock() {
+  const double now =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+          .count() +
+      clockOffset;
+  ClockReading reading;
+  reading.whole = std::time_t(std::floor(now));
+  reading.hundredths = int((now - double(reading.whole)) * 100);
+  localtime_r(&reading.whole, &reading.local);
+  return reading;
+}
+
+int DaysInMonth(int year, int month) {
+  static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : days[month - 1];
+}
+
+}  // namespace
+
+double TimeOfDaySeconds() {
+  const ClockReading now = ReadClock();
+  return now.local.tm_hour * 3600 + now.local.tm_min * 60 + now.local.tm_sec +
+         now.hundredths / 100.0;
+}
+
+std::string TimeOfDayText() {
+  const ClockReading now = ReadClock();
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.local.tm_hour, now.local.tm_min,
+                now.local.tm_sec);
+  return text;
+}
+
+std::string DateText() {
+  const ClockReading now = ReadClock();
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.local.tm_mon + 1, now.local.tm_mday,
+                now.local.tm_year + 1900);
+  return text;
+}
+
+int DayOfWeek() { return ReadClock().local.tm_wday; }
+
+void SetClockOffset(double seconds) { clockOffset = seconds; }
+
+void ResetClock() { clockOffset = 0; }
+
+void GetDateService(Registers& regs) {
+  const ClockReading now = ReadClock();
+  regs.cx = uint16_t(now.local.tm_year + 1900);
+  SetHigh(regs.dx, uint8_t(now.local.tm_mon + 1));
+  SetLow(regs.dx, uint8_t(now.local.tm_mday));
+  SetLow(regs.ax, uint8_t(now.local.tm_wday));
+}
+
+void GetTimeService(Registers& regs) {
+  const ClockReading now = ReadClock();
+  SetHigh(regs.cx, uint8_t(now.local.tm_hour));
+  SetLow(regs.cx, uint8_t(now.local.tm_min));
+  SetHigh(regs.dx, uint8_t(now.local.tm_sec));
+  SetLow(regs.dx, uint8_t(now.hundredths));
+}
+
+// Setting the date moves only the DOS clock, keeping the time of day.
+void SetDateService(Registers& regs) {
+  const int year = regs.cx;
+  const int month = High(regs.dx);
+  const int day = Low(regs.dx);
+  if (year < firstDosYear || year > lastDosYear || month < 1 || month > 12 || day < 1 ||
+      day > DaysInMonth(year, month)) {
+    SetLow(regs.ax, dosSetDateInvalid);
+    return;
+  }
+  const ClockReading now = ReadClock();
+  std::tm wanted = now.local;
+  wanted.tm_year = year - 1900;
+  wanted.tm_mon = month - 1;
+  wanted.tm_mday = day;
+  wanted.tm_isdst = -1;
+  clockOffset += std::difftime(std::mktime(&wanted), now.whole);
+  SetLow(regs.ax, 0);
+}

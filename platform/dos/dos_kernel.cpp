@@ -1,0 +1,113 @@
+// The DOS dispatcher and the small interrupts beside it. Every handler here is a plain entry
+// of the vector table, so a program that hooks INT 20h or 21h and chains to the previous
+// handler reaches them.
+#include "platform/dos/dos_kernel.h"
+
+#include "platform/dos/dos.h"
+
+namespace {
+
+std::string commandTail;
+
+// DOS enables interrupts from its entry on, as the real one does; the caller's interrupt
+// flag comes back with the IRET.
+class InterruptsOnInDos {
+ public:
+  InterruptsOnInDos() : callerEnabled(InterruptsEnabled()) { EnableInterrupts(); }
+  ~InterruptsOnInDos() {
+    if (!callerEnabled) DisableInterrupts();
+  }
+  InterruptsOnInDos(const InterruptsOnInDos&) = delete;
+  InterruptsOnInDos& operator=(const InterruptsOnInDos&) = delete;
+
+ private:
+  bool callerEnabled;
+};
+
+// The carry convention of the handle functions: AX the result, or AX the error with carry.
+void Answer(Registers& regs, uint16_t error, uint16_t value) {
+  regs.carry = error != dosOk;
+  regs.ax = regs.carry ? error : value;
+}
+
+void OpenFileService(Registers& regs) {
+  uint16_t handle = 0;
+  const uint16_t error = DosOpen(regs.dsDx ? regs.dsDx : "", Low(regs.ax), handle);
+  Answer(regs, error, handle);
+}
+
+void IoctlService(Registers& regs) {
+  if (Low(regs.ax) != ioctlSharingRetry) {
+    Answer(regs, dosInvalidFunction, 0);
+    return;
+  }
+  SetSharingRetries(regs.dx, regs.cx);
+  regs.carry = false;
+}
+
+}  // namespace
+
+void InstallDos(const std::string& tail, const std::vector<DosDrive>& drives) {
+  commandTail = tail;
+  SetDriveTable(drives);
+  ResetSharingRetries();
+  ResetClock();
+  ResetProcessState();
+  SetVector(dosTerminateInterrupt, DosTerminateService);
+  SetVector(dosFunctionInterrupt, DosFunctionService);
+  SetVector(criticalErrorInterrupt, CriticalErrorService);
+  SetVector(multiplexInterrupt, MultiplexService);
+}
+
+std::string CommandTail() { return commandTail; }
+
+void DosFunctionService(Registers& regs) {
+  InterruptsOnInDos interrupts;
+  switch (High(regs.ax)) {
+    case dosTerminateProgram: EndProgramService(0); break;
+    case dosSetVector: SetVector(Low(regs.ax), regs.vector); break;
+    case dosGetDate: GetDateService(regs); break;
+    case dosSetDate: SetDateService(regs); break;
+    case dosGetTime: GetTimeService(regs); break;
+    case dosGetVersion:
+      regs.ax = Word(dosVersionMinor, dosVersionMajor);
+      regs.bx = 0;
+      regs.cx = 0;
+      break;
+    case dosGetVector: regs.vector = GetVector(Low(regs.ax)); break;
+    case dosOpenFile: OpenFileService(regs); break;
+    case dosCloseFile: Answer(regs, DosClose(regs.bx), regs.ax); break;
+    case dosIoctl: IoctlService(regs); break;
+    case dosExec: ExecService(regs); break;
+    case dosExit: EndProgramService(Low(regs.ax)); break;
+    case dosGetReturnCode: regs.ax = Word(0, LastChildExitCode()); break;
+    default: Answer(regs, dosInvalidFunction, 0); break;
+  }
+}
+
+void DosTerminateService(Registers&) {
+  InterruptsOnInDos interrupts;
+  EndProgramService(0);
+}
+
+// No one to ask: the failing call fails, and the program sees the error code.
+void CriticalErrorService(Registers& regs) { SetLow(regs.ax, criticalFail); }
+
+// Only SHARE answers here; any other multiplex request finds nobody installed (AL kept).
+void MultiplexService(Registers& regs) {
+  if (regs.ax == multiplexShareCheck) SetLow(regs.ax, multiplexInstalled);
+}
+
+void DosSetVector(uint8_t number, InterruptHandler handler) {
+  Registers regs;
+  regs.ax = Word(dosSetVector, number);
+  regs.vector = handler;
+  Interrupt(dosFunctionInterrupt, regs);
+}
+
+InterruptHandler DosGetVector(uint8_t number) {
+  Registers regs;
+  regs.ax = Word(dosGetVector, number);
+  Interrupt(dosFunctionInterrupt, regs);
+  return regs.vector;
+}

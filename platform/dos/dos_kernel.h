@@ -1,0 +1,36 @@
+#pragma once
+// What the pieces of DOS share among themselves; the program sees only dos.h.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dos/dos.h"
+
+// The vector-table entries that InstallDos sets.
+void DosTerminateService(Registers& regs);  // INT 20h
+void DosFunctionService(Registers& regs);   // INT 21h
+void CriticalErrorService(Registers& regs); // INT 24h
+void MultiplexService(Registers& regs);     // INT 2Fh
+
+// INT 21h function bodies, each in the unit of its idea.
+void GetDateService(Registers& regs);
+void SetDateService(Registers& regs);
+void GetTimeService(Registers& regs);
+void ExecService(Registers& regs);
+// The default end of a program (4Ch, 00h, INT 20h): the end of a running child, or ours.
+void EndProgramService(uint8_t exitCode);
+uint8_t LastChildExitCode();
+
+// The drive table; nullptr when the letter has no mapping.
+const DosDrive* FindDrive(char letter);
+void SetDriveTable(const std::vector<DosDrive>& drives);
+
+void SetSharingRetries(uint16_t retries, uint16_t delay);
+// Runs `attempt`, and again as the sharing-retry setting says while it answers `conflict`.
+uint16_t RetrySharing(uint16_t conflict, const std::function<uint16_t()>& attempt);
+
+// Boot-time state of each unit.
+void ResetProcessState();
+void ResetClock();
+void ResetSharingRetries();

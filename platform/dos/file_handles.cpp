@@ -1,0 +1,327 @@
+// DOS file handles on host file descriptors: one open file description per DOS open, so that
+// OFD locks (byte ranges and sharing marks) belong to the handle, as SHARE's do.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <vector>
+
+#include "platform/dos/dos_kernel.h"
+#include "platform/dos/host_errors.h"
+#include "platform/dos/sharing_modes.h"
+
+namespace {
+
+constexpr uint16_t firstFileHandle = 5;  // 0-4 are the standard devices
+constexpr uint16_t handleCount = 255;
+
+// INT 24h: AH flags of a disk error in the data area, AL the drive, DI the error.
+constexpr uint8_t criticalWriting = 0x01;
+constexpr uint8_t criticalDataArea = 0x06;
+constexpr uint8_t criticalFailAllowed = 0x08;
+constexpr uint8_t criticalRetryAllowed = 0x10;
+constexpr uint16_t criticalDriveNotReady = 0x02;
+constexpr uint16_t criticalWriteFault = 0x0A;
+constexpr uint16_t criticalReadFault = 0x0B;
+constexpr uint8_t defaultDriveNumber = 2;  // C:
+// An Abort answer ends the program, as DOS does; the code tells the BBS it did not end well.
+constexpr uint8_t criticalAbortExitCode = 0xFF;
+
+struct LockedRange {
+  uint32_t offset;
+  uint32_t length;
+};
+
+struct OpenFile {
+  int fd = -1;
+  bool canRead = false;   // the access the DOS open asked for
+  bool canWrite = false;
+  bool hostWritable = false;  // the descriptor can take write locks
+  uint8_t driveNumber = defaultDriveNumber;
+  std::string hostPath;
+  std::vector<LockedRange> locks;
+};
+
+std::array<OpenFile, handleCount> openFiles;
+
+OpenFile* FindOpen(uint16_t handle) {
+  if (handle < firstFileHandle || handle >= handleCount || openFiles[handle].fd < 0) {
+    return nullptr;
+  }
+  return &openFiles[handle];
+}
+
+uint8_t DriveNumber(const std::string& dosPath) {
+  if (dosPath.size() >= 2 && dosPath[1] == ':') {
+    const char letter = dosPath[0];
+    if (letter >= 'A' && letter <= 'Z') return uint8_t(letter - 'A');
+    if (letter >= 'a' && letter <= 'z') return uint8_t(letter - 'a');
+  }
+  return defaultDriveNumber;
+}
+
+// A host failure that no DOS answer explains goes to the critical-error handler, as a disk
+// error would on DOS. True when the handler asks for a retry.
+bool RetryAfterCriticalError(int error, bool writing, uint8_t drive, const char* operation,
+                             const std::string& hostPath) {
+  ReportHostError(operation, hostPath, error);
+  Registers regs;
+  const bool notReady = error == ENXIO || error == ENODEV || error == ENOMEDIUM;
+  regs.ax = Word(criticalDataArea | criticalFailAllowed | criticalRetryAllowed |
+                     (writing ? criticalWriting : 0),
+                 drive);
+  regs.di = notReady ? criticalDriveNotReady : writing ? criticalWriteFault : criticalReadFault;
+  Interrupt(criticalErrorInterrupt, regs);
+  switch (Low(regs.ax)) {
+    case criticalRetry: return true;
+    case criticalAbort: DosTerminate(criticalAbortExitCode);
+    default: return false;  // Ignore is not offered, so DOS takes it as Fail
+  }
+}
+
+bool ParentIsDirectory(const std::string& hostPath) {
+  const size_t slash = hostPath.find_last_of('/');
+  const std::string parent =
+      slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
+  struct stat status;
+  return stat(parent.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+uint16_t OpenError(int error, const std::string& hostPath) {
+  switch (error) {
+    case ENOENT: return ParentIsDirectory(hostPath) ? dosFileNotFound : dosPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return dosPathNotFound;
+    case EMFILE:
+    case ENFILE: return dosTooManyFiles;
+    default: return dosAccessDenied;
+  }
+}
+
+// Read-write whenever the host allows it, whatever DOS access was asked for: the handle's
+// byte-range locks then exclude other processes' readers and writers, as DOS locks do, and
+// the sharing marks (read locks) can be taken. DOS access is checked by DOS itself.
+int OpenHost(const std::string& hostPath, const SharingClaim& claim, bool create,
+             bool& hostWritable) {
+  const int flags = O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0);
+  int fd = open(hostPath.c_str(), O_RDWR | flags, 0666);
+  if (fd >= 0) {
+    hostWritable = true;
+    return fd;
+  }
+  const bool tryNarrower = errno == EACCES || errno == EPERM || errno == EROFS ||
+                           errno == ETXTBSY;
+  if (!tryNarrower || (claim.read && claim.write)) return -1;
+  hostWritable = claim.write;
+  return open(hostPath.c_str(), (claim.write ? O_WRONLY : O_RDONLY) | flags, 0666);
+}
+
+uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool truncate,
+                    uint16_t& handle) {
+  handle = 0;
+  SharingClaim claim;
+  if (!SharingFromMode(mode, claim)) return dosInvalidAccess;
+  uint16_t error;
+  const std::string hostPath = HostPath(path, error);
+  if (error != dosOk) return error;
+  uint16_t slot = firstFileHandle;
+  while (slot < handleCount && openFiles[slot].fd >= 0) ++slot;
+  if (slot == handleCount) return dosTooManyFiles;
+
+  OpenFile file;
+  file.canRead = claim.read;
+  file.canWrite = claim.write;
+  file.driveNumber = DriveNumber(path);
+  file.hostPath = hostPath;
+  for (;;) {
+    file.fd = OpenHost(hostPath, claim, create, file.hostWritable);
+    if (file.fd >= 0) break;
+    if (errno == EINTR) continue;
+    if (IsOrdinaryHostError(errno)) return OpenError(errno, hostPath);
+    if (!RetryAfterCriticalError(errno, false, file.driveNumber, "open", hostPath)) {
+      return dosAccessDenied;
+    }
+  }
+  struct stat status;
+  if (fstat(file.fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    close(file.fd);
+    return dosAccessDenied;
+  }
+  const uint16_t shared = RetrySharing(
+      dosSharingViolation, [&] { return ClaimSharing(file.fd, claim, hostPath); });
+  if (shared != dosOk) {
+    close(file.fd);
+    return shared;
+  }
+  if (truncate && ftruncate(file.fd, 0) != 0) {
+    ReportHostError("empty", hostPath, errno);
+    close(file.fd);
+    return dosAccessDenied;
+  }
+  openFiles[slot] = std::move(file);
+  handle = slot;
+  return dosOk;
+}
+
+bool Overlap(const LockedRange& range, uint32_t offset, uint32_t length) {
+  return uint64_t{offset} < uint64_t{range.offset} + range.length &&
+         uint64_t{range.offset} < uint64_t{offset} + length;
+}
+
+uint16_t SetRangeLock(OpenFile& file, short type, uint32_t offset, uint32_t length) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = off_t{offset};
+  lock.l_len = off_t{length};
+  int result;
+  do {
+    result = fcntl(file.fd, F_OFD_SETLK, &lock);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return dosOk;
+  if (errno == EAGAIN || errno == EACCES) return dosLockViolation;
+  // As DOS without SHARE answers a lock request.
+  ReportHostError("lock a range of", file.hostPath, errno);
+  return dosInvalidFunction;
+}
+
+}  // namespace
+
+uint16_t DosOpen(const std::string& path, uint8_t mode, uint16_t& handle) {
+  return OpenHandle(path, mode, false, false, handle);
+}
+
+uint16_t DosCreate(const std::string& path, uint16_t& handle) {
+  return OpenHandle(path, openReadWrite | shareCompatibility, true, true, handle);
+}
+
+uint16_t DosOpenOrCreate(const std::string& path, uint8_t mode, bool truncate,
+                         uint16_t& handle) {
+  return OpenHandle(path, mode, true, truncate, handle);
+}
+
+uint16_t DosClose(uint16_t handle) {
+  OpenFile* file = FindOpen(handle);
+  if (!file) return dosInvalidHandle;
+  close(file->fd);  // releases the handle's locks and sharing marks
+  *file = OpenFile{};
+  return dosOk;
+}
+
+uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
+  done = 0;
+  OpenFile* file = FindOpen(handle);
+  if (!file) return dosInvalidHandle;
+  if (!file->canRead) return dosAccessDenied;
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  while (done < count) {
+    const ssize_t got = read(file->fd, bytes + done, count - done);
+    if (got > 0) {
+      done = uint16_t(done + got);
+    } else if (got == 0) {
+      break;
+    } else if (errno != EINTR) {
+      if (IsOrdinaryHostError(errno)) return dosAccessDenied;
+      if (!RetryAfterCriticalError(errno, false, file->driveNumber, "read", file->hostPath)) {
+        return dosAccessDenied;
+      }
+    }
+  }
+  return dosOk;
+}
+
+uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done) {
+  done = 0;
+  OpenFile* file = FindOpen(handle);
+  if (!file) return dosInvalidHandle;
+  if (!file->canWrite) return dosAccessDenied;
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  while (done < count) {
+    const ssize_t put = write(file->fd, bytes + done, count - done);
+    if (put > 0) {
+      done = uint16_t(done + put);
+    } else if (put < 0 && errno == EINTR) {
+      continue;
+    } else if (put == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
+      break;  // a full disk: fewer bytes written, no error, as on DOS
+    } else if (IsOrdinaryHostError(errno)) {
+      return dosAccessDenied;
+    } else if (!RetryAfterCriticalError(errno, true, file->driveNumber, "write",
+                                        file->hostPath)) {
+      return dosAccessDenied;
+    }
+  }
+  return dosOk;
+}
+
+uint16_t DosSeek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& position) {
+  position = 0;
+  OpenFile* file = FindOpen(handle);
+  if (!file) return dosInvalidHandle;
+  off_t moved;
+  switch (origin) {
+    case seekFromStart: moved = lseek(file->fd, off_t{uint32_t(offset)}, SEEK_SET); break;
+    case seekFromCurrent: moved = lseek(file->fd, off_t{offset}, SEEK_CUR); break;
+    case seekFromEnd: moved = lseek(file->fd, off_t{offset}, SEEK_END); break;
+    default: return dosInvalidFunction;
+  }
+  if (moved < 0) return dosInvalidFunction;
+  position = uint32_t(moved);
+  return dosOk;
+}
+
+uint16_t DosFileLength(uint16_t handle, uint32_t& length) {
+  length = 0;
+  OpenFile* file = FindOpen(handle);
+  if (!file) return dosInvalidHandle;
+  struct stat status;
+  if (fstat(file->fd, &status) != 0) {
+    ReportHostError("measure", file->hostPath, errno);
+    return dosAccessDenied;
+  }
+  length = uint32_t(status.st_size);
+  return dosOk;
+}
+
+uint16_t DosLock(uint16_t handle, uint32_t offset, uint32_t length) {
+  OpenFile* file = FindOpen(handle);
+  if (!file) return dosInvalidHandle;
+  if (length == 0) return dosOk;
+  for (const LockedRange& range : file->locks) {
+    if (Overlap(range, offset, length)) return dosLockViolation;
+  }
+  // A descriptor that is only readable can hold only a read lock: it still keeps writers out.
+  const short type = file->hostWritable ? F_WRLCK : F_RDLCK;
+  const uint16_t result = RetrySharing(
+      dosLockViolation, [&] { return SetRangeLock(*file, type, offset, length); });
+  if (result == dosOk) file->locks.push_back({offset, length});
+  return result;
+}
+
+uint16_t DosUnlock(uint16_t handle, uint32_t offset, uint32_t length) {
+  OpenFile* file = FindOpen(handle);
+  if (!file) return dosInvalidHandle;
+  if (length == 0) return dosOk;
+  for (auto range = file->locks.begin(); range != file->locks.end(); ++range) {
+    if (range->offset == offset && range->length == length) {
+      file->locks.erase(range);
+      return SetRangeLock(*file, F_UNLCK, offset, length);
+    }
+  }
+  return dosLockViolation;
+}
+
+uint16_t DosDelete(const std::string& path) {
+  uint16_t error;
+  const std::string hostPath = HostPath(path, error);
+  if (error != dosOk) return error;
+  if (unlink(hostPath.c_str()) == 0) return dosOk;
+  const int failure = errno;
+  if (!IsOrdinaryHostError(failure) && failure != EBUSY) {
+    ReportHostError("delete", hostPath, failure);
+  }
+  return OpenError(failure, hostPath);
+}

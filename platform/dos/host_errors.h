@@ -1,0 +1,12 @@
+#pragma once
+// Failures of the Linux side that no DOS answer explains (an I/O error, a filesystem without
+// OFD locks, a child that cannot be started). Each kind is told on stderr once, so a sysop
+// sees the cause without a flood; the DOS call still answers with an error code.
+#include <string>
+
+void ReportHostError(const std::string& operation, const std::string& subject, int error);
+void ReportHostProblem(const std::string& operation, const std::string& subject,
+                       const std::string& reason);
+
+// True for errors that ordinary DOS answers cover (not found, denied, busy, ...).
+bool IsOrdinaryHostError(int error);

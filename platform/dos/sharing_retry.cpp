@@ -1,0 +1,39 @@
+// The sharing-retry setting (INT 21h 440Bh): a request that meets another process's lock or
+// sharing mode is tried once and then `retries` more times, `delay` timer ticks apart.
+#include <chrono>
+
+#include "platform/dos/dos_kernel.h"
+
+namespace {
+
+constexpr uint16_t defaultRetries = 3;
+constexpr uint16_t defaultDelay = 1;
+constexpr auto delayUnit = std::chrono::microseconds(54925);  // one timer tick
+
+uint16_t sharingRetries = defaultRetries;
+uint16_t sharingDelay = defaultDelay;
+
+}  // namespace
+
+void SetSharingRetries(uint16_t retries, uint16_t delay) {
+  sharingRetries = retries;
+  sharingDelay = delay;
+}
+
+void GetSharingRetries(uint16_t& retries, uint16_t& delay) {
+  retries = sharingRetries;
+  delay = sharingDelay;
+}
+
+uint16_t RetrySharing(uint16_t conflict, const std::function<uint16_t()>& attempt) {
+  uint16_t result = attempt();
+  for (uint16_t retry = 0; retry < sharingRetries && result == conflict; ++retry) {
+    // Interrupts (the serial port, the timer hook) are still taken while DOS waits, as they
+    // are during SHARE's retry loop.
+    IdleWait(sharingDelay * delayUnit);
+    result = attempt();
+  }
+  return result;
+}
+
+void ResetSharingRetries() { SetSharingRetries(defaultRetries, defaultDelay); }

@@ -1,0 +1,173 @@
+#include "platform/dos/text_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint16_t readAhead = 512;
+constexpr char endOfText = 0x1A;  // Ctrl-Z
+constexpr uint8_t accessMask = 0x07;
+constexpr uint8_t sharingMask = 0x70;
+
+// Reads another block into the buffer; false once the file has nothing more.
+bool FillBuffer(TextFile& file) {
+  if (file.atEnd) return false;
+  if (file.bufferPos > 0) {
+    file.buffer.erase(0, file.bufferPos);
+    file.bufferPos = 0;
+  }
+  char block[readAhead];
+  uint16_t done = 0;
+  if (DosRead(file.handle, block, readAhead, done) != dosOk || done == 0) {
+    file.atEnd = true;
+    return false;
+  }
+  const char* stop = std::find(block, block + done, endOfText);
+  file.buffer.append(block, size_t(stop - block));
+  if (stop != block + done) file.atEnd = true;
+  return true;
+}
+
+}  // namespace
+
+uint16_t OpenText(TextFile& file, const std::string& path, TextMode mode, uint8_t sharing) {
+  file = TextFile{};
+  const uint8_t share = sharing & sharingMask;
+  uint16_t error = dosOk;
+  switch (mode) {
+    case TextMode::input:
+      error = DosOpen(path, openRead | share, file.handle);
+      break;
+    case TextMode::output:
+      error = DosOpenOrCreate(path, openWrite | share, true, file.handle);
+      break;
+    case TextMode::append: {
+      error = DosOpenOrCreate(path, openWrite | share, false, file.handle);
+      uint32_t end;
+      if (error == dosOk) DosSeek(file.handle, 0, seekFromEnd, end);
+      break;
+    }
+  }
+  if (error != dosOk) return error;
+  file.open = true;
+  file.mode = mode;
+  return dosOk;
+}
+
+bool ReadTextLine(TextFile& file, std::string& line) {
+  line.clear();
+  if (!file.open || file.mode != TextMode::input) return false;
+  for (;;) {
+    const size_t newline = file.buffer.find('\n', file.bufferPos);
+    if (newline != std::string::npos) {
+      size_t end = newline;
+      if (end > file.bufferPos && file.buffer[end - 1] == '\r') --end;
+      line.assign(file.buffer, file.bufferPos, end - file.bufferPos);
+      file.bufferPos = newline + 1;
+      return true;
+    }
+    if (!FillBuffer(file)) break;
+  }
+  // A last line without a line end is a line all the same.
+  if (file.bufferPos == file.buffer.size()) return false;
+  line.assign(file.buffer, file.bufferPos);
+  file.bufferPos = file.buffer.size();
+  return true;
+}
+
+bool TextAtEnd(TextFile& file) {
+  if (!file.open || file.mode != TextMode::input) return true;
+  while (file.bufferPos == file.buffer.size()) {
+    if (!FillBuffer(file)) return true;
+  }
+  return false;
+}
+
+uint16_t WriteText(TextFile& file, const std::string& text) {
+  if (!file.open || file.mode == TextMode::input) return dosAccessDenied;
+  size_t written = 0;
+  while (written < text.size()) {
+    const uint16_t count = uint16_t(std::min<size_t>(text.size() - written, 0xFFFF));
+    uint16_t done = 0;
+    const uint16_t error = DosWrite(file.handle, text.data() + written, count, done);
+    if (error != dosOk) return error;
+    if (done < count) return dosDiskFull;
+    written += done;
+  }
+  return dosOk;
+}
+
+void CloseText(TextFile& file) {
+  if (file.open) DosClose(file.handle);
+  file = TextFile{};
+}
+
+uint16_t OpenRecords(RecordFile& file, const std::string& path, uint16_t recordLength,
+                     uint8_t mode) {
+  file = RecordFile{};
+  if (recordLength == 0) return dosInvalidFunction;
+  // As BASIC's random files: a file opened for writing is made when it is missing.
+  const bool writes = (mode & accessMask) != openRead;
+  const uint16_t error = writes ? DosOpenOrCreate(path, mode, false, file.handle)
+                                : DosOpen(path, mode, file.handle);
+  if (error != dosOk) return error;
+  file.open = true;
+  file.recordLength = recordLength;
+  return dosOk;
+}
+
+namespace {
+
+uint16_t SeekRecord(RecordFile& file, uint32_t number) {
+  if (!file.open) return dosInvalidHandle;
+  if (number == 0) return dosInvalidFunction;
+  const uint64_t start = uint64_t{number - 1} * file.recordLength;
+  if (start > UINT32_MAX) return dosInvalidFunction;
+  uint32_t position;
+  return DosSeek(file.handle, int32_t(uint32_t(start)), seekFromStart, position);
+}
+
+}  // namespace
+
+uint16_t GetRecord(RecordFile& file, uint32_t number, void* record, uint16_t& done) {
+  done = 0;
+  const uint16_t error = SeekRecord(file, number);
+  if (error != dosOk) return error;
+  auto* bytes = static_cast<uint8_t*>(record);
+  const uint16_t readError = DosRead(file.handle, bytes, file.recordLength, done);
+  std::memset(bytes + done, 0, file.recordLength - done);
+  return readError;
+}
+
+uint16_t PutRecord(RecordFile& file, uint32_t number, const void* record) {
+  const uint16_t error = SeekRecord(file, number);
+  if (error != dosOk) return error;
+  uint16_t done = 0;
+  const uint16_t writeError = DosWrite(file.handle, record, file.recordLength, done);
+  if (writeError != dosOk) return writeError;
+  return done < file.recordLength ? dosDiskFull : dosOk;
+}
+
+uint16_t LockRecord(RecordFile& file, uint32_t number) {
+  if (!file.open) return dosInvalidHandle;
+  if (number == 0) return dosInvalidFunction;
+  return DosLock(file.handle, (number - 1) * file.recordLength, file.recordLength);
+}
+
+uint16_t UnlockRecord(RecordFile& file, uint32_t number) {
+  if (!file.open) return dosInvalidHandle;
+  if (number == 0) return dosInvalidFunction;
+  return DosUnlock(file.handle, (number - 1) * file.recordLength, file.recordLength);
+}
+
+uint16_t RecordFileLength(RecordFile& file, uint32_t& bytes) {
+  bytes = 0;
+  if (!file.open) return dosInvalidHandle;
+  return DosFileLength(file.handle, bytes);
+}
+
+void CloseRecords(RecordFile& file) {
+  if (file.open) DosClose(file.handle);
+  file = RecordFile{};
+}

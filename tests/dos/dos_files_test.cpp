@@ -1,0 +1,365 @@
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/text_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DosFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quillon-dos-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root = pattern;
+    ClearVectors();
+    InstallDos("", {{'C', root}});
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  void Make(const std::string& relative, const std::string& content) {
+    fs::create_directories(fs::path(root + "/" + relative).parent_path());
+    std::ofstream(root + "/" + relative, std::ios::binary) << content;
+  }
+  std::string Content(const std::string& relative) {
+    std::ifstream in(root + "/" + relative, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  static void SetRetries(uint16_t retries, uint16_t delay) {
+    Registers regs;
+    regs.ax = Word(dosIoctl, ioctlSharingRetry);
+    regs.dx = retries;
+    regs.cx = delay;
+    Interrupt(dosFunctionInterrupt, regs);
+  }
+
+  std::string root;
+};
+
+// Another process that takes something on a file (a lock, an open) and holds it until told;
+// it lets go about 100 ms after Release(), so a request made right then must be retried.
+class OtherProcess {
+ public:
+  explicit OtherProcess(const std::function<void()>& take) {
+    if (pipe(ready_) != 0 || pipe(release_) != 0) std::abort();
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready_[0]);
+      close(release_[1]);
+      take();
+      char signal = 'x';
+      if (write(ready_[1], &signal, 1) != 1) _exit(1);
+      if (read(release_[0], &signal, 1) < 0) _exit(1);
+      usleep(100000);
+      _exit(0);
+    }
+    close(ready_[1]);
+    close(release_[0]);
+    char signal;
+    taken_ = read(ready_[0], &signal, 1) == 1;
+  }
+  ~OtherProcess() { Finish(); }
+  bool Taken() const { return taken_; }
+  void Release() {
+    if (release_[1] < 0) return;
+    close(release_[1]);
+    release_[1] = -1;
+  }
+  void Finish() {
+    Release();
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    if (ready_[0] >= 0) close(ready_[0]);
+    ready_[0] = -1;
+  }
+
+ private:
+  int ready_[2] = {-1, -1};
+  int release_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  bool taken_ = false;
+};
+
+TEST_F(DosFiles, MapsDosPathsOntoHostNames) {
+  Make("bbs/pcboard.sys", "drop");
+  Make("data/Case.txt", "");
+  Make("data/CASE.TXT", "");
+  const struct {
+    const char* dosPath;
+    const char* hostPath;  // below the drive's root
+    uint16_t error;
+  } cases[] = {
+      {"C:\\BBS\\PCBOARD.SYS", "/bbs/pcboard.sys", dosOk},
+      {"c:/bbs/PcBoard.Sys", "/bbs/pcboard.sys", dosOk},
+      {"C:\\BBS\\\\.\\pcboard.sys", "/bbs/pcboard.sys", dosOk},
+      {"C:\\BBS\\New.Txt", "/bbs/New.Txt", dosOk},  // a new name keeps its case
+      {"C:\\NOPE\\PCBOARD.SYS", "/NOPE/PCBOARD.SYS", dosOk},
+      {"C:\\DATA\\case.txt", "/data/CASE.TXT", dosOk},  // of two, the first in byte order
+      {"C:\\DATA\\Case.txt", "/data/Case.txt", dosOk},  // as written wins
+      {"C:\\..\\BBS\\PCBOARD.SYS", "/bbs/pcboard.sys", dosOk},
+      {"C:\\BBS\\..\\DATA\\CASE.TXT", "/bbs/../data/CASE.TXT", dosOk},
+      {"C:", "", dosOk},
+      {"D:\\BBS\\PCBOARD.SYS", nullptr, dosInvalidDrive},
+      {"", nullptr, dosFileNotFound},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dosPath);
+    uint16_t error = 0xFFFF;
+    const std::string host = HostPath(c.dosPath, error);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(host, c.hostPath ? root + c.hostPath : "");
+  }
+
+  uint16_t error;
+  EXPECT_EQ(HostPath(root + "\\BBS\\PCBOARD.SYS", error), root + "/bbs/pcboard.sys");
+  const fs::path before = fs::current_path();
+  fs::current_path(root);
+  EXPECT_EQ(HostPath("BBS\\PCBOARD.SYS", error), "bbs/pcboard.sys");
+  fs::current_path(before);
+}
+
+TEST_F(DosFiles, OpensFilesButNotDirectories) {
+  Make("bbs/pcboard.sys", "drop");
+  const struct {
+    const char* path;
+    uint8_t mode;
+    uint16_t error;
+  } cases[] = {
+      {"C:\\BBS\\PCBOARD.SYS", openRead | shareDenyNone, dosOk},
+      {"C:\\BBS\\MISSING.SYS", openRead | shareDenyNone, dosFileNotFound},
+      {"C:\\NOPE\\PCBOARD.SYS", openRead | shareDenyNone, dosPathNotFound},
+      {"C:\\BBS", openRead | shareDenyNone, dosAccessDenied},
+      {"C:\\BBS", openReadWrite | shareDenyNone, dosAccessDenied},
+      {"Q:\\PCBOARD.SYS", openRead | shareDenyNone, dosInvalidDrive},
+      {"C:\\BBS\\PCBOARD.SYS", 0x03, dosInvalidAccess},
+      {"C:\\BBS\\PCBOARD.SYS", openRead | 0x70, dosInvalidAccess},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    uint16_t handle = 0;
+    EXPECT_EQ(DosOpen(c.path, c.mode, handle), c.error);
+    if (c.error == dosOk) {
+      char bytes[8] = {};
+      uint16_t done = 0;
+      EXPECT_EQ(DosRead(handle, bytes, sizeof bytes, done), dosOk);
+      EXPECT_EQ(std::string(bytes, done), "drop");
+      EXPECT_EQ(DosWrite(handle, "x", 1, done), dosAccessDenied);  // opened for reading
+      EXPECT_EQ(DosClose(handle), dosOk);
+    }
+  }
+  EXPECT_EQ(DosClose(77), dosInvalidHandle);
+
+  uint16_t handle;
+  ASSERT_EQ(DosCreate("C:\\BBS\\TsRa.Bsv", handle), dosOk);
+  uint16_t done;
+  EXPECT_EQ(DosWrite(handle, "image", 5, done), dosOk);
+  DosClose(handle);
+  EXPECT_EQ(Content("bbs/TsRa.Bsv"), "image");
+  EXPECT_EQ(DosDelete("C:\\BBS\\TSRA.BSV"), dosOk);
+  EXPECT_FALSE(fs::exists(root + "/bbs/TsRa.Bsv"));
+  EXPECT_EQ(DosDelete("C:\\BBS\\TSRA.BSV"), dosFileNotFound);
+}
+
+TEST_F(DosFiles, TextLinesEndWithCrLfOrLf) {
+  const struct {
+    const char* name;
+    std::string content;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"crlf", "one\r\ntwo\r\n", {"one", "two"}},
+      {"lf", "one\ntwo\n", {"one", "two"}},
+      {"no final end", "one\r\ntwo", {"one", "two"}},
+      {"empty lines", "\r\n\nx\r\n", {"", "", "x"}},
+      {"lone cr stays", "a\rb\n", {"a\rb"}},
+      {"blanks kept", "  padded  \r\n", {"  padded  "}},
+      {"ctrl-z ends", "last\r\n\x1a" "junk\r\n", {"last"}},
+      {"empty file", "", {}},
+      {"long line", std::string(1500, 'x') + "\r\ny", {std::string(1500, 'x'), "y"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make("text.cfg", c.content);
+    TextFile file;
+    ASSERT_EQ(OpenText(file, "C:\\TEXT.CFG", TextMode::input, shareDenyNone), dosOk);
+    std::vector<std::string> lines;
+    std::string line;
+    while (!TextAtEnd(file)) {
+      ASSERT_TRUE(ReadTextLine(file, line));
+      lines.push_back(line);
+    }
+    EXPECT_FALSE(ReadTextLine(file, line));
+    EXPECT_EQ(line, "");
+    EXPECT_EQ(lines, c.lines);
+    CloseText(file);
+  }
+}
+
+TEST_F(DosFiles, TextOutputIsWrittenAsGiven) {
+  Make("out.txt", "old contents");
+  TextFile file;
+  ASSERT_EQ(OpenText(file, "C:\\OUT.TXT", TextMode::output, shareDenyWrite), dosOk);
+  EXPECT_EQ(WriteText(file, "first\r\n"), dosOk);
+  EXPECT_EQ(WriteText(file, ""), dosOk);
+  EXPECT_EQ(WriteText(file, "no end"), dosOk);
+  CloseText(file);
+  ASSERT_EQ(OpenText(file, "C:\\OUT.TXT", TextMode::append, shareDenyWrite), dosOk);
+  EXPECT_EQ(WriteText(file, "\nmore"), dosOk);
+  CloseText(file);
+  EXPECT_EQ(Content("out.txt"), "first\r\nno end\nmore");
+}
+
+TEST_F(DosFiles, RecordsReadShortWithZeroBytes) {
+  Make("nodes.dat", "AAAABBBBCC");
+  RecordFile file;
+  ASSERT_EQ(OpenRecords(file, "C:\\NODES.DAT", 4, openReadWrite | shareDenyNone), dosOk);
+  const struct {
+    uint32_t number;
+    std::string record;
+    uint16_t done;
+  } reads[] = {
+      {2, "BBBB", 4},
+      {1, "AAAA", 4},
+      {3, std::string("CC\0\0", 4), 2},
+      {4, std::string(4, '\0'), 0},
+  };
+  for (const auto& r : reads) {
+    SCOPED_TRACE(r.number);
+    char record[4];
+    uint16_t done = 99;
+    EXPECT_EQ(GetRecord(file, r.number, record, done), dosOk);
+    EXPECT_EQ(std::string(record, 4), r.record);
+    EXPECT_EQ(done, r.done);
+  }
+  char record[4];
+  uint16_t done;
+  EXPECT_EQ(GetRecord(file, 0, record, done), dosInvalidFunction);
+  EXPECT_EQ(PutRecord(file, 5, "EEEE"), dosOk);
+  uint32_t length = 0;
+  EXPECT_EQ(RecordFileLength(file, length), dosOk);
+  EXPECT_EQ(length, 20u);
+  CloseRecords(file);
+  EXPECT_EQ(Content("nodes.dat"), std::string("AAAABBBBCC\0\0\0\0\0\0EEEE", 20));
+
+  // A file opened for writing is made when missing; one opened for reading is not.
+  EXPECT_EQ(OpenRecords(file, "C:\\NEW.DAT", 64, openRead | shareDenyNone), dosFileNotFound);
+  EXPECT_EQ(OpenRecords(file, "C:\\NEW.DAT", 64, openReadWrite | shareDenyNone), dosOk);
+  CloseRecords(file);
+  EXPECT_TRUE(fs::exists(root + "/NEW.DAT"));
+}
+
+TEST_F(DosFiles, LocksBelongToTheirHandle) {
+  Make("nodes.dat", std::string(106, ' '));
+  SetRetries(0, 0);
+  RecordFile first, second;
+  ASSERT_EQ(OpenRecords(first, "C:\\NODES.DAT", 53, openReadWrite | shareDenyNone), dosOk);
+  ASSERT_EQ(OpenRecords(second, "C:\\NODES.DAT", 53, openReadWrite | shareDenyNone), dosOk);
+  EXPECT_EQ(LockRecord(first, 1), dosOk);
+  EXPECT_EQ(LockRecord(first, 1), dosLockViolation);          // overlaps its own lock
+  EXPECT_EQ(LockRecord(second, 1), dosLockViolation);         // another open's lock
+  EXPECT_EQ(LockRecord(second, 2), dosOk);
+  EXPECT_EQ(DosUnlock(first.handle, 0, 20), dosLockViolation);  // not the range locked
+  EXPECT_EQ(UnlockRecord(first, 1), dosOk);
+  EXPECT_EQ(UnlockRecord(first, 1), dosLockViolation);
+  EXPECT_EQ(LockRecord(second, 1), dosOk);
+  CloseRecords(second);  // closing releases its locks
+  EXPECT_EQ(LockRecord(first, 2), dosOk);
+  CloseRecords(first);
+}
+
+TEST_F(DosFiles, LockHeldByAnotherProcessIsRetriedThenFails) {
+  Make("nodes.dat", std::string(106, ' '));
+  const std::string hostFile = root + "/nodes.dat";
+  OtherProcess bbs([&] {
+    const int fd = open(hostFile.c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 53;
+    lock.l_len = 53;
+    if (fcntl(fd, F_OFD_SETLK, &lock) != 0) _exit(1);
+  });
+  ASSERT_TRUE(bbs.Taken());
+  RecordFile file;
+  ASSERT_EQ(OpenRecords(file, "C:\\NODES.DAT", 53, openReadWrite | shareDenyNone), dosOk);
+  SetRetries(2, 1);
+  EXPECT_EQ(LockRecord(file, 2), dosLockViolation);
+  EXPECT_EQ(LockRecord(file, 1), dosOk);
+  EXPECT_EQ(UnlockRecord(file, 1), dosOk);
+
+  SetRetries(100, 1);  // the other process lets go within a few of these
+  bbs.Release();
+  EXPECT_EQ(LockRecord(file, 2), dosOk);
+  EXPECT_EQ(UnlockRecord(file, 2), dosOk);
+  CloseRecords(file);
+}
+
+TEST_F(DosFiles, SharingModesConflict) {
+  Make("shared.dat", "data");
+  SetRetries(0, 0);
+  const struct {
+    const char* name;
+    uint8_t first;
+    uint8_t second;
+    uint16_t error;
+  } cases[] = {
+      {"deny write, then write", openRead | shareDenyWrite, openWrite | shareDenyNone,
+       dosSharingViolation},
+      {"deny write, then read", openRead | shareDenyWrite, openRead | shareDenyNone, dosOk},
+      {"writer open, then deny write", openReadWrite | shareDenyNone,
+       openRead | shareDenyWrite, dosSharingViolation},
+      {"deny read, then read", openWrite | shareDenyRead, openRead | shareDenyNone,
+       dosSharingViolation},
+      {"deny read, then write", openWrite | shareDenyRead, openWrite | shareDenyNone, dosOk},
+      {"reader open, then deny read", openRead | shareDenyNone, openWrite | shareDenyRead,
+       dosSharingViolation},
+      {"deny all, then read", openRead | shareDenyAll, openRead | shareDenyNone,
+       dosSharingViolation},
+      {"compatibility as deny none", openReadWrite | shareCompatibility,
+       openReadWrite | shareCompatibility, dosOk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint16_t first = 0, second = 0;
+    ASSERT_EQ(DosOpen("C:\\SHARED.DAT", c.first, first), dosOk);
+    EXPECT_EQ(DosOpen("C:\\SHARED.DAT", c.second, second), c.error);
+    DosClose(first);
+    DosClose(second);
+  }
+}
+
+TEST_F(DosFiles, SharingModeHoldsAgainstAnotherProcess) {
+  Make("pcboard.sys", "caller");
+  OtherProcess node([] {
+    uint16_t handle;
+    if (DosOpen("C:\\PCBOARD.SYS", openRead | shareDenyWrite, handle) != dosOk) _exit(1);
+  });
+  ASSERT_TRUE(node.Taken());
+  SetRetries(1, 1);
+  uint16_t handle;
+  EXPECT_EQ(DosOpen("C:\\PCBOARD.SYS", openReadWrite | shareDenyNone, handle),
+            dosSharingViolation);
+  EXPECT_EQ(DosCreate("C:\\PCBOARD.SYS", handle), dosSharingViolation);
+  EXPECT_EQ(Content("pcboard.sys"), "caller");  // a refused create truncates nothing
+  ASSERT_EQ(DosOpen("C:\\PCBOARD.SYS", openRead | shareDenyNone, handle), dosOk);
+  DosClose(handle);
+  node.Finish();
+  ASSERT_EQ(DosOpen("C:\\PCBOARD.SYS", openReadWrite | shareDenyNone, handle), dosOk);
+  DosClose(handle);
+}
+
+}  // namespace
