@@ -1,6 +1,12 @@
 #pragma once
 // The sysop console: video page 0 drawn on a terminal, the terminal's keys turned into BIOS
 // keys. With "none", or when there is no terminal, nothing is drawn or read.
+//
+// While it runs, the terminal is in raw mode and the console fills the machine's far-side
+// hooks: refreshDisplay draws a frame (on the program's thread), soundBell rings the
+// terminal's bell, childStarts and childEnded call SuspendConsole and ResumeConsole. A thread
+// of its own reads the keys and pushes them into the BIOS keyboard buffer. Power-off, exit, and
+// the signals of signals.h all give the terminal back with the last frame left on it.
 #include <string>
 
 // `where`: "tty", a terminal device path, "none", or empty (the controlling terminal if any).

@@ -1,0 +1,289 @@
+#include "platform/host/console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/host/console_keys.h"
+#include "platform/host/console_paint.h"
+#include "platform/host/signals.h"
+#include "platform/host/terminfo_keys.h"
+#include "platform/pc/bios_keyboard.h"
+#include "platform/pc/far_side.h"
+#include "platform/pc/power.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// About 50 frames a second: a door that redraws its status line on every key stays cheap.
+constexpr auto frameInterval = std::chrono::milliseconds(20);
+// How long the end of the run waits for a terminal that does not take its last frame.
+constexpr int lastFrameWaitMs = 1000;
+
+struct Console {
+  int fd = -1;
+  termios original = {};
+  bool suspended = false;  // a child program has the terminal
+  bool broken = false;     // the terminal is gone (hung up): nothing more is sent
+  ConsolePainter painter;
+  ConsoleFrame frame;
+  std::string unsent;  // the terminal was not ready for it yet
+  Clock::time_point lastFrame;
+  KeyDecoder keys;  // the decoder each start of the key reader begins from
+  std::thread reader;
+  int stopPipe[2] = {-1, -1};
+};
+
+Console console;
+
+// What a signal handler needs to put the terminal back.
+std::atomic<int> rawFd{-1};
+termios rawOriginal;
+std::atomic<bool> outputCut{false};
+
+bool registered = false;
+
+void EnterRawMode() {
+  termios raw = console.original;
+  cfmakeraw(&raw);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  rawOriginal = console.original;
+  tcsetattr(console.fd, TCSANOW, &raw);
+  rawFd.store(console.fd);
+}
+
+void LeaveRawMode() {
+  rawFd.store(-1);
+  tcsetattr(console.fd, TCSANOW, &console.original);
+}
+
+// Best effort: a terminal that takes nothing now gets nothing.
+void WriteOnce(int fd, const char* bytes, size_t count) {
+  while (write(fd, bytes, count) < 0 && errno == EINTR) {
+  }
+}
+
+void RestoreInSignal() {
+  int fd = rawFd.load();
+  if (fd < 0) return;
+  int savedErrno = errno;
+  // CAN ends a sequence that a cut-off write left open.
+  if (outputCut.load()) WriteOnce(fd, "\x18", 1);
+  WriteOnce(fd, consoleReleaseSequence, sizeof consoleReleaseSequence - 1);
+  tcsetattr(fd, TCSANOW, &rawOriginal);
+  errno = savedErrno;
+}
+
+// Sends what is waiting; with `wait`, gives the terminal up to lastFrameWaitMs to take it.
+void FlushOutput(bool wait) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(lastFrameWaitMs);
+  size_t sent = 0;
+  while (sent < console.unsent.size() && !console.broken) {
+    ssize_t done = write(console.fd, console.unsent.data() + sent, console.unsent.size() - sent);
+    if (done > 0) {
+      sent += size_t(done);
+      continue;
+    }
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0 && errno == EAGAIN) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (!wait || left.count() <= 0) break;
+      pollfd ready = {console.fd, POLLOUT, 0};
+      poll(&ready, 1, int(left.count()));
+      continue;
+    }
+    console.broken = true;
+  }
+  console.unsent.erase(0, sent);
+  if (console.broken) console.unsent.clear();
+  outputCut.store(!console.unsent.empty());
+}
+
+void Send(std::string_view bytes, bool wait) {
+  if (console.broken) return;
+  console.unsent.append(bytes);
+  FlushOutput(wait);
+}
+
+bool Drawing() { return console.fd >= 0 && !console.suspended && !console.broken; }
+
+void ConsoleRefresh(bool now) {
+  if (!Drawing()) return;
+  Clock::time_point start = Clock::now();
+  if (!now && start - console.lastFrame < frameInterval) return;
+  // A terminal that has not taken the last frame yet gets the next one once it has.
+  if (!console.unsent.empty()) {
+    FlushOutput(now);
+    if (!console.unsent.empty()) return;
+  }
+  console.lastFrame = start;
+  CaptureFrame(console.frame);
+  std::string out;
+  PaintFrame(console.painter, console.frame, out);
+  if (!out.empty()) Send(out, now);
+}
+
+void ConsoleBell() {
+  if (Drawing()) Send("\a", false);
+}
+
+void ReadKeys(int fd, int stopFd, KeyDecoder decoder) {
+  std::vector<BiosKey> keys;
+  char bytes[256];
+  for (;;) {
+    pollfd ready[2] = {{fd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+    int count = poll(ready, 2, KeyWaitPending(decoder) ? escapeWaitMs : -1);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (ready[1].revents) return;
+    if (count == 0) {
+      EndKeyWait(decoder, keys);
+    } else if (ready[0].revents & POLLIN) {
+      ssize_t got = read(fd, bytes, sizeof bytes);
+      if (got > 0) {
+        DecodeKeyBytes(decoder, std::string_view(bytes, size_t(got)), keys);
+      } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+        return;
+      }
+    } else if (ready[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      return;  // the terminal hung up
+    }
+    for (BiosKey key : keys) PushKey(key.character, key.scanCode);
+    keys.clear();
+  }
+}
+
+void StartReader() {
+  if (pipe2(console.stopPipe, O_CLOEXEC) != 0) return;
+  console.reader = std::thread(ReadKeys, console.fd, console.stopPipe[0], console.keys);
+}
+
+void StopReader() {
+  if (!console.reader.joinable()) return;
+  WriteOnce(console.stopPipe[1], "", 1);
+  console.reader.join();
+  close(console.stopPipe[0]);
+  close(console.stopPipe[1]);
+  console.stopPipe[0] = console.stopPipe[1] = -1;
+}
+
+void ConsoleChildStarts() { SuspendConsole(); }
+void ConsoleChildEnded() { ResumeConsole(); }
+
+// The terminal to open for `where`; `required` when a failure must end the program.
+bool ConsolePath(const std::string& where, std::string& path, bool& required) {
+  if (where == "none") return false;
+  if (where.empty()) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+    path = "/dev/tty";
+    required = false;
+  } else {
+    path = where == "tty" ? "/dev/tty" : where;
+    required = true;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool StartConsole(const std::string& where) {
+  StopConsole();
+  std::string path;
+  bool required = false;
+  if (!ConsolePath(where, path, required)) return true;
+
+  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (!required) return true;
+    if (where == "tty")
+      std::fprintf(stderr, "quillon: --console tty: no controlling terminal\n");
+    else
+      std::fprintf(stderr, "quillon: --console %s: %s\n", where.c_str(), std::strerror(errno));
+    return false;
+  }
+  if (!isatty(fd) || tcgetattr(fd, &console.original) != 0) {
+    close(fd);
+    if (!required) return true;
+    std::fprintf(stderr, "quillon: --console %s: not a terminal\n", where.c_str());
+    return false;
+  }
+
+  console.fd = fd;
+  console.suspended = false;
+  console.broken = false;
+  console.painter = ConsolePainter{};
+  console.unsent.clear();
+  console.lastFrame = Clock::time_point{};
+  console.keys = MakeKeyDecoder();
+  AddTerminfoKeys(console.keys, fd);
+
+  if (!registered) {
+    registered = true;
+    AddPowerOffRoutine(StopConsole);
+    std::atexit(StopConsole);
+  }
+  AddSignalRestore(RestoreInSignal);
+  EnterRawMode();
+  StartReader();
+  farSide.refreshDisplay = ConsoleRefresh;
+  farSide.soundBell = ConsoleBell;
+  farSide.childStarts = ConsoleChildStarts;
+  farSide.childEnded = ConsoleChildEnded;
+  ConsoleRefresh(true);
+  return true;
+}
+
+void StopConsole() {
+  if (console.fd < 0) return;
+  farSide.refreshDisplay = nullptr;
+  farSide.soundBell = nullptr;
+  farSide.childStarts = nullptr;
+  farSide.childEnded = nullptr;
+  if (!console.suspended) {
+    ConsoleRefresh(true);
+    StopReader();
+    std::string out;
+    PaintRelease(console.painter, out);
+    Send(out, true);
+    LeaveRawMode();
+  }
+  RemoveSignalRestore(RestoreInSignal);
+  close(console.fd);
+  console.fd = -1;
+  console.unsent.clear();
+  outputCut.store(false);
+}
+
+void SuspendConsole() {
+  if (console.fd < 0 || console.suspended) return;
+  ConsoleRefresh(true);
+  StopReader();
+  std::string out;
+  PaintRelease(console.painter, out);
+  Send(out, true);
+  LeaveRawMode();
+  console.suspended = true;
+}
+
+void ResumeConsole() {
+  if (console.fd < 0 || !console.suspended) return;
+  console.suspended = false;
+  EnterRawMode();
+  StartReader();
+  ConsoleRefresh(true);
+}

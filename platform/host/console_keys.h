@@ -1,0 +1,57 @@
+#pragma once
+// The console terminal's key bytes turned into BIOS keys (character and scan code, 00h and
+// the scan code for an extended key), as a pure state machine: bytes in, keys out, and a lone
+// ESC settled only when the terminal has sent nothing more for a short while.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct BiosKey {
+  uint8_t character;
+  uint8_t scanCode;
+  bool operator==(const BiosKey&) const = default;
+};
+
+// PC scan codes of the keys the console sends as extended keys.
+constexpr uint8_t scanF1 = 0x3B;  // F1..F10 are 3Bh..44h
+constexpr uint8_t scanF10 = 0x44;
+constexpr uint8_t scanHome = 0x47;
+constexpr uint8_t scanUp = 0x48;
+constexpr uint8_t scanPageUp = 0x49;
+constexpr uint8_t scanLeft = 0x4B;
+constexpr uint8_t scanRight = 0x4D;
+constexpr uint8_t scanEnd = 0x4F;
+constexpr uint8_t scanDown = 0x50;
+constexpr uint8_t scanPageDown = 0x51;
+constexpr uint8_t scanInsert = 0x52;
+constexpr uint8_t scanDelete = 0x53;
+constexpr uint8_t scanAlt1 = 0x78;  // Alt-1..Alt-9, Alt-0 are 78h..81h
+
+// How long a lone ESC waits for the rest of a sequence before it counts as the Esc key.
+constexpr int escapeWaitMs = 75;
+
+struct KeySequence {
+  std::string bytes;  // starts with ESC
+  BiosKey key;
+};
+
+struct KeyDecoder {
+  std::vector<KeySequence> sequences;
+  std::string pending;  // the start of a sequence or of a UTF-8 character
+};
+
+// A decoder that knows the xterm, vt100 and Linux console forms of the extended keys.
+KeyDecoder MakeKeyDecoder();
+
+// A terminal's own string for a key (from terminfo); it replaces a built-in one that is equal.
+void AddKeySequence(KeyDecoder& decoder, std::string_view bytes, BiosKey key);
+
+void DecodeKeyBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<BiosKey>& keys);
+
+// True when bytes wait for more: call EndKeyWait once escapeWaitMs pass without any.
+bool KeyWaitPending(const KeyDecoder& decoder);
+void EndKeyWait(KeyDecoder& decoder, std::vector<BiosKey>& keys);
+
+// The BIOS key for a plain byte as the US keyboard produces it.
+BiosKey PlainKey(uint8_t character);

@@ -1,0 +1,14 @@
+#pragma once
+// Code page 437, the PC's character set, against Unicode: the glyphs the adapter's character
+// generator draws (control codes as their graphic forms) and the way back for typed text.
+#include <cstdint>
+#include <string>
+
+// The Unicode character the adapter shows for a CP437 byte.
+char32_t Cp437Glyph(uint8_t character);
+
+// The byte the terminal is sent for a cell: its glyph in UTF-8. 00h and FFh show as a blank.
+void AppendCellGlyph(std::string& out, uint8_t character);
+
+// The CP437 byte for a typed character from 80h up; false when the code page lacks it.
+bool Cp437FromUnicode(char32_t codePoint, uint8_t& character);

@@ -1,0 +1,125 @@
+#include "platform/host/host_options.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr char usage[] =
+    "usage: quillon [HOST OPTIONS] [--] CONFIG [DOOR OPTIONS...]\n"
+    "\n"
+    "Host options (a value follows as the next argument or after '='):\n"
+    "  --line WIRE      the wire of the COM port the drop file names: stdio, fd:N,\n"
+    "                   tcp:HOST:PORT, listen:PORT, a serial device path, or none (default)\n"
+    "  --console WHERE  the sysop's screen and keyboard: tty, a terminal device path, or none\n"
+    "                   (default: the controlling terminal, when there is one)\n"
+    "  --drive L:DIR    DOS drive L lives in the host directory DIR (repeatable)\n"
+    "  --pace           the UART keeps the programmed line speed\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n"
+    "\n"
+    "The rest of the arguments, joined by single blanks, is the DOS command tail.\n";
+
+enum class OptionName { line, console, drive, pace, help, version };
+
+struct Option {
+  std::string_view text;
+  OptionName name;
+  bool takesValue;
+};
+
+constexpr Option options[] = {
+    {"--line", OptionName::line, true},       {"--console", OptionName::console, true},
+    {"--drive", OptionName::drive, true},     {"--pace", OptionName::pace, false},
+    {"--help", OptionName::help, false},      {"--version", OptionName::version, false},
+};
+
+const Option* FindOption(std::string_view text) {
+  for (const Option& option : options)
+    if (option.text == text) return &option;
+  return nullptr;
+}
+
+OptionsOutcome Fail(const std::string& message) {
+  std::fprintf(stderr, "quillon: %s\nTry 'quillon --help' for more information.\n",
+               message.c_str());
+  return OptionsOutcome::exitError;
+}
+
+// L:DIR, the letter in either case, DIR an existing directory.
+OptionsOutcome AddDrive(std::string_view value, HostOptions& hostOptions) {
+  std::string given(value);
+  if (value.size() < 3 || value[1] != ':' || !std::isalpha(static_cast<unsigned char>(value[0])))
+    return Fail("--drive " + given + ": expected L:DIR, a drive letter and a directory");
+  char letter = char(std::toupper(static_cast<unsigned char>(value[0])));
+  std::string dir(value.substr(2));
+  struct stat info;
+  if (stat(dir.c_str(), &info) != 0)
+    return Fail("--drive " + given + ": " + dir + ": " + std::strerror(errno));
+  if (!S_ISDIR(info.st_mode)) return Fail("--drive " + given + ": " + dir + ": not a directory");
+  for (const DosDrive& drive : hostOptions.drives)
+    if (drive.letter == letter) return Fail("--drive " + given + ": drive " + letter + ": given twice");
+  hostOptions.drives.push_back({letter, dir});
+  return OptionsOutcome::run;
+}
+
+}  // namespace
+
+OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& hostOptions) {
+  int next = 1;
+  while (next < argc) {
+    std::string_view argument = argv[next];
+    if (argument == "--") {
+      ++next;
+      break;
+    }
+    if (!argument.starts_with("--")) break;
+    ++next;
+
+    std::string_view name = argument;
+    std::string_view value;
+    bool valueGiven = false;
+    if (size_t equals = argument.find('='); equals != std::string_view::npos) {
+      name = argument.substr(0, equals);
+      value = argument.substr(equals + 1);
+      valueGiven = true;
+    }
+    const Option* option = FindOption(name);
+    if (!option) return Fail("unknown option '" + std::string(name) + "'");
+    if (option->takesValue && !valueGiven) {
+      if (next == argc) return Fail("option '" + std::string(name) + "' needs a value");
+      value = argv[next++];
+    }
+    if (!option->takesValue && valueGiven)
+      return Fail("option '" + std::string(name) + "' takes no value");
+    if (option->takesValue && value.empty())
+      return Fail("option '" + std::string(name) + "' needs a value");
+
+    switch (option->name) {
+      case OptionName::line: hostOptions.line = value; break;
+      case OptionName::console: hostOptions.console = value; break;
+      case OptionName::drive:
+        if (AddDrive(value, hostOptions) != OptionsOutcome::run) return OptionsOutcome::exitError;
+        break;
+      case OptionName::pace: hostOptions.pace = true; break;
+      case OptionName::help:
+        std::fputs(usage, stdout);
+        return OptionsOutcome::exitOk;
+      case OptionName::version:
+        std::fputs("quillon " QUILLON_VERSION "\n", stdout);
+        return OptionsOutcome::exitOk;
+    }
+  }
+
+  hostOptions.commandTail.clear();
+  for (int i = next; i < argc; ++i) {
+    if (i > next) hostOptions.commandTail += ' ';
+    hostOptions.commandTail += argv[i];
+  }
+  return OptionsOutcome::run;
+}

@@ -1,0 +1,74 @@
+#include "platform/host/signals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace {
+
+using Routine = void (*)();
+
+constexpr int maxRestores = 8;
+std::atomic<Routine> restores[maxRestores];
+std::atomic<Routine> hangupHandler{nullptr};
+
+constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT, SIGQUIT};
+constexpr int hangupSignals[] = {SIGTERM, SIGHUP};
+
+void RunRestores() {
+  for (int i = maxRestores - 1; i >= 0; --i)
+    if (Routine restore = restores[i].load()) restore();
+}
+
+void OnFatalSignal(int signalNumber) {
+  RunRestores();
+  // SA_RESETHAND has put the default action back; the signal is blocked while this runs, so
+  // it takes effect on return (a fault simply happens again).
+  raise(signalNumber);
+}
+
+void OnHangupSignal(int signalNumber) {
+  if (Routine handler = hangupHandler.load()) {
+    handler();
+    return;
+  }
+  RunRestores();
+  _exit(128 + signalNumber);
+}
+
+// Caught rather than ignored, so that a child program (the sysop's shell) starts with the
+// default action again: exec keeps an ignored signal ignored.
+void OnBrokenPipe(int) {}
+
+void Install(int signalNumber, void (*handler)(int), int flags) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signalNumber, &action, nullptr);
+}
+
+}  // namespace
+
+void InstallSignalHandlers() {
+  for (int signalNumber : fatalSignals) Install(signalNumber, OnFatalSignal, SA_RESETHAND);
+  for (int signalNumber : hangupSignals) Install(signalNumber, OnHangupSignal, SA_RESTART);
+  Install(SIGPIPE, OnBrokenPipe, SA_RESTART);
+}
+
+void AddSignalRestore(Routine restore) {
+  for (auto& slot : restores) {
+    Routine empty = nullptr;
+    if (slot.compare_exchange_strong(empty, restore)) return;
+  }
+}
+
+void RemoveSignalRestore(Routine restore) {
+  for (auto& slot : restores) {
+    Routine wanted = restore;
+    slot.compare_exchange_strong(wanted, nullptr);
+  }
+}
+
+void SetHangupHandler(Routine handler) { hangupHandler.store(handler); }

@@ -1,0 +1,17 @@
+#pragma once
+// The host's signals. A crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) and an interrupt or
+// quit sent from outside (SIGINT, SIGQUIT) put the terminals back, then end the process as the
+// signal would. SIGTERM and SIGHUP mean the caller is gone: they call the hang-up handler when
+// one is set, otherwise they put the terminals back and end the process with 128 + the signal.
+// SIGPIPE does nothing: a write to a closed wire fails with EPIPE instead.
+
+void InstallSignalHandlers();
+
+// A routine that puts a terminal back from within a signal handler: it may use
+// async-signal-safe calls only (write, tcsetattr). At most eight.
+void AddSignalRestore(void (*restore)());
+void RemoveSignalRestore(void (*restore)());
+
+// Runs in the signal handler, so it too may do only async-signal-safe things (set a flag,
+// write to a pipe). nullptr: SIGTERM and SIGHUP end the process.
+void SetHangupHandler(void (*handler)());

@@ -1,0 +1,34 @@
+#include "platform/host/terminfo_keys.h"
+
+// curses.h and term.h define macros for every capability name; they stay in this file.
+#include <curses.h>
+#include <term.h>
+
+namespace {
+
+struct Capability {
+  const char* name;
+  uint8_t scanCode;
+};
+constexpr Capability capabilities[] = {
+    {"kf1", scanF1},         {"kf2", scanF1 + 1},     {"kf3", scanF1 + 2},
+    {"kf4", scanF1 + 3},     {"kf5", scanF1 + 4},     {"kf6", scanF1 + 5},
+    {"kf7", scanF1 + 6},     {"kf8", scanF1 + 7},     {"kf9", scanF1 + 8},
+    {"kf10", scanF10},       {"kcuu1", scanUp},       {"kcud1", scanDown},
+    {"kcuf1", scanRight},    {"kcub1", scanLeft},     {"khome", scanHome},
+    {"kend", scanEnd},       {"kpp", scanPageUp},     {"knp", scanPageDown},
+    {"kich1", scanInsert},   {"kdch1", scanDelete},
+};
+
+}  // namespace
+
+void AddTerminfoKeys(KeyDecoder& decoder, int terminalFd) {
+  int error = 0;
+  if (setupterm(nullptr, terminalFd, &error) != OK) return;
+  for (const Capability& capability : capabilities) {
+    char* bytes = tigetstr(capability.name);
+    if (bytes && bytes != reinterpret_cast<char*>(-1))
+      AddKeySequence(decoder, bytes, BiosKey{0, capability.scanCode});
+  }
+  del_curterm(cur_term);
+}

@@ -1,0 +1,127 @@
+#include "platform/host/host_options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+struct Expected {
+  OptionsOutcome outcome = OptionsOutcome::run;
+  std::string line = "none";
+  std::string console = {};
+  bool pace = false;
+  std::string tail = {};
+  std::string drives = {};  // "C=DIR;D=DIR"
+  std::string output = {};  // a part of what goes to stdout or stderr
+};
+
+struct Case {
+  std::vector<std::string> args;
+  Expected expected;
+};
+
+class HostOptionsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::path(testing::TempDir()) / "host_options_test";
+    std::filesystem::create_directories(dir);
+    file = dir / "plain.txt";
+    std::ofstream(file) << "x";
+  }
+
+  // @DIR and @FILE in the arguments stand for the fixture's directory and file.
+  std::string Expand(std::string text) const {
+    for (auto [mark, path] : {std::pair{"@DIR", dir.string()}, std::pair{"@FILE", file.string()}})
+      for (size_t at; (at = text.find(mark)) != std::string::npos;)
+        text.replace(at, std::string_view(mark).size(), path);
+    return text;
+  }
+
+  void Check(const Case& c) {
+    std::vector<std::string> args = {"quillon"};
+    for (const std::string& arg : c.args) args.push_back(Expand(arg));
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    HostOptions options;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    OptionsOutcome outcome = ParseHostOptions(int(args.size()), argv.data(), options);
+    std::string output = testing::internal::GetCapturedStdout();
+    output += testing::internal::GetCapturedStderr();
+
+    const Expected& e = c.expected;
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(outcome, e.outcome);
+    if (!e.output.empty()) {
+      EXPECT_NE(output.find(Expand(e.output)), std::string::npos) << output;
+    }
+    if (outcome != OptionsOutcome::run) return;
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(options.line, e.line);
+    EXPECT_EQ(options.console, e.console);
+    EXPECT_EQ(options.pace, e.pace);
+    EXPECT_EQ(options.commandTail, e.tail);
+    std::string drives;
+    for (const DosDrive& drive : options.drives)
+      drives += (drives.empty() ? "" : ";") + std::string(1, drive.letter) + "=" + drive.hostDir;
+    EXPECT_EQ(drives, Expand(e.drives));
+  }
+
+  std::filesystem::path dir, file;
+};
+
+TEST_F(HostOptionsTest, CommandTailAndSettings) {
+  const Case cases[] = {
+      {{}, {}},
+      {{"DOOR.CFG"}, {.tail = "DOOR.CFG"}},
+      {{"DOOR.CFG", "LOCAL", "PCB122"}, {.tail = "DOOR.CFG LOCAL PCB122"}},
+      {{"--line", "tcp:bbs:23", "--console=none", "--pace", "DOOR.CFG"},
+       {.line = "tcp:bbs:23", .console = "none", .pace = true, .tail = "DOOR.CFG"}},
+      {{"--line=fd:3", "--console", "/dev/pts/7", "D.CFG"},
+       {.line = "fd:3", .console = "/dev/pts/7", .tail = "D.CFG"}},
+      // After -- and after the first word that is no host option, everything is the tail.
+      {{"--pace", "--", "--line", "x"}, {.pace = true, .tail = "--line x"}},
+      {{"--"}, {}},
+      {{"DOOR.CFG", "--pace", "--bogus"}, {.tail = "DOOR.CFG --pace --bogus"}},
+      {{"-x", "DOOR.CFG"}, {.tail = "-x DOOR.CFG"}},
+      {{"--line", "--", "D.CFG"}, {.line = "--", .tail = "D.CFG"}},
+      {{"--drive", "c:@DIR", "--drive=D:@DIR", "D.CFG"},
+       {.tail = "D.CFG", .drives = "C=@DIR;D=@DIR"}},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST_F(HostOptionsTest, ErrorsEndWithAHint) {
+  const auto error = OptionsOutcome::exitError;
+  const Case cases[] = {
+      {{"--frobnicate", "D.CFG"}, {.outcome = error, .output = "unknown option '--frobnicate'"}},
+      {{"--frobnicate=1"}, {.outcome = error, .output = "Try 'quillon --help'"}},
+      {{"--line"}, {.outcome = error, .output = "option '--line' needs a value"}},
+      {{"--console="}, {.outcome = error, .output = "option '--console' needs a value"}},
+      {{"--pace=yes"}, {.outcome = error, .output = "option '--pace' takes no value"}},
+      {{"--drive", "C"}, {.outcome = error, .output = "expected L:DIR"}},
+      {{"--drive", "1:@DIR"}, {.outcome = error, .output = "expected L:DIR"}},
+      {{"--drive", "C:@DIR/missing"}, {.outcome = error, .output = "@DIR/missing: No such file"}},
+      {{"--drive", "C:@FILE"}, {.outcome = error, .output = "@FILE: not a directory"}},
+      {{"--drive", "C:@DIR", "--drive", "c:@DIR"},
+       {.outcome = error, .output = "drive C: given twice"}},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+TEST_F(HostOptionsTest, HelpAndVersion) {
+  const auto ok = OptionsOutcome::exitOk;
+  const Case cases[] = {
+      {{"--version"}, {.outcome = ok, .output = "quillon " QUILLON_VERSION "\n"}},
+      {{"--help"}, {.outcome = ok, .output = "usage: quillon [HOST OPTIONS] [--] CONFIG"}},
+      {{"--pace", "--help", "--bogus"}, {.outcome = ok, .output = "--drive L:DIR"}},
+  };
+  for (const Case& c : cases) Check(c);
+}
+
+}  // namespace

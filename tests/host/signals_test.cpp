@@ -1,0 +1,53 @@
+#include "platform/host/signals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+void SayRestored() {
+  constexpr char text[] = "terminal restored\n";
+  if (write(STDERR_FILENO, text, sizeof text - 1) < 0) std::_Exit(9);
+}
+
+volatile sig_atomic_t hangups = 0;
+void CountHangup() { hangups = hangups + 1; }
+
+[[noreturn]] void Raise(int signalNumber, void (*hangup)()) {
+  InstallSignalHandlers();
+  AddSignalRestore(SayRestored);
+  SetHangupHandler(hangup);
+  raise(signalNumber);
+  std::_Exit(100 + hangups);
+}
+
+class SignalsDeathTest : public testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(SignalsDeathTest, TermAndHupEndWithTheirNumberAfterTheRestore) {
+  EXPECT_EXIT(Raise(SIGTERM, nullptr), testing::ExitedWithCode(128 + SIGTERM), "terminal restored");
+  EXPECT_EXIT(Raise(SIGHUP, nullptr), testing::ExitedWithCode(128 + SIGHUP), "terminal restored");
+}
+
+TEST_F(SignalsDeathTest, AHangupHandlerKeepsTheProgramRunning) {
+  EXPECT_EXIT(Raise(SIGTERM, CountHangup), testing::ExitedWithCode(101), "^$");
+  EXPECT_EXIT(Raise(SIGHUP, CountHangup), testing::ExitedWithCode(101), "^$");
+}
+
+TEST_F(SignalsDeathTest, CrashesRestoreThenDieOfTheSignal) {
+  EXPECT_EXIT(Raise(SIGSEGV, nullptr), testing::KilledBySignal(SIGSEGV), "terminal restored");
+  EXPECT_EXIT(Raise(SIGABRT, nullptr), testing::KilledBySignal(SIGABRT), "terminal restored");
+  EXPECT_EXIT(Raise(SIGINT, nullptr), testing::KilledBySignal(SIGINT), "terminal restored");
+}
+
+TEST_F(SignalsDeathTest, BrokenPipeIsIgnored) {
+  EXPECT_EXIT(Raise(SIGPIPE, nullptr), testing::ExitedWithCode(100), "^$");
+}
+
+}  // namespace
