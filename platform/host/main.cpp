@@ -2,6 +2,8 @@
 #include "platform/host/console.h"
 #include "platform/host/host_options.h"
 #include "platform/host/program.h"
+#include "platform/host/signals.h"
+#include "platform/host/wire_line.h"
 #include "platform/pc/board.h"
 
 int main(int argc, char** argv) {
@@ -11,9 +13,15 @@ int main(int argc, char** argv) {
     case OptionsOutcome::exitError: return 2;
     case OptionsOutcome::run: break;
   }
+  InstallSignalHandlers();
   ResetMachine();
   InstallDos(options.commandTail, options.drives);
-  if (!StartConsole(options.console)) return 2;
+  // A caller on standard input and output owns that terminal; the sysop gets no console there
+  // unless one is named.
+  std::string console = options.console;
+  if (console.empty() && options.line == "stdio") console = "none";
+  if (!StartConsole(console)) return 2;
+  if (!AttachLine(options.line, options.pace)) { StopConsole(); return 2; }
   ProgramEntry();
   DosTerminate(0);
 }

@@ -1,0 +1,274 @@
+#include "platform/host/wire_stream.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "platform/host/wire_termios.h"
+#include "platform/pc/cpu.h"
+#include "platform/pc/uart8250.h"
+
+namespace {
+
+constexpr size_t outCapacity = 4096;
+constexpr size_t inCapacity = 4096;
+constexpr size_t writeChunk = 4096;
+constexpr int modemPollMs = 100;
+
+// For the signal handler: the wake descriptors of the wires there are.
+constexpr int maxWires = 8;
+std::atomic<int> signalWakeFds[maxWires] = {-1, -1, -1, -1, -1, -1, -1, -1};
+std::atomic<bool> hungUp{false};
+
+int RegisterForSignals(int fd) {
+  for (int slot = 0; slot < maxWires; ++slot) {
+    int empty = -1;
+    if (signalWakeFds[slot].compare_exchange_strong(empty, fd)) return slot;
+  }
+  return -1;
+}
+
+void WakeDescriptor(int fd) {
+  uint64_t one = 1;
+  ssize_t written = write(fd, &one, sizeof one);
+  (void)written;  // a full counter still wakes the thread
+}
+
+bool IsSocket(int fd) {
+  struct stat status{};
+  return fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
+bool HangUpError(int error) { return error != EAGAIN && error != EWOULDBLOCK && error != EINTR; }
+
+}  // namespace
+
+StreamWire::StreamWire(int readFd, int writeFd, Modem modem, bool owned)
+    : readFd(readFd), writeFd(writeFd), modem(modem), owned(owned) {
+  socket = IsSocket(writeFd);
+  wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  signalSlot = RegisterForSignals(wakeFd);
+}
+
+StreamWire::~StreamWire() {
+  Stop();
+  if (signalSlot >= 0) signalWakeFds[signalSlot].store(-1);
+  if (wakeFd >= 0) close(wakeFd);
+  if (!owned) return;
+  close(readFd);
+  if (writeFd != readFd) close(writeFd);
+}
+
+void StreamWire::Start() {
+  uint8_t lines = modemAllUp;
+  if (modem == Modem::device) ReadModemLines(readFd, lines);
+  {
+    MachineGuard guard;
+    SetModemLines(*this, lines);
+  }
+  threadProcess = getpid();
+  thread = std::thread([this] { Run(); });
+}
+
+void StreamWire::Stop() {
+  if (thread.joinable() && threadProcess != getpid()) {
+    thread.detach();
+  } else if (thread.joinable()) {
+    {
+      MachineGuard guard;
+      stopping = true;
+      Signal();
+    }
+    thread.join();
+  }
+  DetachWire(*this);
+}
+
+bool StreamWire::Flush(std::chrono::milliseconds limit) {
+  auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    {
+      MachineGuard guard;
+      if (!connected || outStart == out.size()) return true;
+    }
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+void StreamWire::HangUpAll() {
+  hungUp.store(true);
+  for (auto& fd : signalWakeFds) {
+    int wake = fd.load();
+    if (wake >= 0) WakeDescriptor(wake);
+  }
+}
+
+bool StreamWire::Transmit(uint8_t byte) {
+  if (!connected) return true;  // the line is dead: the byte is lost
+  if (out.size() - outStart >= outCapacity) {
+    transmitRefused = true;
+    return false;
+  }
+  if (outStart == out.size()) Signal();
+  out.push_back(char(byte));
+  return true;
+}
+
+void StreamWire::SetControlLines(uint8_t mcrLines) {
+  if (modem != Modem::device) return;  // a connection hangs up only from the far side
+  controlLines = mcrLines;
+  controlsChanged = true;
+  Signal();
+}
+
+void StreamWire::SetLineSettings(uint16_t newDivisor, uint8_t newLcr) {
+  if (modem != Modem::device) return;
+  divisor = newDivisor;
+  lcr = newLcr;
+  settingsChanged = true;
+  Signal();
+}
+
+void StreamWire::ReceiverReady() {
+  bool wasFull = in.size() >= inCapacity;
+  Deliver();
+  if (wasFull && in.size() < inCapacity) Signal();
+}
+
+void StreamWire::Deliver() {
+  while (!in.empty() && uart && uart->Receive(in.front())) in.pop_front();
+}
+
+void StreamWire::Signal() { WakeDescriptor(wakeFd); }
+
+void StreamWire::DropLine() {
+  if (!connected) return;
+  connected = false;
+  out.clear();
+  outStart = 0;
+  SetModemLines(*this, 0);
+  if (transmitRefused && uart) {
+    transmitRefused = false;
+    uart->WireReady();
+  }
+}
+
+void StreamWire::Run() {
+  char buffer[inCapacity];
+  for (;;) {
+    bool live = false, wantRead = false, wantWrite = false, device = false;
+    {
+      MachineGuard guard;
+      if (stopping) return;
+      if (hungUp.load()) DropLine();
+      live = connected;
+      wantRead = connected && in.size() < inCapacity;
+      wantWrite = connected && outStart < out.size();
+      device = connected && modem == Modem::device;
+    }
+    if (device) ApplyDeviceSettings();
+
+    // While the line is up its descriptor is watched for hang-up even when there is nothing
+    // to move (poll reports POLLHUP and POLLERR unasked); a dead one is not watched at all.
+    pollfd fds[3] = {{wakeFd, POLLIN, 0}, {live ? readFd : -1, 0, 0}, {-1, 0, 0}};
+    if (wantRead) fds[1].events |= POLLIN;
+    if (wantWrite && writeFd == readFd) fds[1].events |= POLLOUT;
+    if (wantWrite && writeFd != readFd) fds[2] = {writeFd, POLLOUT, 0};
+    if (poll(fds, 3, device ? modemPollMs : -1) < 0 && errno != EINTR) {
+      MachineGuard guard;
+      DropLine();
+      continue;
+    }
+
+    if (fds[0].revents & POLLIN) {
+      uint64_t counter = 0;
+      ssize_t drained = read(wakeFd, &counter, sizeof counter);
+      (void)drained;
+    }
+    short readEvents = fds[1].revents;
+    short writeEvents = writeFd == readFd ? fds[1].revents : fds[2].revents;
+    if (wantRead && (readEvents & (POLLIN | POLLHUP | POLLERR))) {
+      ReadLine(buffer, sizeof buffer);
+    } else if (readEvents & (POLLHUP | POLLERR)) {
+      MachineGuard guard;
+      DropLine();
+    }
+    if (wantWrite && (writeEvents & (POLLOUT | POLLERR | POLLHUP))) WriteLine();
+    if (device) PollModem();
+  }
+}
+
+void StreamWire::ReadLine(char* buffer, size_t room) {
+  {
+    MachineGuard guard;
+    room = std::min(room, inCapacity - in.size());
+  }
+  ssize_t got = read(readFd, buffer, room);
+  if (got < 0 && !HangUpError(errno)) return;
+  MachineGuard guard;
+  if (got <= 0) {
+    DropLine();  // end of file or a dead line
+    return;
+  }
+  in.insert(in.end(), buffer, buffer + got);
+  Deliver();
+}
+
+void StreamWire::WriteLine() {
+  std::string chunk;
+  {
+    MachineGuard guard;
+    chunk = out.substr(outStart, writeChunk);
+  }
+  ssize_t written = socket ? send(writeFd, chunk.data(), chunk.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
+                           : write(writeFd, chunk.data(), chunk.size());
+  MachineGuard guard;
+  if (written < 0) {
+    if (HangUpError(errno)) DropLine();
+    return;
+  }
+  if (!connected) return;
+  outStart += size_t(written);
+  if (outStart == out.size()) {
+    out.clear();
+    outStart = 0;
+  } else if (outStart >= outCapacity) {
+    out.erase(0, outStart);
+    outStart = 0;
+  }
+  if (transmitRefused && out.size() - outStart < outCapacity) {
+    transmitRefused = false;
+    if (uart) uart->WireReady();
+  }
+}
+
+void StreamWire::PollModem() {
+  uint8_t lines = 0;
+  if (!ReadModemLines(readFd, lines)) return;
+  MachineGuard guard;
+  if (connected && lines != modemLines) SetModemLines(*this, lines);
+}
+
+void StreamWire::ApplyDeviceSettings() {
+  bool controls = false, settings = false;
+  uint8_t newControls = 0, newLcr = 0;
+  uint16_t newDivisor = 0;
+  {
+    MachineGuard guard;
+    controls = controlsChanged;
+    settings = settingsChanged;
+    controlsChanged = settingsChanged = false;
+    newControls = controlLines;
+    newDivisor = divisor;
+    newLcr = lcr;
+  }
+  if (settings) ApplyLineSettings(readFd, newDivisor, newLcr);
+  if (controls) ApplyControlLines(readFd, newControls);
+}

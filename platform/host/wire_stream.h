@@ -1,0 +1,78 @@
+#pragma once
+// A wire to a host descriptor (a socket, a pipe pair, a pty, a serial device). Its thread
+// moves bytes between the descriptor and the UART, taking the machine lock only to hand them
+// over, never while it waits.
+//
+// Modem lines: a connection (socket, pipe, pty) has DCD, DSR and CTS up until the far side
+// hangs up (end of file, EIO, POLLHUP, ECONNRESET, EPIPE), then all down for good. A serial
+// device reports its own lines (polled a few times a second) and follows the UART's DTR,
+// RTS, speed and framing.
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <thread>
+
+#include "platform/pc/wire.h"
+
+class StreamWire : public Wire {
+ public:
+  enum class Modem { connection, device };
+
+  // Takes `readFd` and `writeFd` (they may be the same) and closes them at the end when
+  // `owned`.
+  StreamWire(int readFd, int writeFd, Modem modem, bool owned);
+  ~StreamWire() override;
+  StreamWire(const StreamWire&) = delete;
+  StreamWire& operator=(const StreamWire&) = delete;
+
+  void Start();
+  // Waits until what the UART sent has been written to the descriptor, the line hung up, or
+  // `limit` passed; true unless the limit passed.
+  bool Flush(std::chrono::milliseconds limit);
+  // Ends the thread and detaches the wire from its UART.
+  void Stop();
+
+  // The caller is gone (SIGHUP, SIGTERM): every wire drops its line. Async-signal-safe.
+  static void HangUpAll();
+
+  bool Transmit(uint8_t byte) override;
+  void SetControlLines(uint8_t mcrLines) override;
+  void SetLineSettings(uint16_t divisor, uint8_t lcr) override;
+  void ReceiverReady() override;
+
+ private:
+  void Run();
+  void ReadLine(char* buffer, size_t room);
+  void WriteLine();
+  void PollModem();
+  void ApplyDeviceSettings();
+  void DropLine();
+  void Deliver();
+  void Signal();
+
+  const int readFd;
+  const int writeFd;
+  const Modem modem;
+  const bool owned;
+  bool socket = false;  // writes use send(), which never raises SIGPIPE
+  int wakeFd = -1;
+  int signalSlot = -1;
+  std::thread thread;
+  pid_t threadProcess = 0;  // a forked child has no thread to wait for
+
+  // Guarded by the machine lock.
+  bool connected = true;
+  bool stopping = false;
+  std::string out;  // bytes from the UART not yet written, from outStart
+  size_t outStart = 0;
+  bool transmitRefused = false;
+  std::deque<uint8_t> in;  // bytes read that the UART has not taken yet
+  uint8_t controlLines = 0;
+  uint16_t divisor = 0;
+  uint8_t lcr = 0;
+  bool controlsChanged = false;
+  bool settingsChanged = false;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// Terminal settings of a wire's descriptor: raw mode for the run, and for a serial device the
+// line speed, framing and modem lines of the UART in front of it.
+#include <termios.h>
+
+#include <cstdint>
+
+struct SavedTerminal {
+  int fd = -1;  // -1: nothing to restore
+  termios mode{};
+  int modemControl = -1;  // TIOCM bits found at the start, or -1
+};
+
+// Raw mode (no echo, no signals, no translation). False when `fd` is not a terminal.
+bool MakeRaw(int fd, SavedTerminal& saved);
+// Async-signal-safe.
+void RestoreTerminal(const SavedTerminal& saved);
+
+// Speed from the divisor (115200 / divisor, the nearest rate the host has) and framing from
+// the LCR: data bits, stop bits, parity (odd, even, mark, space).
+void ApplyLineSettings(int fd, uint16_t divisor, uint8_t lcr);
+// DTR and RTS as MCR bits.
+void ApplyControlLines(int fd, uint8_t mcrLines);
+// DCD, RI, DSR, CTS as MSR bits; false when the device has no modem lines (a pty).
+bool ReadModemLines(int fd, uint8_t& msrLines);

@@ -1,0 +1,258 @@
+// The host's wires: bytes both ways between a UART and a descriptor, carrier from the far
+// side, hang-up by signal, and the last bytes flushed at power-off.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/host/signals.h"
+#include "platform/host/wire_line.h"
+#include "platform/host/wire_stream.h"
+#include "platform/pc/board.h"
+#include "platform/pc/cpu.h"
+#include "platform/pc/io_bus.h"
+#include "platform/pc/power.h"
+#include "platform/pc/timer_tick.h"
+#include "platform/pc/uart8250.h"
+
+namespace {
+
+constexpr uint16_t com1 = 0x3F8;
+
+// The far side's end of a line, closed when done with.
+struct FarEnd {
+  int fd = -1;
+  ~FarEnd() {
+    if (fd >= 0) close(fd);
+  }
+  void HangUp() {
+    close(fd);
+    fd = -1;
+  }
+};
+
+template <typename Condition>
+bool WaitFor(Condition done) {
+  for (int slice = 0; slice < 400; ++slice) {
+    if (done()) return true;
+    GiveUpTimeSlice();
+  }
+  return done();
+}
+
+bool Carrier() { return In(com1 + uartMsr) & msrDcd; }
+
+// Reads what the far side has received until `count` bytes came or the line went quiet.
+std::string ReadFar(int fd, size_t count) {
+  std::string got;
+  char buffer[4096];
+  pollfd watch{fd, POLLIN, 0};
+  while (got.size() < count && poll(&watch, 1, 5000) > 0) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, size_t(n));
+  }
+  return got;
+}
+
+uint16_t FreeLoopbackPort() {
+  int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  close(probe);
+  return ntohs(address.sin_port);
+}
+
+// Each kind of line with a far end the test holds.
+using LineMaker = std::function<std::unique_ptr<StreamWire>(FarEnd&)>;
+
+std::unique_ptr<StreamWire> SocketPairLine(FarEnd& far) {
+  int ends[2];
+  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
+  far.fd = ends[1];
+  std::unique_ptr<StreamWire> wire;
+  EXPECT_TRUE(OpenLine("fd:" + std::to_string(ends[0]), wire));
+  return wire;
+}
+
+std::unique_ptr<StreamWire> TcpLine(FarEnd& far) {
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  listen(listener, 1);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  std::unique_ptr<StreamWire> wire;
+  EXPECT_TRUE(OpenLine("tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)), wire));
+  far.fd = accept(listener, nullptr, nullptr);
+  close(listener);
+  return wire;
+}
+
+std::unique_ptr<StreamWire> ListenLine(FarEnd& far) {
+  uint16_t port = FreeLoopbackPort();
+  std::unique_ptr<StreamWire> wire;
+  std::thread waiting([&] { EXPECT_TRUE(OpenLine("listen:" + std::to_string(port), wire)); });
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int attempt = 0; attempt < 500 && far.fd < 0; ++attempt) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      far.fd = fd;
+    } else {
+      close(fd);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  waiting.join();
+  return wire;
+}
+
+// A pty's slave named as a device path: a terminal without modem lines, like a BBS's pty.
+std::unique_ptr<StreamWire> PtyLine(FarEnd& far) {
+  far.fd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  grantpt(far.fd);
+  unlockpt(far.fd);
+  std::unique_ptr<StreamWire> wire;
+  EXPECT_TRUE(OpenLine(ptsname(far.fd), wire));
+  return wire;
+}
+
+struct LineKind {
+  const char* name;
+  LineMaker make;
+};
+
+const LineKind lineKinds[] = {
+    {"socketpair fd", SocketPairLine},
+    {"tcp", TcpLine},
+    {"listen", ListenLine},
+    {"pty device path", PtyLine},
+};
+
+class WireTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StopTimerTick();
+    ResetMachine();
+    // A slow line, so that bytes a polling test has not read yet never overrun.
+    Out(com1 + uartLcr, lcrDlab);
+    Out(com1 + uartDll, 0xFF);
+    Out(com1 + uartDlm, 0xFF);
+    Out(com1 + uartLcr, 0x03);
+  }
+
+  static void Attach(StreamWire& wire) {
+    AttachWire(1, wire);
+    wire.Start();
+  }
+  static void SendByUart(const std::string& text) {
+    for (char c : text) {
+      ASSERT_TRUE(WaitFor([] { return In(com1 + uartLsr) & lsrThrEmpty; }));
+      Out(com1 + uartThr, uint8_t(c));
+    }
+  }
+  static std::string ReceiveByUart(size_t count) {
+    std::string got;
+    WaitFor([&] {
+      while (In(com1 + uartLsr) & lsrDataReady) got += char(In(com1 + uartRbr));
+      return got.size() >= count;
+    });
+    return got;
+  }
+};
+
+TEST_F(WireTest, EachLineCarriesBytesBothWaysAndDropsCarrierWhenTheFarSideHangsUp) {
+  for (const auto& kind : lineKinds) {
+    SCOPED_TRACE(kind.name);
+    FarEnd far;
+    auto wire = kind.make(far);
+    ASSERT_TRUE(wire);
+    Attach(*wire);
+    EXPECT_TRUE(Carrier());
+    EXPECT_EQ(In(com1 + uartMsr) & msrLines, modemAllUp);
+
+    SendByUart("hello");
+    EXPECT_EQ(ReadFar(far.fd, 5), "hello");
+    ASSERT_EQ(write(far.fd, "world", 5), 5);
+    EXPECT_EQ(ReceiveByUart(5), "world");
+
+    far.HangUp();
+    EXPECT_TRUE(WaitFor([] { return !Carrier(); }));
+    EXPECT_EQ(In(com1 + uartMsr) & msrLines, 0) << "all modem lines drop";
+    SendByUart("lost");  // a dead line takes bytes and loses them
+    wire->Stop();
+  }
+}
+
+// Runs `body` in a child process; its exit status.
+int InChild(const std::function<int()>& body) {
+  pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(WireTest, HangupSignalDropsCarrierInsteadOfEndingTheProcess) {
+  int status = InChild([] {
+    InstallSignalHandlers();
+    SetHangupHandler(StreamWire::HangUpAll);
+    FarEnd far;
+    auto wire = SocketPairLine(far);
+    Attach(*wire);
+    if (!Carrier()) return 2;
+    raise(SIGHUP);
+    return WaitFor([] { return !Carrier(); }) ? 0 : 3;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+TEST_F(WireTest, BytesSentReachTheFarSideBeforePowerOff) {
+  constexpr size_t count = 60000;
+  constexpr size_t tail = 6000;  // more than the socket holds, less than socket and wire
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  int smallest = 1;
+  setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
+  pid_t child = fork();
+  if (child == 0) {
+    close(ends[1]);
+    if (!AttachLine("fd:" + std::to_string(ends[0]), false)) _exit(2);
+    Out(com1 + uartMcr, mcrDtr | mcrRts | mcrOut2);  // the program opens COM1
+    SendByUart(std::string(count, 'x'));
+    PowerOff(7);
+  }
+  close(ends[0]);
+  size_t got = ReadFar(ends[1], count - tail).size();
+  // The far side stops reading: the child sends its last bytes into the wire and powers off.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  got += ReadFar(ends[1], count + 1 - got).size();
+  EXPECT_EQ(got, count);
+  close(ends[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+}
+
+}  // namespace
