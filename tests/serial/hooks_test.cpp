@@ -1,0 +1,135 @@
+// The driver's hooks: the timer tick that keeps a port moving, and the DOS requests that end
+// a child program or this one.
+#include <cstdio>
+
+#include "serial_fixture.h"
+
+namespace {
+
+using HooksTest = SerialTest;
+
+int ticksPassedOn = 0;
+void CountTick(Registers&) { ++ticksPassedOn; }
+void OtherTimerHandler(Registers&) {}
+
+TEST_F(HooksTest, EveryTickReachesThePreviousTimerHandler) {
+  SetVector(userTimerVector, CountTick);
+  ticksPassedOn = 0;
+  Open();
+  for (int tick = 0; tick < 5; ++tick) Tick();
+  EXPECT_EQ(ticksPassedOn, 5);
+}
+
+TEST_F(HooksTest, PortIsServicedWithinTwoTicksWhenItsInterruptIsLost) {
+  Open();
+  Out(masterMask, In(masterMask) | 1 << 4);
+  line.Send("a");
+  Tick();
+  Tick();
+  EXPECT_EQ(ReceiveCount(), 1);
+}
+
+TEST_F(HooksTest, ProgramCannotTakeTheTimerTickWhileTheDriverIsInstalled) {
+  Open();
+  InterruptHandler hook = GetVector(userTimerVector);
+  Registers regs;
+  regs.ax = Word(dosSetVector, userTimerVector);
+  regs.vector = OtherTimerHandler;
+  regs.carry = true;
+  Interrupt(dosFunctionInterrupt, regs);
+  EXPECT_FALSE(regs.carry);
+  EXPECT_EQ(GetVector(userTimerVector), hook);
+  Close();
+  DosSetVector(userTimerVector, OtherTimerHandler);
+  EXPECT_EQ(GetVector(userTimerVector), hook) << "closing the port does not uninstall";
+
+  Uninstall();
+  DosSetVector(userTimerVector, OtherTimerHandler);
+  EXPECT_EQ(GetVector(userTimerVector), OtherTimerHandler);
+}
+
+TEST_F(HooksTest, ChildProgramsEndDoesNotUninstall) {
+  Open();
+  InterruptHandler hooks[] = {GetVector(com1Vector), GetVector(userTimerVector),
+                              GetVector(dosTerminateInterrupt), GetVector(dosFunctionInterrupt)};
+  ASSERT_EQ(DosExec("", "exit 0"), dosOk);
+  EXPECT_EQ(GetVector(com1Vector), hooks[0]);
+  EXPECT_EQ(GetVector(userTimerVector), hooks[1]);
+  EXPECT_EQ(GetVector(dosTerminateInterrupt), hooks[2]);
+  EXPECT_EQ(GetVector(dosFunctionInterrupt), hooks[3]);
+  ASSERT_EQ(Write("back"), PortOk);
+  EXPECT_EQ(Received(4), "back");
+
+  // The child has ended, so the program is again the one that may not take the tick.
+  DosSetVector(userTimerVector, OtherTimerHandler);
+  EXPECT_EQ(GetVector(userTimerVector), hooks[1]);
+}
+
+TEST_F(HooksTest, ChildThatCannotStartLeavesNothingCounted) {
+  Open();
+  InterruptHandler hook = GetVector(userTimerVector);
+  EXPECT_NE(DosExec("C:\\NO\\SUCH.EXE", ""), dosOk);
+  DosSetVector(userTimerVector, OtherTimerHandler);
+  EXPECT_EQ(GetVector(userTimerVector), hook);
+}
+
+// Sits under the driver's hooks and reports, when a terminate request reaches DOS, whether
+// the driver has already put the machine back.
+constexpr UartState bbsState{48, 0x00, 0x03, mcrDtr};
+InterruptHandler dosFunctions, dosTerminate, timerBefore, irqBefore;
+
+void ReportTerminate() {
+  bool gone = GetVector(userTimerVector) == timerBefore && GetVector(com1Vector) == irqBefore &&
+              ReadUart(com1) == bbsState;
+  std::fputs(gone ? "driver gone\n" : "driver still installed\n", stderr);
+}
+
+void FunctionWitness(Registers& regs) {
+  if (High(regs.ax) == dosExit || High(regs.ax) == dosTerminateProgram) ReportTerminate();
+  CallHandler(dosFunctions, regs);
+}
+
+void TerminateWitness(Registers& regs) {
+  ReportTerminate();
+  CallHandler(dosTerminate, regs);
+}
+
+class ProgramEndTest : public SerialTest {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SerialTest::SetUp();
+    dosFunctions = GetVector(dosFunctionInterrupt);
+    dosTerminate = GetVector(dosTerminateInterrupt);
+    SetVector(dosFunctionInterrupt, FunctionWitness);
+    SetVector(dosTerminateInterrupt, TerminateWitness);
+    timerBefore = GetVector(userTimerVector);
+    irqBefore = GetVector(com1Vector);
+    ProgramUart(com1, bbsState);
+  }
+};
+
+void TerminateWith(uint8_t interrupt, uint16_t ax) {
+  int16_t result = 1;
+  OpenPort(1, baud115200, parityNone, 1, 8, result);
+  Registers regs;
+  regs.ax = ax;
+  Interrupt(interrupt, regs);
+  std::fputs("still running\n", stderr);
+  std::exit(1);
+}
+
+TEST_F(ProgramEndTest, EveryTerminateRequestUninstallsBeforeDosEndsTheProgram) {
+  EXPECT_EXIT(
+      {
+        Open();
+        DosTerminate(3);
+      },
+      ::testing::ExitedWithCode(3), "driver gone");
+  EXPECT_EXIT(TerminateWith(dosFunctionInterrupt, Word(dosTerminateProgram, 0)),
+              ::testing::ExitedWithCode(0), "driver gone");
+  EXPECT_EXIT(TerminateWith(dosTerminateInterrupt, 0), ::testing::ExitedWithCode(0),
+              "driver gone");
+}
+
+}  // namespace
