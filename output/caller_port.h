@@ -1,0 +1,9 @@
+#pragma once
+// Where the output pipeline meets the serial driver directly, bypassing the remote channel's
+// checks: the plain characters of a coded text and the transmit count that DrainOutput watches.
+
+// One plain character of a coded text, straight to the port (WritePort).
+void WritePortCharacter(char character);
+
+// Bytes queued for the caller and not yet sent (GetTransmitCounts).
+int TransmitBytesWaiting();

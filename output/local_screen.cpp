@@ -1,0 +1,39 @@
+// The operations of the print pipeline that touch only the sysop's side.
+#include "output/output_state.h"
+#include "output/print_text.h"
+#include "platform/pc/bios_keyboard.h"
+#include "platform/pc/cpu.h"
+#include "platform/pc/video_memory.h"
+#include "screen/text_window.h"
+
+void LocalWrite(const std::string& text, bool newline) {
+  int16_t status;
+  WriteWindowText(outputState.currentWindow, newline ? text + "\r\n" : text, status);
+}
+
+void SetLocalColour(int foreground, int background) {
+  constexpr int blinkingColours = 16;  // colours 16-31 are 0-15 blinking
+  // A background of 8-15 sets the blink bit as a blinking foreground does; the two together
+  // still blink rather than carry out of the attribute byte.
+  uint8_t attribute = uint8_t(foreground % blinkingColours + 16 * background);
+  if (foreground >= blinkingColours) attribute |= attributeBlink;
+  int16_t status;
+  SetWindowAttribute(outputState.currentWindow, attribute, status);
+}
+
+void SetLocalCursor(int row, int column) {
+  int16_t status;
+  SetWindowCursor(outputState.currentWindow, int16_t(row), int16_t(column), status);
+}
+
+bool KeyPressed(std::string& key) {
+  Registers regs;
+  regs.ax = Word(keyboardCheck, 0);
+  Interrupt(biosKeyboardInterrupt, regs);
+  if (regs.zero) return false;
+  regs.ax = Word(keyboardRead, 0);
+  Interrupt(biosKeyboardInterrupt, regs);
+  uint8_t character = Low(regs.ax);
+  key = character != 0 ? std::string(1, char(character)) : std::string{'\0', char(High(regs.ax))};
+  return true;
+}

@@ -1,0 +1,3 @@
+#include "output/output_state.h"
+
+OutputState outputState;

@@ -1,0 +1,126 @@
+#include "output/print_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dropfiles/caller_session.h"
+#include "output/caller_port.h"
+#include "output/colour_codes.h"
+#include "output/output_state.h"
+#include "remote/remote_channel.h"
+#include "remote/status_line.h"
+#include "remote/time_limit.h"
+#include "platform/pc/bios_video.h"
+#include "platform/pc/cpu.h"
+#include "screen/control_bytes.h"
+#include "screen/text_window.h"
+
+namespace {
+
+constexpr int screenWidth = 80;
+constexpr int callerWindowRows = 23;
+const std::string lineEnd = "\r\n";
+const std::string eraseBack = "\b \b";
+
+int CursorColumn() {
+  int16_t row, column, status;
+  GetWindowCursor(outputState.currentWindow, row, column, status);
+  return column;
+}
+
+// The More and Press-any-key prompts arrive with the utility commands; until then every paging
+// mode restarts the count.
+void PagePrompt() { outputState.lineCount = 0; }
+
+// The DOS console's BEL: the BIOS teletype sounds it without touching the screen.
+void ConsoleBell() {
+  Registers regs;
+  regs.ax = Word(videoTeletype, bellCharacter);
+  Interrupt(biosVideoInterrupt, regs);
+}
+
+void EraseBack(int times) {
+  for (int i = 0; i < times; ++i) {
+    LocalWrite(eraseBack, false);
+    if (!LocalSession()) SendToCaller(eraseBack);
+  }
+}
+
+}  // namespace
+
+void PrintText(const std::string& text, int bell, int newlines, int colour) {
+  SendToCaller(ColourSequence(colour, outputState.currentBackground));
+  std::string shown = text;
+  if (outputState.tabColumn != 0) {
+    int pad = std::max(0, outputState.tabColumn - CursorColumn());
+    shown.insert(0, size_t(pad), ' ');
+    outputState.tabColumn = 0;
+  }
+  if (outputState.timeCheckSkip != "N") {
+    callerSession.minutesLeft = MinutesLeftNow();
+    CheckTimeLimit(callerSession.minutesLeft);
+  } else {
+    outputState.timeCheckSkip = "Y";
+  }
+  EmitCodedText(shown);
+  if (bell == 1) RingBell();
+  if (newlines > 0) NewLines(newlines);
+}
+
+void NewLines(int n) {
+  if (outputState.lineCount > callerWindowRows) PagePrompt();
+  for (int i = 0; i < n; ++i) {
+    LocalWrite("", true);
+    SendToCaller(lineEnd);
+  }
+  outputState.lineCount += n;
+}
+
+void ClearScreen() {
+  DrainOutput();
+  outputState.currentWindow = CallerWindow;
+  outputState.lineCount = 0;
+  std::string colours = ColourSequence(outputState.currentForeground, outputState.currentBackground);
+  int16_t status;
+  ClearWindow(CallerWindow, status);
+  if (!LocalSession()) {
+    if (outputState.clearStyle == 1) {
+      SendToCaller(colours);
+      DrainOutput();
+      SendToCaller("\x1b[H");
+      DrainOutput();
+      SendToCaller("\x1b[2J");
+    } else {
+      SendToCaller(std::string(1, char(formFeed)));
+    }
+  }
+  DrainOutput();
+  DrawStatusLine();
+}
+
+void RingBell() {
+  if (callerSession.pageBell == -1) ConsoleBell();
+  SendToCaller(std::string(1, char(bellCharacter)));
+}
+
+void EraseLine() { EraseBack(CursorColumn() - 1); }
+
+void EraseToColumn(int column) { EraseBack(CursorColumn() - column); }
+
+void DrainOutput() {
+  if (LocalSession()) return;
+  while (TransmitBytesWaiting() > 0) GiveUpTimeSlice();
+}
+
+void CentreNextText(const std::string& text) {
+  int length = int(VisibleText(text).size());
+  outputState.tabColumn = int(std::floor((screenWidth - length) / 2.0));
+}
+
+void PositionCursor(int row, int column) {
+  constexpr float ansiGraphics = 1;
+  if (callerSession.graphicsMode != ansiGraphics) return;
+  std::string sequence = "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "f";
+  SetLocalCursor(std::min(row, callerWindowRows), std::min(column, screenWidth));
+  if (!LocalSession()) SendToCaller(sequence);
+}

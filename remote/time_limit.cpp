@@ -1,0 +1,55 @@
+#include "remote/time_limit.h"
+
+#include "door/exit_door.h"
+#include "door/pc_colours.h"
+#include "dropfiles/caller_session.h"
+#include "output/output_state.h"
+#include "output/print_text.h"
+#include "platform/dos/dos.h"
+
+float lastTimeWarning = 0;
+
+namespace {
+
+constexpr float timeUpWarning = 99;
+constexpr int32_t secondsPerDay = 86400;
+
+struct TimeWarning {
+  float minutes;
+  const char* text;
+};
+
+constexpr TimeWarning timeWarnings[] = {
+    {5, "You have 5 minutes remaining."},
+    {3, "You have 3 minutes remaining."},
+    {1, "You have 1 minute remaining."},
+};
+
+}  // namespace
+
+void CheckTimeLimit(float& minutesLeft) {
+  for (const TimeWarning& warning : timeWarnings) {
+    if (lastTimeWarning != warning.minutes && minutesLeft == warning.minutes) {
+      // The warning's own print must not check the time again.
+      outputState.timeCheckSkip = "N";
+      NewLines(1);
+      PrintText(warning.text, 1, 1, lightRed);
+      lastTimeWarning = warning.minutes;
+    }
+  }
+  if (lastTimeWarning != timeUpWarning && minutesLeft <= 0) {
+    NewLines(2);
+    outputState.timeCheckSkip = "N";
+    lastTimeWarning = timeUpWarning;
+    PrintText("Sorry, but your time is up!", 1, 1, lightRed);
+    ExitDoor();
+  }
+}
+
+void CreditChatTime(int32_t chatStart) {
+  auto now = int32_t(TimeOfDaySeconds());
+  if (chatStart > now) now += secondsPerDay;  // the chat went past midnight
+  float minutes = float((now - chatStart) / 60);
+  callerSession.endMinute += minutes;
+  callerSession.timeAdjustment += minutes;
+}

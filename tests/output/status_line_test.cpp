@@ -1,0 +1,131 @@
+// The sysop's status line: both rows, their columns and colours.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "door/door_config.h"
+#include "dropfiles/caller_session.h"
+#include "output/print_text.h"
+#include "remote/status_line.h"
+#include "tests/output/output_fixture.h"
+
+namespace {
+
+using StatusLineTest = OutputTest;
+
+// An 80-column row of blanks with each text placed at its 1-based column.
+std::string Row(const std::vector<std::pair<int, std::string>>& texts) {
+  std::string row(80, ' ');
+  for (const auto& [column, text] : texts) row.replace(size_t(column - 1), text.size(), text);
+  return row;
+}
+
+struct Span {
+  int row, from, to;
+  uint8_t attribute;
+};
+
+struct StatusCase {
+  const char* name;
+  int32_t baudRate;
+  float nodeNumber;
+  bool fileSharing;
+  float printerOn, pageBell, callerAlarm, graphicsMode, minutesLeft, exitToDos, sysopNext;
+  std::string doorName;
+  std::string row24, row25;
+  std::vector<Span> spans;
+};
+
+const std::string title = "Quillon Monitor BBS";
+const std::string tesseravane = " Tesseravane 4.0B";
+
+const StatusCase statusCases[] = {
+    {"networked caller at 2400, printer and bell on, ANSI",
+     2400, 3, true, -1, -1, 0, 1, 25, 0, 0, title,
+     Row({{1, "3  (2400) A CALLER"}, {40, "(PB)"}, {46, "(GR)"}, {62, "Timeleft :  25"}}),
+     Row({{1, tesseravane}, {30, "Quillon Monitor BBS 1.0"}, {68, "10:15"}, {74, "10:20"}}),
+     {{24, 1, 2, 0x4E}, {24, 3, 79, 0x70}, {24, 80, 80, 0x07},
+      {25, 1, 17, 0x71}, {25, 18, 79, 0x70}, {25, 80, 80, 0x07}}},
+    {"local caller without sharing, no switches, no graphics, exit to DOS",
+     1, 12, false, 0, 0, 0, 0, 25, -1, 0, title,
+     Row({{1, "   (Local) A CALLER"}, {40, "()"}, {46, "(NGR)"}, {62, "Timeleft :  25"}}),
+     Row({{1, tesseravane}, {30, "Quillon Monitor BBS 1.0"}, {68, "10:15X10:20"}}),
+     {{24, 1, 79, 0x70}, {25, 72, 72, 0x70}, {25, 73, 73, 0x87}, {25, 74, 79, 0x70}}},
+    {"two-digit node, AVATAR, alarm, both flags, a negative time",
+     19200, 12, true, 0, 0, -1, 2, -2, -1, -1, title,
+     Row({{1, "12 (19200) A CALLER"}, {40, "(A)"}, {46, "(AVT)"}, {62, "Timeleft : -2"}}),
+     Row({{1, tesseravane}, {30, "Quillon Monitor BBS 1.0"}, {68, "10:15XN10:20"}}),
+     {{24, 1, 2, 0x4E}, {25, 73, 74, 0x87}, {25, 75, 79, 0x70}}},
+    {"a title too long for its field",
+     2400, 3, false, 0, 0, 0, 1, 25, 0, 0, std::string(50, 'T'),
+     Row({{1, "   (2400) A CALLER"}, {40, "()"}, {46, "(GR)"}, {62, "Timeleft :  25"}}),
+     Row({{1, tesseravane}, {18, std::string(48, 'T')}, {68, "10:15"}, {74, "10:20"}}),
+     {}},
+};
+
+TEST_F(StatusLineTest, BothRowsShowTheirFieldsAtTheirColumns) {
+  for (const StatusCase& c : statusCases) {
+    SetUp();
+    SetTimeOfDay(10 * 3600 + 20 * 60 + 30);
+    callerSession.userName = "A CALLER";
+    callerSession.startTime = "10:15";
+    callerSession.baudRate = c.baudRate;
+    callerSession.nodeNumber = c.nodeNumber;
+    doorConfig.fileSharing = c.fileSharing;
+    callerSession.printerOn = c.printerOn;
+    callerSession.pageBell = c.pageBell;
+    callerSession.callerAlarm = c.callerAlarm;
+    callerSession.graphicsMode = c.graphicsMode;
+    callerSession.minutesLeft = c.minutesLeft;
+    callerSession.exitToDos = c.exitToDos;
+    callerSession.sysopNext = c.sysopNext;
+    doorConfig.doorName = c.doorName;
+    doorConfig.doorVersion = "1.0";
+    DrawStatusLine();
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RowText(24), c.row24);
+    EXPECT_EQ(RowText(25), c.row25);
+    for (const Span& span : c.spans)
+      for (int column = span.from; column <= span.to; ++column)
+        EXPECT_EQ(Cell(span.row, column).attribute, span.attribute)
+            << "row " << span.row << " column " << column;
+  }
+}
+
+TEST_F(StatusLineTest, TheCallerWindowGetsItsCursorBackAndStaysCurrent) {
+  PrintText("Hello", 0, 0, 14);
+  SetLocalCursor(7, 12);
+  outputState.currentWindow = CallerWindow;
+  DrawStatusLine();
+  EXPECT_EQ(outputState.currentWindow, CallerWindow);
+  int row, column;
+  CallerCursor(row, column);
+  EXPECT_EQ(row, 7);
+  EXPECT_EQ(column, 12);
+  EXPECT_EQ(textWindows[0].attribute, 0x0E) << "the caller window keeps its colour";
+}
+
+TEST_F(StatusLineTest, PadToColumnStopsShortOfTheColumn) {
+  struct Case {
+    int from, to, cursorAfter;
+  };
+  const Case cases[] = {{5, 10, 10}, {10, 10, 10}, {12, 10, 12}};
+  for (const Case& c : cases) {
+    SetUp();
+    PrintText(std::string(20, 'x'), 0, 0, 14);
+    SetLocalCursor(1, c.from);
+    SetLocalColour(0, 7);
+    PadToColumn(c.to);
+    int row, column;
+    CallerCursor(row, column);
+    SCOPED_TRACE(c.from);
+    EXPECT_EQ(column, c.cursorAfter);
+    for (int x = 1; x <= 20; ++x) {
+      bool padded = x >= c.from && x < c.to;
+      EXPECT_EQ(Cell(1, x).character, padded ? ' ' : 'x') << x;
+      EXPECT_EQ(Cell(1, x).attribute, padded ? 0x70 : 0x0E) << x;
+    }
+  }
+}
+
+}  // namespace
