@@ -1,2 +1,4 @@
-// placeholder until the demo flow lands
-void ProgramEntry() {}
+#include "app/node_monitor.h"
+#include "platform/host/program.h"
+
+void ProgramEntry() { RunNodeMonitor(); }

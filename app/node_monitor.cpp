@@ -1,0 +1,204 @@
+#include "app/node_monitor.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "door/door_config.h"
+#include "door/exit_door.h"
+#include "door/pc_colours.h"
+#include "door/start_up.h"
+#include "dropfiles/caller_session.h"
+#include "dropfiles/number_value.h"
+#include "output/colour_codes.h"
+#include "output/output_state.h"
+#include "output/print_text.h"
+#include "platform/dos/text_file.h"
+#include "screen/text_window.h"
+
+NodeMonitorSettings nodeMonitorSettings;
+
+namespace {
+
+constexpr int nodeColumn = 3;
+constexpr int statusColumn = 7;
+constexpr int userColumn = 31;
+constexpr size_t doorNameColumn = 20;  // counted from 1
+
+// Configuration lines 7 to 18, in file order.
+constexpr char statusLetterLines[] = "ABDEGLOPRTUX";
+
+const std::string heading = "  #   Status                  User";
+
+struct NodeMonitorFiles {
+  RecordFile nodeStatus;  // open until the program ends
+  int configLine = 4;     // the last configuration line read
+};
+
+NodeMonitorFiles files;
+
+[[noreturn]] void FailInRun(const std::string& message) {
+  PrintText(message, 1, 1, lightRed);
+  ExitDoor();
+}
+
+std::string NextConfigLine() {
+  std::string line;
+  ++files.configLine;
+  if (!ReadTextLine(doorConfig.configFile, line)) {
+    FailInRun("Configuration file ( " + doorConfig.configPath + " ) ends before line " +
+              std::to_string(files.configLine) + "!");
+  }
+  return line;
+}
+
+// A number item: the characters up to the first comma or blank after leading blanks.
+float NumberItem(const std::string& line) {
+  const size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return 0;
+  const size_t end = line.find_first_of(", ", start);
+  return float(NumberValue(std::string_view(line).substr(start, end - start)));
+}
+
+void ReadSettings() {
+  NodeMonitorSettings& settings = nodeMonitorSettings;
+  NextConfigLine();
+  settings.nodeStatusPath = NextConfigLine();
+  for (const char* letter = statusLetterLines; *letter != '\0'; ++letter) {
+    settings.statusTexts[size_t(*letter - firstStatusLetter)] = NextConfigLine();
+  }
+  settings.nodeCount = NumberItem(NextConfigLine());
+  for (int k = 1; float(k) <= settings.nodeCount; ++k) {
+    settings.callerLogPaths.push_back(NextConfigLine());
+  }
+  CloseText(doorConfig.configFile);
+}
+
+std::string TrimRight(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return std::string(text);
+}
+
+void PrintAt(int column, const std::string& text, int newlines) {
+  outputState.tabColumn = column;
+  PrintText(text, 0, newlines, yellow);
+}
+
+void SetUserInfo(NodeStatusRecord& record, std::string_view info) {
+  for (size_t i = 0; i < sizeof record.userInfo; ++i) {
+    record.userInfo[i] = i < info.size() ? info[i] : ' ';
+  }
+}
+
+// The node's record read under a lock of exactly its bytes; false when the node status file
+// has no such record.
+bool ReadNodeRecord(int k, NodeStatusRecord& record) {
+  if (!files.nodeStatus.open) return false;
+  if (LockRecord(files.nodeStatus, uint32_t(k)) != dosOk) {
+    FailInRun("Node status file ( " + nodeMonitorSettings.nodeStatusPath + " ) record " +
+              std::to_string(k) + " stays locked!");
+  }
+  uint16_t done = 0;
+  const uint16_t error = GetRecord(files.nodeStatus, uint32_t(k), &record, done);
+  UnlockRecord(files.nodeStatus, uint32_t(k));
+  return error == dosOk && done == sizeof record;
+}
+
+// The door a node is in, from the last record of its caller log: the text from column 20 up
+// to the next ")". False when the log has no such text.
+bool DoorOfNode(int k, std::string& doorName) {
+  if (size_t(k) > nodeMonitorSettings.callerLogPaths.size()) return false;
+  RecordFile log;
+  if (OpenRecords(log, nodeMonitorSettings.callerLogPaths[size_t(k - 1)],
+                  sizeof(CallerLogRecord), openRead | shareDenyNone) != dosOk) {
+    return false;
+  }
+  bool found = false;
+  uint32_t length = 0;
+  RecordFileLength(log, length);
+  const auto last = uint32_t(std::nearbyint(double(length) / sizeof(CallerLogRecord)));
+  CallerLogRecord record{};
+  uint16_t done = 0;
+  if (last >= 1 && GetRecord(log, last, &record, done) == dosOk) {
+    const std::string_view text(record.text, sizeof record.text);
+    const size_t close = text.find(')', doorNameColumn - 1);
+    if (close != std::string_view::npos) {
+      doorName = text.substr(doorNameColumn - 1, close - (doorNameColumn - 1));
+      found = true;
+    }
+  }
+  CloseRecords(log);
+  return found;
+}
+
+void PrintNodeRow(int k) {
+  const NodeMonitorSettings& settings = nodeMonitorSettings;
+  bool doorNameShown = false;
+  std::string statusText;
+  NodeStatusRecord record;
+  const bool active = ReadNodeRecord(k, record) && std::string_view(record.node, 2) != "  ";
+  if (!active) {
+    PrintAt(nodeColumn, std::to_string(k), 0);
+    PrintAt(statusColumn, "(Inactive Node)", 1);
+    return;
+  }
+
+  const char first = record.status[0];
+  if (first >= firstStatusLetter && first <= lastStatusLetter) {
+    statusText = settings.statusTexts[size_t(first - firstStatusLetter)];
+  }
+  if (first == ' ') statusText = settings.statusTexts['B' - firstStatusLetter];
+  const std::string_view status(record.status, sizeof record.status);
+  if (NumberValue(status) > 0) {
+    statusText = "Chatting with node " + std::string(status.substr(status.find_first_not_of(' ')));
+  }
+  if (first == 'D') {
+    if (float(k) == callerSession.nodeNumber) {
+      SetUserInfo(record, "ONLINE");
+      statusText = "Checking whose online";
+    } else {
+      statusText = settings.statusTexts['D' - firstStatusLetter];
+      std::string doorName;
+      if (DoorOfNode(k, doorName)) {
+        SetUserInfo(record, doorName);
+        doorNameShown = true;
+      }
+    }
+  }
+
+  PrintAt(nodeColumn, Trim(std::string(record.node, sizeof record.node)), 0);
+  PrintAt(statusColumn, statusText, 0);
+  PrintAt(userColumn, TrimRight(std::string_view(record.userName, sizeof record.userName)), 0);
+  const std::string info = TrimRight(std::string_view(record.userInfo, sizeof record.userInfo));
+  if (!info.empty()) {
+    PrintText(doorNameShown ? " - " + info : " (" + info + ")", 0, 0, yellow);
+  }
+  NewLines(1);
+}
+
+void ClearLocalScreen() {
+  int16_t status;
+  ClearWindow(CallerWindow, status);
+  ClearWindow(StatusWindow, status);
+}
+
+}  // namespace
+
+void RunNodeMonitor() {
+  StartDoor();
+  ClearLocalScreen();
+  ReadSettings();
+  doorConfig.doorName = "Quillon Monitor BBS";
+  doorConfig.doorVersion = "1.0";
+
+  // The BBS's own file: the door only reads it, so a missing one is not created.
+  OpenRecords(files.nodeStatus, nodeMonitorSettings.nodeStatusPath, sizeof(NodeStatusRecord),
+              openRead | shareDenyNone);
+  if (nodeMonitorSettings.nodeCount < 1) nodeMonitorSettings.nodeCount = 1;
+
+  const std::string title = "Who's on " + Trim(doorConfig.boardName);
+  CentreNextText(title);
+  PrintText(title, 0, 1, lightGreen);
+  PrintText(heading, 0, 1, lightCyan);
+  for (int k = 1; float(k) <= nodeMonitorSettings.nodeCount; ++k) PrintNodeRow(k);
+  ExitDoor();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The who's-online door: after the framework's start-up it reads its own configuration lines,
+// reads the BBS's node status file record by record and shows one row per node.
+#include <array>
+#include <string>
+#include <vector>
+
+constexpr char firstStatusLetter = 'A';
+constexpr char lastStatusLetter = 'X';
+constexpr size_t statusLetterCount = lastStatusLetter - firstStatusLetter + 1;
+
+struct NodeMonitorSettings {
+  std::string nodeStatusPath;
+  // By letter from 'A'; the letters without a configuration line stay empty.
+  std::array<std::string, statusLetterCount> statusTexts;
+  float nodeCount = 0;
+  std::vector<std::string> callerLogPaths;  // node 1 first
+};
+
+extern NodeMonitorSettings nodeMonitorSettings;
+
+// One record of the node status file: node k's record starts at byte (k - 1) x 53.
+struct NodeStatusRecord {
+  char status[2];     // a status letter, the number of a node chatted with, or blank
+  char node[2];       // two blanks: the node is not active
+  char userName[25];
+  char userInfo[24];
+};
+static_assert(sizeof(NodeStatusRecord) == 53);
+
+// One record of a node's caller log; the last one tells which door the node is in.
+struct CallerLogRecord {
+  char text[62];  // the door's name from column 20 up to the next ")"
+  char unused[2];
+};
+static_assert(sizeof(CallerLogRecord) == 64);
+
+[[noreturn]] void RunNodeMonitor();

@@ -1,0 +1,82 @@
+#include "door/command_line.h"
+
+#include "dropfiles/number_value.h"
+#include "remote/serial/serial_driver.h"
+
+namespace {
+
+// The option's first occurrence up to the next blank (or the line end); the word and the blank
+// after it are removed. Empty when the option is absent.
+std::string TakeOptionWord(std::string& line, std::string_view option) {
+  const size_t start = line.find(option);
+  if (start == std::string::npos) return {};
+  const size_t blank = line.find(' ', start);
+  const size_t end = blank == std::string::npos ? line.size() : blank;
+  std::string word = line.substr(start, end - start);
+  line.erase(start, blank == std::string::npos ? end - start : end - start + 1);
+  return word;
+}
+
+constexpr std::string_view lockedOption = "LOCKED:";
+
+struct BbsTypeWord {
+  std::string_view word;
+  BbsType type;
+};
+
+// In the order they are searched: of several, the last found wins.
+constexpr BbsTypeWord bbsTypeWords[] = {
+    {"LOCAL", BbsType::LOCAL},     {"PCB121", BbsType::PCB121}, {"PCB122", BbsType::PCB122},
+    {"DOORSYS", BbsType::DOORSYS}, {"RBBS", BbsType::RBBS},     {"WILDCAT", BbsType::WILDCAT},
+};
+
+bool EndsWith(const std::string& text, std::string_view end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+DoorCommandLine SplitCommandTail(std::string_view tail) {
+  std::string line;
+  const size_t first = tail.find_first_not_of(' ');
+  for (char c : tail.substr(first == std::string_view::npos ? tail.size() : first)) {
+    line += c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+  }
+  DoorCommandLine parts;
+  const size_t blank = line.find(' ');
+  parts.configName = line.substr(0, blank);
+  if (blank != std::string::npos) {
+    parts.moreWords = true;
+    parts.rest = line.substr(blank + 1);
+  }
+  return parts;
+}
+
+BbsType BbsTypeOfDropFile(const std::string& path) {
+  BbsType type = BbsType::PCB14;
+  if (EndsWith(path, "PCBOARD.SYS")) type = BbsType::PCB14;
+  if (EndsWith(path, "DOOR.SYS")) type = BbsType::DOORSYS;
+  if (EndsWith(path, "CALLINFO.BBS")) type = BbsType::WILDCAT;
+  if (path.find("DORINFO") != std::string::npos) type = BbsType::RBBS;
+  return type;
+}
+
+bool TakeWord(std::string& line, std::string_view word) {
+  const size_t start = line.find(word);
+  if (start == std::string::npos) return false;
+  line.erase(start, word.size());
+  return true;
+}
+
+void TakeDoorOptions(std::string& line) {
+  doorConfig.irqOption = TakeOptionWord(line, "IRQ=");
+  doorConfig.addressOption = TakeOptionWord(line, "ADDR=&H");
+  if (TakeWord(line, "PS2")) UsePs2Addresses();
+  const std::string locked = TakeOptionWord(line, lockedOption);
+  doorConfig.lockedBaud =
+      locked.empty() ? 0
+                     : RoundToInt32(NumberValue(std::string_view(locked).substr(lockedOption.size())));
+  for (const BbsTypeWord& entry : bbsTypeWords) {
+    if (TakeWord(line, entry.word)) doorConfig.bbsType = entry.type;
+  }
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The door's command tail: the configuration file's name, then option words in any order.
+// Each option is searched anywhere in the rest of the line (also inside a longer word); its
+// first occurrence counts and is removed before the next option is searched.
+#include <string>
+#include <string_view>
+
+#include "door/door_config.h"
+
+struct DoorCommandLine {
+  std::string configName;  // up to the first blank
+  bool moreWords = false;  // a blank followed the name
+  std::string rest;        // after that blank: the option words
+};
+
+// Leading blanks removed, a to z made A to Z.
+DoorCommandLine SplitCommandTail(std::string_view tail);
+
+// The drop-file kind its name implies; PCB14 when it implies none. Compares exactly, so a
+// lower-case name implies nothing.
+BbsType BbsTypeOfDropFile(const std::string& path);
+
+// IRQ=, ADDR=&H, PS2, LOCKED: and the BBS-type words, in that order, into `doorConfig`; what
+// they leave of the line stays in `line`. NETWORK is left for the sharing step.
+void TakeDoorOptions(std::string& line);
+
+// Removes the first occurrence of `word`; false when there is none.
+bool TakeWord(std::string& line, std::string_view word);

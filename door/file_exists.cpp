@@ -1,0 +1,44 @@
+#include "door/file_exists.h"
+
+#include "platform/dos/dos.h"
+
+namespace {
+
+constexpr uint8_t criticalErrorIgnore = 0;
+constexpr uint8_t firstDosWithSharing = 3;
+
+// Answers every critical error with "ignore", so DOS asks nothing on the screen.
+void IgnoreCriticalError(Registers& regs) { SetLow(regs.ax, criticalErrorIgnore); }
+
+uint8_t DosMajorVersion() {
+  Registers regs;
+  SetHigh(regs.ax, dosGetVersion);
+  Interrupt(dosFunctionInterrupt, regs);
+  return Low(regs.ax);
+}
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  if (path.empty()) return false;
+  const uint8_t mode =
+      DosMajorVersion() >= firstDosWithSharing ? openRead | shareDenyNone : openRead;
+
+  InterruptHandler previous = DosGetVector(criticalErrorInterrupt);
+  DosSetVector(criticalErrorInterrupt, IgnoreCriticalError);
+
+  Registers open;
+  open.ax = Word(dosOpenFile, mode);
+  open.dsDx = path.c_str();
+  Interrupt(dosFunctionInterrupt, open);
+  const bool opened = !open.carry;
+  if (opened) {
+    Registers close;
+    SetHigh(close.ax, dosCloseFile);
+    close.bx = open.ax;
+    Interrupt(dosFunctionInterrupt, close);
+  }
+
+  DosSetVector(criticalErrorInterrupt, previous);
+  return opened;
+}

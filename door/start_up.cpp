@@ -1,0 +1,131 @@
+#include "door/start_up.h"
+
+#include "door/command_line.h"
+#include "door/desqview.h"
+#include "door/door_config.h"
+#include "door/file_exists.h"
+#include "door/file_sharing.h"
+#include "door/pc_colours.h"
+#include "dropfiles/caller_session.h"
+#include "dropfiles/pcboard_sys.h"
+#include "output/output_state.h"
+#include "output/print_text.h"
+#include "platform/dos/dos.h"
+#include "screen/text_window.h"
+
+DoorConfig doorConfig;
+
+namespace {
+
+constexpr int16_t startRetries = 5;
+constexpr int16_t startRetryDelay = 2;
+
+constexpr const char* usageLines[] = {
+    "Example: DOOR DOORCONF.CFG        (for local or remote use)",
+    "         DOOR DOORCONF.CFG LOCAL  (for local mode use)",
+};
+
+void DefineLocalWindows() {
+  uint16_t desqviewBuffer = 0;
+  if (DesqviewVersion() != 0) desqviewBuffer = DesqviewVideoBuffer();
+  int16_t status;
+  DefineWindow(CallerWindow, 0, 1, 1, 23, 80, status);
+  SetAnsiOutput(CallerWindow, status);
+  DefineWindow(StatusWindow, 0, 24, 1, 25, 80, status);
+  SetAnsiOutput(StatusWindow, status);
+  if (desqviewBuffer != 0) {
+    SetVideoSegment(CallerWindow, int16_t(desqviewBuffer), status);
+    SetVideoSegment(StatusWindow, int16_t(desqviewBuffer), status);
+  }
+  outputState.currentWindow = CallerWindow;
+}
+
+// Before the session exists, messages go to the local screen only.
+[[noreturn]] void FailStartUp(const std::string& message, bool withUsage) {
+  SetLocalColour(lightRed, black);
+  LocalWrite(message, true);
+  if (withUsage) {
+    SetLocalColour(yellow, black);
+    for (const char* line : usageLines) LocalWrite(line, true);
+  }
+  DosTerminate(0);
+}
+
+void ReadFrameworkLines(const std::string& name) {
+  std::string* const fields[] = {&doorConfig.dropFilePath, &doorConfig.boardName,
+                                 &doorConfig.sysopFirstName, &doorConfig.sysopLastName};
+  doorConfig.configPath = name;
+  if (OpenText(doorConfig.configFile, name, TextMode::input, shareDenyNone) != dosOk) {
+    FailStartUp("Configuration file ( " + name + " ) not found!", false);
+  }
+  for (std::string* field : fields) {
+    if (!ReadTextLine(doorConfig.configFile, *field)) {
+      FailStartUp("Configuration file ( " + name + " ) has fewer than four lines!", false);
+    }
+  }
+}
+
+void SetDefaults() {
+  doorConfig.keyboardTimeout = 300;
+  doorConfig.localTextColour = lightCyan;
+  doorConfig.morePromptLength = -1;
+  doorConfig.fileNotFoundText = "File not found - Please report to sysop!";
+  callerSession.timeOn = TimeOfDayText().substr(0, 5);
+  StartSessionClock();
+  doorConfig.exitCode = 0;
+}
+
+// The readers of the other layouts and the local logon come with their own units.
+[[noreturn]] void NoReaderYet(const std::string& what) {
+  FailStartUp(what + " is not supported in this version!", false);
+}
+
+void ReadDropFile() {
+  switch (doorConfig.bbsType) {
+    case BbsType::PCB14:
+      ReadPcboard14(doorConfig.irqOption, doorConfig.addressOption);
+      break;
+    case BbsType::PCB121:
+    case BbsType::PCB122:
+      ReadPcboard12(doorConfig.irqOption, doorConfig.addressOption);
+      break;
+    case BbsType::LOCAL: NoReaderYet("Local mode");
+    case BbsType::DOORSYS: NoReaderYet("DOOR.SYS");
+    case BbsType::WILDCAT: NoReaderYet("CALLINFO.BBS");
+    case BbsType::RBBS: NoReaderYet("DORINFO");
+  }
+}
+
+}  // namespace
+
+void StartDoor() {
+  DefineLocalWindows();
+  doorConfig.bbsType = BbsType::PCB14;
+
+  DoorCommandLine tail = SplitCommandTail(CommandTail());
+  if (tail.configName.empty()) FailStartUp("No configuration file given!", true);
+  if (tail.configName == "LOCAL" && !tail.moreWords) {
+    FailStartUp("Must still include a configuration file for local mode use!", true);
+  }
+  if (!FileExists(tail.configName)) {
+    // The name is shown with the blank that ended it, as it stood on the command line.
+    FailStartUp("Configuration file ( " + tail.configName + (tail.moreWords ? " " : "") +
+                    " ) not found!",
+                false);
+  }
+  ReadFrameworkLines(tail.configName);
+  doorConfig.bbsType = BbsTypeOfDropFile(doorConfig.dropFilePath);
+  TakeDoorOptions(tail.rest);
+
+  if (ShareLoaded()) {
+    doorConfig.fileSharing = true;
+    SetSharingRetries(startRetries, startRetryDelay);
+  } else {
+    doorConfig.fileSharing = false;
+  }
+  if (TakeWord(tail.rest, "NETWORK")) doorConfig.fileSharing = true;
+
+  SetDefaults();
+  ReadDropFile();
+  callerSession.timeAdjustment = 0;
+}

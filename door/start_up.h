@@ -1,0 +1,7 @@
+#pragma once
+// The framework's start-up: the local windows, DESQview and SHARE, the command line, the
+// configuration file's first four lines, the defaults, and the drop-file reader that fills the
+// caller session. Returns with the configuration file open after line 4; every failure ends
+// the program with a message on the local screen.
+
+void StartDoor();

@@ -1,0 +1,98 @@
+#include "dropfiles/caller_session.h"
+
+#include <cmath>
+
+#include "door/door_config.h"
+#include "door/file_exists.h"
+#include "door/pc_colours.h"
+#include "dropfiles/drop_file_missing.h"
+#include "output/output_state.h"
+#include "output/print_text.h"
+#include "platform/dos/dos.h"
+
+CallerSession callerSession;
+
+namespace {
+
+constexpr float minutesPerDay = 1440;
+
+// The whole number of `count` digits at `at`.
+int DigitsAt(const std::string& text, size_t at, size_t count) {
+  int value = 0;
+  for (size_t i = at; i < at + count && i < text.size(); ++i) value = value * 10 + (text[i] - '0');
+  return value;
+}
+
+// Days since 1 March of year 0 in the proleptic Gregorian calendar, from "MM-DD-YYYY".
+int32_t DayNumber(const std::string& date) {
+  const int month = DigitsAt(date, 0, 2);
+  const int day = DigitsAt(date, 3, 2);
+  int year = DigitsAt(date, 6, 4);
+  if (month <= 2) --year;
+  const int era = year / 400;
+  const int yearOfEra = year - era * 400;
+  const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  return era * 146097 + yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+}
+
+// The date and the seconds since its midnight, read so that they belong together even when
+// midnight passes between the two reads.
+void ReadClock(int32_t& day, double& seconds) {
+  std::string date = DateText();
+  seconds = TimeOfDaySeconds();
+  const std::string after = DateText();
+  if (after != date) {
+    seconds = TimeOfDaySeconds();
+    date = after;
+  }
+  day = DayNumber(date);
+}
+
+float MinuteOf(double seconds) { return std::floor(float(seconds) / 60); }
+
+}  // namespace
+
+float CurrentMinute() { return MinuteOf(TimeOfDaySeconds()); }
+
+float SessionMinute() {
+  int32_t day;
+  double seconds;
+  ReadClock(day, seconds);
+  return MinuteOf(seconds) + minutesPerDay * float(day - callerSession.sessionDay);
+}
+
+float MinutesLeftNow() { return callerSession.endMinute - SessionMinute(); }
+
+void StartSessionClock() {
+  double seconds;
+  ReadClock(callerSession.sessionDay, seconds);
+}
+
+void CompleteSession(float allowance, [[maybe_unused]] const std::string& irqOption,
+                     [[maybe_unused]] const std::string& addressOption) {
+  if (callerSession.baudRate != 1) {
+    // The remote channel's OpenRemotePort(irqOption, addressOption) opens the caller's line
+    // here; until it joins, a remote session runs without a port and nothing is sent.
+  }
+  double seconds;
+  ReadClock(callerSession.sessionDay, seconds);
+  callerSession.endMinute = MinuteOf(seconds) + allowance;
+  callerSession.minutesLeft = MinutesLeftNow();
+  callerSession.startTime = TimeOfDayText().substr(0, 5);
+  outputState.currentForeground = white;
+}
+
+void DropFileMissing() {
+  SetLocalColour(lightRed, black);
+  LocalWrite("Could not find ( " + doorConfig.dropFilePath + " )!", true);
+  DosTerminate(0);
+}
+
+void CheckDropFile() {
+  if (!FileExists(doorConfig.dropFilePath)) DropFileMissing();
+}
+
+void SplitFirstName() {
+  const size_t blank = callerSession.userName.find(' ');
+  callerSession.firstName = callerSession.userName.substr(0, blank);
+}

@@ -1,0 +1,116 @@
+#include "dropfiles/drop_text_file.h"
+
+#include "door/pc_colours.h"
+#include "dropfiles/number_text.h"
+#include "dropfiles/number_value.h"
+#include "output/print_text.h"
+
+namespace {
+
+constexpr size_t longestItem = 255;
+
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+[[noreturn]] void DropFileEndsEarly(const std::string& path) {
+  SetLocalColour(lightRed, black);
+  LocalWrite("Drop file ( " + path + " ) ends too early!", true);
+  DosTerminate(0);
+}
+
+}  // namespace
+
+bool DropTextFile::openInput(const std::string& dosPath) {
+  path = dosPath;
+  line.clear();
+  column = 0;
+  lineEnded = true;
+  return OpenText(file, dosPath, TextMode::input, shareDenyNone) == dosOk;
+}
+
+bool DropTextFile::create(const std::string& dosPath) {
+  path = dosPath;
+  return OpenText(file, dosPath, TextMode::output, shareCompatibility) == dosOk;
+}
+
+void DropTextFile::close() { CloseText(file); }
+
+void DropTextFile::nextLineIfEnded() {
+  if (!lineEnded) return;
+  std::string raw;
+  if (!ReadTextLine(file, raw)) DropFileEndsEarly(path);
+  line.clear();
+  for (char c : raw) {
+    if (c != '\0') line += c;
+  }
+  column = 0;
+  lineEnded = false;
+}
+
+void DropTextFile::readItem(std::string& text) {
+  nextLineIfEnded();
+  while (column < line.size() && IsBlankOrTab(line[column])) ++column;
+
+  if (column < line.size() && line[column] == '"') {
+    const size_t closing = line.find('"', column + 1);
+    const size_t end = closing == std::string::npos ? line.size() : closing;
+    text = line.substr(column + 1, end - column - 1);
+    column = end;
+    const size_t comma = line.find(',', column);
+    if (comma == std::string::npos) {
+      lineEnded = true;
+    } else {
+      column = comma + 1;
+    }
+  } else {
+    const size_t comma = line.find(',', column);
+    const size_t end = comma == std::string::npos ? line.size() : comma;
+    text = line.substr(column, end - column);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (comma == std::string::npos) {
+      lineEnded = true;
+    } else {
+      column = comma + 1;
+    }
+  }
+  if (text.size() > longestItem) text.resize(longestItem);
+}
+
+double DropTextFile::readNumberItem() {
+  nextLineIfEnded();
+  while (column < line.size() && IsBlankOrTab(line[column])) ++column;
+  const size_t start = column;
+  while (column < line.size() && line[column] != ',' && line[column] != ' ') ++column;
+  const double value = NumberValue(std::string_view(line).substr(start, column - start));
+
+  // Blanks up to a comma or the line end go with the item; other text starts the next one.
+  size_t after = column;
+  while (after < line.size() && line[after] == ' ') ++after;
+  if (after == line.size()) {
+    lineEnded = true;
+  } else if (line[after] == ',') {
+    column = after + 1;
+  } else {
+    column = after;
+  }
+  return value;
+}
+
+void DropTextFile::readItem(int16_t& number) { number = RoundToInt16(readNumberItem()); }
+
+void DropTextFile::readItem(int32_t& number) { number = RoundToInt32(readNumberItem()); }
+
+void DropTextFile::readItem(float& number) { number = float(readNumberItem()); }
+
+void DropTextFile::readItem(double& number) { number = readNumberItem(); }
+
+void DropTextFile::readLine(std::string& text) {
+  nextLineIfEnded();
+  text = line.substr(column, longestItem);
+  lineEnded = true;
+}
+
+void DropTextFile::writeLine(const std::string& text) { WriteText(file, text + "\r\n"); }
+
+void DropTextFile::writeNumber(float number) { writeLine(NumberText(number) + " "); }
+
+void DropTextFile::writeNumber(double number) { writeLine(NumberText(number) + " "); }

@@ -1,0 +1,59 @@
+#include "dropfiles/number_value.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+template <typename Integer>
+Integer RoundTo(double value) {
+  if (std::isnan(value)) return 0;
+  const double rounded = std::nearbyint(value);
+  if (rounded >= double(std::numeric_limits<Integer>::max())) {
+    return std::numeric_limits<Integer>::max();
+  }
+  if (rounded <= double(std::numeric_limits<Integer>::min())) {
+    return std::numeric_limits<Integer>::min();
+  }
+  return Integer(rounded);
+}
+
+}  // namespace
+
+double NumberValue(std::string_view text) {
+  std::string compact;
+  for (char c : text) {
+    if (c != ' ') compact += c;
+  }
+
+  std::string number;
+  size_t i = 0;
+  if (i < compact.size() && (compact[i] == '+' || compact[i] == '-')) number += compact[i++];
+  bool anyDigit = false;
+  for (; i < compact.size() && IsDigit(compact[i]); ++i, anyDigit = true) number += compact[i];
+  if (i < compact.size() && compact[i] == '.') {
+    number += compact[i++];
+    for (; i < compact.size() && IsDigit(compact[i]); ++i, anyDigit = true) number += compact[i];
+  }
+  if (!anyDigit) return 0;
+
+  // An exponent counts only with at least one digit: "1E" is 1.
+  if (i < compact.size() && (compact[i] == 'E' || compact[i] == 'e' || compact[i] == 'D' ||
+                             compact[i] == 'd')) {
+    size_t j = i + 1;
+    std::string scale = "e";
+    if (j < compact.size() && (compact[j] == '+' || compact[j] == '-')) scale += compact[j++];
+    const size_t firstDigit = j;
+    for (; j < compact.size() && IsDigit(compact[j]); ++j) scale += compact[j];
+    if (j > firstDigit) number += scale;
+  }
+  return std::strtod(number.c_str(), nullptr);
+}
+
+int16_t RoundToInt16(double value) { return RoundTo<int16_t>(value); }
+
+int32_t RoundToInt32(double value) { return RoundTo<int32_t>(value); }

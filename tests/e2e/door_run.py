@@ -1,0 +1,99 @@
+"""Runs the built door on a fixture BBS with the sysop's console on a pty, drawn by pyte."""
+import fcntl
+import os
+import select
+import struct
+import subprocess
+import termios
+import time
+
+import pyte
+
+from quillon_colours import pc_background, pc_colour
+
+# Taller than the PC's 25 rows: the console leaves the terminal's cursor below its last frame.
+ROWS, COLUMNS = 27, 80
+RUN_LIMIT = 30  # seconds
+
+
+AIXTERM_NAMES = ["black", "red", "green", "brown", "blue", "magenta", "cyan", "white"]
+
+
+class PcScreen(pyte.Screen):
+    """pyte takes SGR 90-97 for bold ones of 30-37; terminals show them as the eight bright
+    colours, which is how the console draws the PC's colours 8-15."""
+
+    def select_graphic_rendition(self, *attrs, **kwargs):
+        if not attrs:
+            super().select_graphic_rendition(**kwargs)
+        for attr in attrs:
+            if 90 <= attr <= 97:
+                self.cursor.attrs = self.cursor.attrs._replace(
+                    fg="bright" + AIXTERM_NAMES[attr - 90].replace("brown", "yellow"))
+            else:
+                super().select_graphic_rendition(attr, **kwargs)
+
+
+class Console:
+    """What the sysop's screen showed when the door ended."""
+
+    def __init__(self, screen):
+        self.screen = screen
+
+    def row(self, number):
+        """Screen row, 1-based, trailing blanks removed."""
+        return self.screen.display[number - 1].rstrip()
+
+    def rows(self):
+        return [self.row(n) for n in range(1, ROWS + 1)]
+
+    def colour(self, row, column):
+        """PC foreground colour 0-15 of a 1-based cell."""
+        return pc_colour(self.screen.buffer[row - 1][column - 1])
+
+    def background(self, row, column):
+        return pc_background(self.screen.buffer[row - 1][column - 1])
+
+    def text(self):
+        return "\n".join(self.rows())
+
+
+def run_door(quillon, drive, tail, console=True, extra=()):
+    """Runs quillon with drive C at `drive` and the DOS command tail `tail` (a list of words).
+    Returns the exit code and the Console (None with --console none)."""
+    args = [quillon, "--drive", "C:" + drive, *extra]
+    if not console:
+        result = subprocess.run(args + ["--console", "none", "--", *tail],
+                                stdin=subprocess.DEVNULL, capture_output=True,
+                                timeout=RUN_LIMIT)
+        return result.returncode, None
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
+    process = subprocess.Popen(args + ["--console", os.ttyname(slave), "--", *tail],
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, env=env, start_new_session=True)
+    screen = PcScreen(COLUMNS, ROWS)
+    stream = pyte.ByteStream(screen)
+    deadline = time.monotonic() + RUN_LIMIT
+    try:
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([master], [], [], 0.05)
+            if ready:
+                try:
+                    data = os.read(master, 65536)
+                except OSError:
+                    break
+                stream.feed(data)
+            elif process.poll() is not None:
+                break
+        else:
+            process.kill()
+            raise AssertionError("the door did not end in time")
+        process.wait(timeout=RUN_LIMIT)
+    finally:
+        os.close(slave)
+        os.close(master)
+        process.stdout.close()
+        process.stderr.close()
+    return process.returncode, Console(screen)

@@ -1,0 +1,101 @@
+"""Fixture BBS directories for the end-to-end tests: a configuration file, PCBOARD.SYS in
+either layout, a node status file and caller logs, all made in a temporary directory that
+serves as drive C."""
+import os
+import struct
+import tempfile
+
+STATUS_LETTERS = "ABDEGLOPRTUX"
+STATUS_TEXTS = {
+    "A": "Available", "B": "Browsing", "D": "In a door", "E": "Entering a message",
+    "G": "Logging off", "L": "Logging on", "O": "Off-line", "P": "Paging sysop",
+    "R": "Reading mail", "T": "Transferring", "U": "Uploading", "X": "Chatting with sysop",
+}
+
+
+def node_record(status, node, user="", info=""):
+    record = status.ljust(2)[:2] + node.ljust(2)[:2] + user.ljust(25)[:25] + info.ljust(24)[:24]
+    return record.encode("cp437")
+
+
+def caller_log(*texts):
+    """Records of 62 characters and CR LF."""
+    return b"".join(t.ljust(62)[:62].encode("cp437") + b"\r\n" for t in texts)
+
+
+def door_log_text(door_name):
+    """A caller-log text whose door name starts at column 20."""
+    return "12:00 Opened door (" + door_name + ")"
+
+
+def pcboard14(fields=None):
+    """A PCBoard 14 record: every byte a distinct pattern unless given."""
+    record = bytearray((0x80 + i) % 256 for i in range(128))
+    values = {
+        0: b"-1", 2: b" 0", 4: b"-1", 6: b" 0", 8: b" ", 11: b"Y", 13: b"Local", 18: b"Local",
+        23: struct.pack("<h", 7), 40: b"PASSWORD    ", 63: struct.pack("<h", 2048),
+        65: bytes([1]), 78: struct.pack("<h", 3), 84: b"JANE DOE".ljust(25),
+        109: struct.pack("<h", 45), 111: bytes([2]), 121: struct.pack("<i", 4242), 125: b"0",
+    }
+    values.update(fields or {})
+    for offset, value in values.items():
+        record[offset:offset + len(value)] = value
+    return bytes(record)
+
+
+def pcboard12(fields=None):
+    record = bytearray((0x40 + 3 * i) % 256 for i in range(128))
+    values = {
+        0: b" 0", 2: b"-1", 4: b" 0", 6: b"-1", 8: b"X ", 10: b"Loca",
+        14: b"JOHN SMITH".ljust(27), 56: b"Y ", 70: struct.pack("<h", 12),
+        76: struct.pack("<f", 1800.0),
+    }
+    values.update(fields or {})
+    for offset, value in values.items():
+        record[offset:offset + len(value)] = value
+    return bytes(record)
+
+
+class FixtureBbs:
+    """A BBS in a temporary directory that is drive C. Paths given to it are DOS paths under
+    C:\\; files are made with the case given for `disk_name`."""
+
+    def __init__(self):
+        self._dir = tempfile.TemporaryDirectory(prefix="quillon-e2e-")
+        self.root = self._dir.name
+
+    def cleanup(self):
+        self._dir.cleanup()
+
+    def host(self, relative):
+        return os.path.join(self.root, relative)
+
+    def write(self, relative, data):
+        path = self.host(relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as out:
+            out.write(data if isinstance(data, bytes) else data.encode("cp437"))
+
+    def read(self, relative):
+        with open(self.host(relative), "rb") as source:
+            return source.read()
+
+    def write_config(self, name="DOOR.CFG", drop_file=r"C:\PCB\PCBOARD.SYS",
+                     board="Test BBS", node_status=r"C:\PCB\NODES.DAT", texts=None,
+                     node_count="3", logs=None, lines=None):
+        """The configuration file; `lines` replaces the whole text (for short files)."""
+        if lines is None:
+            texts = dict(STATUS_TEXTS, **(texts or {}))
+            if logs is None:
+                count = max(0, int(float(node_count)))
+                logs = [rf"C:\PCB\CALLER.{k}" for k in range(1, count + 1)]
+            lines = [drop_file, board, "Sam", "Sysop", "; door lines follow", node_status]
+            lines += [texts[letter] for letter in STATUS_LETTERS]
+            lines += [node_count] + logs
+        self.write(name, "".join(line + "\r\n" for line in lines))
+
+    def write_nodes(self, records, relative="Pcb/Nodes.Dat"):
+        self.write(relative, b"".join(records))
+
+    def write_log(self, node, *texts, relative=None):
+        self.write(relative or f"Pcb/Caller.{node}", caller_log(*texts))
