@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dos/dos_kernel.h"
@@ -19,14 +21,6 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  }
-  return true;
-}
-
 std::string Join(const std::string& dir, const std::string& name) {
   if (dir.empty()) return name;
   if (dir.back() == '/') return dir + name;
@@ -38,23 +32,49 @@ bool EntryExists(const std::string& path) {
   return lstat(path.c_str(), &status) == 0;
 }
 
-// The entry of `dir` that `name` names when case is ignored; of several, the first in byte
-// order, so the same path always finds the same file. Empty when there is none.
-std::string MatchIgnoringCase(const std::string& dir, const std::string& name) {
-  const std::string where = dir.empty() ? "." : dir;
+std::string UpperName(const std::string& name) {
+  std::string upper = name;
+  for (char& c : upper) c = UpperAscii(c);
+  return upper;
+}
+
+// A directory's entries by their upper-case names; of several, the first in byte order, so
+// the same path always finds the same file. Kept between lookups because a BBS directory may
+// hold thousands of names and every open of a mixed-case name would read it again.
+std::map<std::string, std::unordered_map<std::string, std::string>> directoryNames;
+
+bool ReadDirectoryNames(const std::string& where) {
   std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(where.c_str()), closedir);
   if (!listing) {
     if (!IsOrdinaryHostError(errno)) ReportHostError("read directory", where, errno);
-    return {};
+    directoryNames.erase(where);
+    return false;
   }
-  std::string best;
+  auto& names = directoryNames[where];
+  names.clear();
   while (const dirent* entry = readdir(listing.get())) {
     const std::string candidate = entry->d_name;
-    if (SameIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
-      best = candidate;
-    }
+    auto [slot, added] = names.try_emplace(UpperName(candidate), candidate);
+    if (!added && candidate < slot->second) slot->second = candidate;
   }
-  return best;
+  return true;
+}
+
+// The entry of `dir` that `name` names when case is ignored; empty when there is none. A
+// remembered answer is used while that entry still exists; otherwise the directory is read
+// anew, so files made or removed since are seen.
+std::string MatchIgnoringCase(const std::string& dir, const std::string& name) {
+  const std::string where = dir.empty() ? "." : dir;
+  const std::string upper = UpperName(name);
+  auto known = directoryNames.find(where);
+  if (known != directoryNames.end()) {
+    auto entry = known->second.find(upper);
+    if (entry != known->second.end() && EntryExists(Join(dir, entry->second))) return entry->second;
+  }
+  if (!ReadDirectoryNames(where)) return {};
+  auto& names = directoryNames[where];
+  auto entry = names.find(upper);
+  return entry == names.end() ? std::string() : entry->second;
 }
 
 }  // namespace
