@@ -41,7 +41,7 @@ void IoctlService(Registers& regs) {
     Answer(regs, dosInvalidFunction, 0);
     return;
   }
-  SetSharingRetries(regs.dx, regs.cx);
+  StoreSharingRetries(regs.dx, regs.cx);
   regs.carry = false;
 }
 

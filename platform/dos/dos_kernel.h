@@ -26,7 +26,7 @@ uint8_t LastChildExitCode();
 const DosDrive* FindDrive(char letter);
 void SetDriveTable(const std::vector<DosDrive>& drives);
 
-void SetSharingRetries(uint16_t retries, uint16_t delay);
+void StoreSharingRetries(uint16_t retries, uint16_t delay);
 // Runs `attempt`, and again as the sharing-retry setting says while it answers `conflict`.
 uint16_t RetrySharing(uint16_t conflict, const std::function<uint16_t()>& attempt);
 

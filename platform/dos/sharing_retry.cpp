@@ -15,7 +15,7 @@ uint16_t sharingDelay = defaultDelay;
 
 }  // namespace
 
-void SetSharingRetries(uint16_t retries, uint16_t delay) {
+void StoreSharingRetries(uint16_t retries, uint16_t delay) {
   sharingRetries = retries;
   sharingDelay = delay;
 }
@@ -36,4 +36,4 @@ uint16_t RetrySharing(uint16_t conflict, const std::function<uint16_t()>& attemp
   return result;
 }
 
-void ResetSharingRetries() { SetSharingRetries(defaultRetries, defaultDelay); }
+void ResetSharingRetries() { StoreSharingRetries(defaultRetries, defaultDelay); }
