@@ -22,11 +22,6 @@ constexpr int statusBottomRow = 25;
 constexpr int lastColumn = 80;  // never written: the window would break the line there
 constexpr size_t titleField = 48;
 
-// INT 10h function 01h, the cursor's scan lines: bit 5 of the start line switches it off.
-constexpr uint8_t videoSetCursorShape = 0x01;
-constexpr uint16_t cursorOff = 0x2000;
-constexpr uint16_t cursorUnderline = 0x0607;
-
 // The status line's own colours beside the framework's; 16 and up blink.
 constexpr int blue = 1;
 constexpr int red = 4;

@@ -128,7 +128,7 @@ void PutCell(ConsolePainter& painter, const ConsoleFrame& frame, int row, int co
 }
 
 bool CursorOnPage(const ConsoleFrame& frame) {
-  return frame.cursorRow >= 0 && frame.cursorRow < textRows && frame.cursorColumn >= 0 &&
+  return frame.cursorShown && frame.cursorRow >= 0 && frame.cursorRow < textRows && frame.cursorColumn >= 0 &&
          frame.cursorColumn < textColumns;
 }
 
@@ -160,6 +160,7 @@ void CaptureFrame(ConsoleFrame& frame) {
     for (int column = 0; column < textColumns; ++column)
       frame.cells[row][column] = ReadVideoCell(0, row, column);
   GetHardwareCursor(0, frame.cursorRow, frame.cursorColumn);
+  frame.cursorShown = HardwareCursorShown();
 }
 
 void PaintFrame(ConsolePainter& painter, const ConsoleFrame& frame, std::string& out) {

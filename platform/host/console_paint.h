@@ -10,6 +10,7 @@ struct ConsoleFrame {
   VideoCell cells[textRows][textColumns] = {};
   int cursorRow = 0;
   int cursorColumn = 0;
+  bool cursorShown = true;
 };
 
 // The terminal as the painter left it.

@@ -1,5 +1,6 @@
 #include "platform/pc/bios_data.h"
 
+#include "platform/pc/bios_video.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/video_memory.h"
 
@@ -16,6 +17,7 @@ void ResetBiosData() {
   PokeWord(biosDataSegment, videoPageStart, 0);
   for (int page = 0; page < 8; ++page)
     PokeWord(biosDataSegment, uint16_t(cursorPositions + 2 * page), 0);
+  PokeWord(biosDataSegment, cursorShape, cursorUnderline);
   PokeByte(biosDataSegment, activeVideoPage, 0);
   PokeWord(biosDataSegment, crtControllerBase, 0x3D4);
   PokeByte(biosDataSegment, screenRowsLess1, textRows - 1);

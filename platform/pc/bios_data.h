@@ -16,6 +16,7 @@ constexpr uint16_t screenColumnsWord = 0x4A;
 constexpr uint16_t videoPageSize = 0x4C;
 constexpr uint16_t videoPageStart = 0x4E;
 constexpr uint16_t cursorPositions = 0x50;  // eight words, one per page: row high, column low
+constexpr uint16_t cursorShape = 0x60;      // start scan line high, end scan line low
 constexpr uint16_t activeVideoPage = 0x62;
 constexpr uint16_t crtControllerBase = 0x63;
 constexpr uint16_t screenRowsLess1 = 0x84;

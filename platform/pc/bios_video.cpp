@@ -57,6 +57,10 @@ void Teletype(uint8_t character) {
 
 void BiosVideoService(Registers& regs) {
   switch (High(regs.ax)) {
+    case videoSetCursorShape:
+      PokeWord(biosDataSegment, cursorShape, regs.cx);
+      RefreshDisplay(false);
+      break;
     case videoSetCursor:
       SetCursor(High(regs.bx), High(regs.dx), Low(regs.dx));
       break;

@@ -1,6 +1,7 @@
 #include "platform/pc/video_memory.h"
 
 #include "platform/pc/bios_data.h"
+#include "platform/pc/bios_video.h"
 #include "platform/pc/memory.h"
 
 namespace {
@@ -31,6 +32,10 @@ void GetHardwareCursor(int page, int& row, int& column) {
   uint16_t position = PeekWord(biosDataSegment, uint16_t(cursorPositions + 2 * page));
   row = position >> 8;
   column = position & 0xFF;
+}
+
+bool HardwareCursorShown() {
+  return (PeekWord(biosDataSegment, cursorShape) & cursorOff) == 0;
 }
 
 void ResetVideoMemory() {

@@ -31,5 +31,8 @@ void WriteVideoCell(int page, int row, int column, VideoCell cell);
 // Hardware cursor of a page, as the BIOS keeps it (0-based).
 void GetHardwareCursor(int page, int& row, int& column);
 
+// The BIOS cursor shape does not switch the cursor off.
+bool HardwareCursorShown();
+
 // Power-on state: every cell a blank in white on black.
 void ResetVideoMemory();
