@@ -47,7 +47,8 @@ int Connect(const std::string& line, const std::string& hostAndPort) {
     return -1;
   }
   std::string host = hostAndPort.substr(0, colon);
-  if (host.size() > 1 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (host.size() > 1 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);  // [::1]
   addrinfo hints{};
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
@@ -92,7 +93,8 @@ int Listen(const std::string& line, const std::string& portText) {
     close(listener);
     return -1;
   }
-  std::fprintf(stderr, "quillon: waiting for a caller on 127.0.0.1:%u\n", unsigned(ntohs(address.sin_port)));
+  std::fprintf(stderr, "quillon: waiting for a caller on 127.0.0.1:%u\n",
+               unsigned(ntohs(address.sin_port)));
   int fd = -1;
   do fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
   while (fd < 0 && errno == EINTR);
@@ -115,7 +117,8 @@ bool OpenDevice(const std::string& line, std::unique_ptr<StreamWire>& wire) {
   TakeTerminal(fd);
   uint8_t lines = 0;
   // A pty has no modem lines: it is a connection, up until the far side closes it.
-  auto modem = ReadModemLines(fd, lines) ? StreamWire::Modem::device : StreamWire::Modem::connection;
+  auto modem =
+      ReadModemLines(fd, lines) ? StreamWire::Modem::device : StreamWire::Modem::connection;
   wire = std::make_unique<StreamWire>(fd, fd, modem, true);
   return true;
 }
@@ -135,7 +138,8 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire) {
   if (line == "none") return true;
   if (line == "stdio") {
     if (isatty(STDIN_FILENO)) TakeTerminal(STDIN_FILENO);
-    wire = std::make_unique<StreamWire>(STDIN_FILENO, STDOUT_FILENO, StreamWire::Modem::connection, false);
+    wire = std::make_unique<StreamWire>(STDIN_FILENO, STDOUT_FILENO,
+                                        StreamWire::Modem::connection, false);
     return true;
   }
   if (line.rfind("fd:", 0) == 0) {

@@ -51,7 +51,7 @@ bool HangUpError(int error) { return error != EAGAIN && error != EWOULDBLOCK && 
 
 StreamWire::StreamWire(int readFd, int writeFd, Modem modem, bool owned)
     : readFd(readFd), writeFd(writeFd), modem(modem), owned(owned) {
-  socket = IsSocket(writeFd);
+  isSocket = IsSocket(writeFd);
   wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   signalSlot = RegisterForSignals(wakeFd);
 }
@@ -227,8 +227,9 @@ void StreamWire::WriteLine() {
     MachineGuard guard;
     chunk = out.substr(outStart, writeChunk);
   }
-  ssize_t written = socket ? send(writeFd, chunk.data(), chunk.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
-                           : write(writeFd, chunk.data(), chunk.size());
+  ssize_t written = isSocket
+                        ? send(writeFd, chunk.data(), chunk.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
+                        : write(writeFd, chunk.data(), chunk.size());
   MachineGuard guard;
   if (written < 0) {
     if (HangUpError(errno)) DropLine();

@@ -57,7 +57,7 @@ class StreamWire : public Wire {
   const int writeFd;
   const Modem modem;
   const bool owned;
-  bool socket = false;  // writes use send(), which never raises SIGPIPE
+  bool isSocket = false;  // writes use send(), which never raises SIGPIPE
   int wakeFd = -1;
   int signalSlot = -1;
   std::thread thread;

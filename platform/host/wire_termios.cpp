@@ -55,9 +55,7 @@ void RestoreTerminal(const SavedTerminal& saved) {
   if (saved.modemControl >= 0) ioctl(saved.fd, TIOCMSET, &saved.modemControl);
 }
 
-void ApplyLineSettings(int fd, uint16_t divisor, uint8_t lcr) {
-  termios mode{};
-  if (tcgetattr(fd, &mode) != 0) return;
+void SetLineFraming(termios& mode, uint16_t divisor, uint8_t lcr) {
   speed_t speed = NearestSpeed(uartBaseRate / (divisor ? divisor : 65536));
   cfsetispeed(&mode, speed);
   cfsetospeed(&mode, speed);
@@ -69,14 +67,21 @@ void ApplyLineSettings(int fd, uint16_t divisor, uint8_t lcr) {
     if (!(lcr & lcrEvenParity)) mode.c_cflag |= PARODD;  // odd, or mark when sticky
     if (lcr & lcrStickParity) mode.c_cflag |= CMSPAR;
   }
+}
+
+void ApplyLineSettings(int fd, uint16_t divisor, uint8_t lcr) {
+  termios mode{};
+  if (tcgetattr(fd, &mode) != 0) return;
+  SetLineFraming(mode, divisor, lcr);
   tcsetattr(fd, TCSANOW, &mode);
 }
 
+// DTR and RTS are raised, never dropped: the emulated UART powers on with both off, so the
+// driver's close puts them "back" to off, and a modem that hangs up on a DTR drop would end
+// the BBS's call. The device's own lines are put back as they were when the run ends.
 void ApplyControlLines(int fd, uint8_t mcrLines) {
   int raise = (mcrLines & mcrDtr ? TIOCM_DTR : 0) | (mcrLines & mcrRts ? TIOCM_RTS : 0);
-  int lower = (TIOCM_DTR | TIOCM_RTS) & ~raise;
   if (raise) ioctl(fd, TIOCMBIS, &raise);
-  if (lower) ioctl(fd, TIOCMBIC, &lower);
 }
 
 bool ReadModemLines(int fd, uint8_t& msrLines) {

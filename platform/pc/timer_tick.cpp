@@ -25,7 +25,8 @@ constexpr int timerIrq = 0;
 Clock::duration TickPeriod() {
   MachineGuard guard;
   double count = pit.Channel(0).reload ? pit.Channel(0).reload : 65536;
-  auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(count / pitInputHz));
+  auto period = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(count / pitInputHz));
   return std::max<Clock::duration>(period, shortestPeriod);
 }
 
@@ -77,10 +78,6 @@ TickThread& Ticks() {
   static TickThread ticks;
   return ticks;
 }
-
-}  // namespace
-
-namespace {
 
 // A forked child has no tick thread, and one that held the machine lock would leave it held:
 // the thread stops for the fork and starts again on both sides.

@@ -56,6 +56,7 @@ void Uart8250::Reset() {
   thrInterrupt = false;
   thrHeld = false;
   thrEmptyAt = {};
+  shiftEmptyAt = {};
   lineHead = 0;
   lineCount = 0;
   receiveRefused = false;
@@ -67,7 +68,8 @@ void Uart8250::Reset() {
 }
 
 uint8_t Uart8250::Read(uint16_t offset) {
-  if (thrEmptyAt != TimePoint{}) CheckTransmitter(SteadyClock::now());
+  bool transmitting = thrEmptyAt != TimePoint{} || !(lsr & lsrTransmitterEmpty);
+  if (transmitting) CheckTransmitter(SteadyClock::now());
   bool dlab = lcr & lcrDlab;
   switch (offset) {
     case uartRbr: return dlab ? uint8_t(divisor) : ReadRbr();
@@ -121,9 +123,17 @@ void Uart8250::WriteThr(uint8_t value) {
   lsr = uint8_t(lsr & ~(lsrThrEmpty | lsrTransmitterEmpty));
   thrInterrupt = false;
   thrHeld = true;
-  thrEmptyAt = pace ? SteadyClock::now() + CharacterTime(divisor, lcr) : TimePoint{};
+  thrEmptyAt = {};
+  auto now = SteadyClock::now();
+  if (pace) {
+    // THR moves on once the shift register has sent the byte before, so a program that
+    // answers THRE within a character time keeps the line busy at exactly its rate.
+    auto start = std::max(now, shiftEmptyAt);
+    shiftEmptyAt = start + CharacterTime(divisor, lcr);
+    if (start > now) thrEmptyAt = start;
+  }
   HandOver();
-  CheckTransmitter(SteadyClock::now());
+  CheckTransmitter(now);
 }
 
 void Uart8250::WriteIer(uint8_t value) {
@@ -178,9 +188,11 @@ void Uart8250::HandOver() {
 
 void Uart8250::CheckTransmitter(TimePoint now) {
   if (thrEmptyAt != TimePoint{} && now >= thrEmptyAt) thrEmptyAt = {};
-  if ((lsr & lsrThrEmpty) || thrHeld || thrEmptyAt != TimePoint{}) return;
-  lsr |= lsrThrEmpty | lsrTransmitterEmpty;
-  thrInterrupt = true;
+  if (!(lsr & lsrThrEmpty) && !thrHeld && thrEmptyAt == TimePoint{}) {
+    lsr |= lsrThrEmpty;
+    thrInterrupt = true;
+  }
+  if ((lsr & lsrThrEmpty) && now >= shiftEmptyAt) lsr |= lsrTransmitterEmpty;
 }
 
 bool Uart8250::Arrive(uint8_t byte) {

@@ -109,10 +109,14 @@ struct Uart8250 : PortDevice {
                               // enabled while it is empty), cleared by a THR write or an IIR
                               // read that reports it
   bool thrHeld = false;       // THR waits for the wire to take it
-  std::chrono::steady_clock::time_point thrEmptyAt{};  // paced: when THRE comes back
+  // Paced: when THR moves into the transmit shift register, and when that has sent its byte.
+  std::chrono::steady_clock::time_point thrEmptyAt{};
+  std::chrono::steady_clock::time_point shiftEmptyAt{};
   uint8_t modemInputs = 0;    // the wire's DCD, RI, DSR, CTS (MSR bits 4-7)
-  // Bytes that arrived while RBR was full, oldest first. One that has waited about two
-  // character times overwrites RBR (overrun), as the receiver shift register would.
+  // Bytes that arrived while RBR was full, oldest first. One that has waited more than two
+  // character times overwrites RBR (overrun), as the receiver shift register would. That is
+  // decided only at safe points with interrupts enabled, after the pending ones were taken, so
+  // a port whose interrupt is serviced loses nothing however late the program's thread runs.
   static constexpr int lineQueueSize = 256;
   LineByte lineQueue[lineQueueSize];
   int lineHead = 0, lineCount = 0;

@@ -36,7 +36,8 @@ class MachineTest : public ::testing::Test {
   void SetUp() override {
     StopTimerTick();
     ResetMachine();
-    InstallRecorders(std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15>{});
+    InstallRecorders(
+        std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15>{});
     taken.clear();
     sendEoi = true;
   }

@@ -23,7 +23,9 @@ class UartTest : public MachineTest {
   }
 
   static uint8_t Reg(uint16_t offset, uint16_t base = com1) { return In(base + offset); }
-  static void Set(uint16_t offset, uint8_t value, uint16_t base = com1) { Out(base + offset, value); }
+  static void Set(uint16_t offset, uint8_t value, uint16_t base = com1) {
+    Out(base + offset, value);
+  }
 
   // Longer than two character times at the power-on rate, so bytes kept waiting overrun.
   static void LetBytesAge() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
@@ -198,7 +200,7 @@ TEST_F(UartTest, CharacterTimeCountsStartDataParityAndStopBits) {
         << test.divisor << " " << int(test.lcr);
 }
 
-TEST_F(UartTest, PacedTransmitterHoldsThrEmptyForOneCharacterTime) {
+TEST_F(UartTest, PacedTransmitterTakesOneCharacterTimePerByte) {
   SetUartPace(true);
   Set(uartLcr, lcrDlab);
   Set(uartDll, 0x80);  // 300 bit/s: 33 ms a character
@@ -207,11 +209,17 @@ TEST_F(UartTest, PacedTransmitterHoldsThrEmptyForOneCharacterTime) {
   Set(uartIer, ierThrEmpty);
   Reg(uartIir);
   Set(uartThr, 'p');
-  EXPECT_EQ(line.TakeSent(), "p") << "the byte goes out at once";
-  EXPECT_EQ(Reg(uartLsr) & lsrThrEmpty, 0);
+  EXPECT_EQ(Reg(uartLsr) & (lsrThrEmpty | lsrTransmitterEmpty), lsrThrEmpty)
+      << "THR moved into the idle shift register";
+  Reg(uartIir);
+  Set(uartThr, 'q');
+  EXPECT_EQ(line.TakeSent(), "pq") << "bytes go to the wire at once";
+  EXPECT_EQ(Reg(uartLsr) & lsrThrEmpty, 0) << "q waits for p to go out";
   for (int slice = 0; slice < 100 && !(Reg(uartLsr) & lsrThrEmpty); ++slice) GiveUpTimeSlice();
-  EXPECT_EQ(Reg(uartLsr) & lsrThrEmpty, lsrThrEmpty);
   EXPECT_EQ(Reg(uartIir), iirThrEmpty);
+  for (int slice = 0; slice < 100 && !(Reg(uartLsr) & lsrTransmitterEmpty); ++slice)
+    GiveUpTimeSlice();
+  EXPECT_EQ(Reg(uartLsr) & lsrTransmitterEmpty, lsrTransmitterEmpty);
 }
 
 TEST_F(UartTest, ThrWaitsWhileTheWireRefusesBytes) {

@@ -20,6 +20,7 @@
 #include "platform/host/signals.h"
 #include "platform/host/wire_line.h"
 #include "platform/host/wire_stream.h"
+#include "platform/host/wire_termios.h"
 #include "platform/pc/board.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/io_bus.h"
@@ -202,6 +203,34 @@ TEST_F(WireTest, EachLineCarriesBytesBothWaysAndDropsCarrierWhenTheFarSideHangsU
     EXPECT_EQ(In(com1 + uartMsr) & msrLines, 0) << "all modem lines drop";
     SendByUart("lost");  // a dead line takes bytes and loses them
     wire->Stop();
+  }
+}
+
+struct FramingCase {
+  uint16_t divisor;
+  uint8_t lcr;
+  speed_t speed;
+  tcflag_t cflag;  // within CSIZE | CSTOPB | PARENB | PARODD | CMSPAR
+};
+
+TEST_F(WireTest, SerialDeviceFollowsTheProgrammedSpeedAndFraming) {
+  const FramingCase cases[] = {
+      {1, 0x03, B115200, CS8},
+      {3, 0x1B, B38400, CS8 | PARENB},                     // even
+      {12, 0x0A, B9600, CS7 | PARENB | PARODD},            // odd
+      {96, 0x2F, B1200, CS8 | CSTOPB | PARENB | PARODD | CMSPAR},  // mark, two stop bits
+      {859, 0x38, B134, CS5 | PARENB | CMSPAR},            // space
+      {57, 0x03, B1800, CS8},                              // 2021 bit/s: the nearest rate
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(testing::Message() << test.divisor << " " << int(test.lcr));
+    termios mode{};
+    mode.c_cflag = CS6 | CSTOPB | PARENB | CREAD;  // left over from before
+    SetLineFraming(mode, test.divisor, test.lcr);
+    EXPECT_EQ(cfgetospeed(&mode), test.speed);
+    EXPECT_EQ(cfgetispeed(&mode), test.speed);
+    EXPECT_EQ(mode.c_cflag & (CSIZE | CSTOPB | PARENB | PARODD | CMSPAR), test.cflag);
+    EXPECT_TRUE(mode.c_cflag & CREAD);
   }
 }
 
