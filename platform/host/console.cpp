@@ -254,14 +254,7 @@ void StopConsole() {
   farSide.soundBell = nullptr;
   farSide.childStarts = nullptr;
   farSide.childEnded = nullptr;
-  if (!console.suspended) {
-    ConsoleRefresh(true);
-    StopReader();
-    std::string out;
-    PaintRelease(console.painter, out);
-    Send(out, true);
-    LeaveRawMode();
-  }
+  SuspendConsole();
   RemoveSignalRestore(RestoreInSignal);
   close(console.fd);
   console.fd = -1;
