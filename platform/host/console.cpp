@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -201,7 +202,7 @@ bool ConsolePath(const std::string& where, std::string& path, bool& required) {
 
 }  // namespace
 
-bool StartConsole(const std::string& where) {
+bool StartConsole(const std::string& where, dev_t lineTerminal) {
   StopConsole();
   std::string path;
   bool required = false;
@@ -220,6 +221,14 @@ bool StartConsole(const std::string& where) {
     close(fd);
     if (!required) return true;
     std::fprintf(stderr, "quillon: --console %s: not a terminal\n", where.c_str());
+    return false;
+  }
+  struct stat status;
+  if (lineTerminal != 0 && fstat(fd, &status) == 0 && status.st_rdev == lineTerminal) {
+    close(fd);
+    if (!required) return true;
+    std::fprintf(stderr, "quillon: --console %s: that terminal is the caller's line\n",
+                 where.c_str());
     return false;
   }
 

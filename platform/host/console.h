@@ -7,11 +7,15 @@
 // terminal's bell, childStarts and childEnded call SuspendConsole and ResumeConsole. A thread
 // of its own reads the keys and pushes them into the BIOS keyboard buffer. Power-off, exit, and
 // the signals of signals.h all give the terminal back with the last frame left on it.
+#include <sys/types.h>
+
 #include <string>
 
 // `where`: "tty", a terminal device path, "none", or empty (the controlling terminal if any).
 // False, with a message on stderr, when the named terminal cannot be used.
-bool StartConsole(const std::string& where);
+// A terminal that is `lineTerminal` (the caller's line) is never the console: the caller's
+// keys must not reach the sysop's hot keys.
+bool StartConsole(const std::string& where, dev_t lineTerminal = 0);
 
 // The terminal as it was before the console took it; safe to call from any exit path.
 void StopConsole();

@@ -5,6 +5,7 @@
 #include "platform/host/signals.h"
 #include "platform/host/wire_line.h"
 #include "platform/pc/board.h"
+#include "platform/pc/power.h"
 
 int main(int argc, char** argv) {
   HostOptions options;
@@ -20,8 +21,9 @@ int main(int argc, char** argv) {
   // unless one is named.
   std::string console = options.console;
   if (console.empty() && options.line == "stdio") console = "none";
-  if (!StartConsole(console)) return 2;
-  if (!AttachLine(options.line, options.pace)) { StopConsole(); return 2; }
+  // The line first: waiting for a caller on listen: is said before the console draws.
+  if (!AttachLine(options.line, options.pace)) return 2;
+  if (!StartConsole(console, LineTerminal())) PowerOff(2);
   ProgramEntry();
   DosTerminate(0);
 }

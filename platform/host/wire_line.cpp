@@ -5,6 +5,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +24,8 @@ constexpr auto flushLimit = std::chrono::seconds(3);
 std::unique_ptr<StreamWire> attachedLine;
 SavedTerminal lineTerminal;  // what raw mode replaced, put back at the end and on a crash
 
+dev_t lineDevice = 0;        // the terminal device of a line that is a terminal
+
 void RestoreLineTerminal() { RestoreTerminal(lineTerminal); }
 
 void Fail(const std::string& line, const char* why) {
@@ -37,6 +40,8 @@ bool ParseNumber(const std::string& text, long low, long high, long& value) {
 }
 
 void TakeTerminal(int fd) {
+  struct stat status;
+  if (fstat(fd, &status) == 0) lineDevice = status.st_rdev;
   if (MakeRaw(fd, lineTerminal)) AddSignalRestore(RestoreLineTerminal);
 }
 
@@ -161,6 +166,8 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire) {
   wire = std::make_unique<StreamWire>(fd, fd, StreamWire::Modem::connection, true);
   return true;
 }
+
+dev_t LineTerminal() { return lineDevice; }
 
 bool AttachLine(const std::string& line, bool pace) {
   SetUartPace(pace);

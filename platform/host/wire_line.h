@@ -6,6 +6,8 @@
 //   listen:PORT    one caller on 127.0.0.1, waited for before the program starts
 //   /dev/...       a serial device (raw mode; speed, framing, DTR and RTS from the UART)
 //   none           no modem: carrier absent
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 
@@ -20,3 +22,6 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire);
 // settings are put back, and SIGHUP or SIGTERM drop the carrier. `pace`: the UART keeps the
 // programmed line speed.
 bool AttachLine(const std::string& line, bool pace);
+
+// The terminal device the attached line runs on; 0 when it is not a terminal.
+dev_t LineTerminal();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -159,6 +160,22 @@ TEST(ConsoleStart, NamedTerminalsThatCannotBeUsed) {
   EXPECT_NE(errors.find("--console /dev/null: not a terminal"), std::string::npos) << errors;
   EXPECT_NE(errors.find("--console /nonexistent/tty: No such file"), std::string::npos) << errors;
   EXPECT_EQ(farSide.refreshDisplay, nullptr);
+}
+
+TEST(ConsoleStart, TheCallersTerminalIsNeverTheConsole) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  std::string path = ptsname(master);
+  struct stat status;
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(StartConsole(path, status.st_rdev));
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("that terminal is the caller's line"), std::string::npos) << errors;
+  EXPECT_EQ(farSide.refreshDisplay, nullptr);
+  close(master);
 }
 
 TEST(ConsoleStart, NoneDrawsNothing) {
