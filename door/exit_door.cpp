@@ -5,6 +5,7 @@
 #include "dropfiles/caller_session.h"
 #include "dropfiles/pcboard_sys.h"
 #include "platform/dos/dos.h"
+#include "remote/remote_channel.h"
 
 namespace {
 
@@ -28,11 +29,10 @@ void WriteDropFile() {
 }  // namespace
 
 void ExitDoor() {
+  // What the door printed last is still queued: closing the port now would cut it off.
+  DrainCallerOutput();
   WriteDropFile();
   if (doorConfig.fileSharing) SetSharingRetries(dosDefaultRetries, dosDefaultRetryDelay);
-  if (callerSession.baudRate != 1 && callerSession.comPortName != "COM0:") {
-    // The serial driver's SetCtsFlow off and ClosePort on port `comPort` release the caller's
-    // line here once the remote channel opens it.
-  }
+  if (callerSession.baudRate != 1 && callerSession.comPortName != "COM0:") CloseRemotePort();
   DosTerminate(doorConfig.exitCode);
 }

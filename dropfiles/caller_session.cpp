@@ -9,6 +9,7 @@
 #include "output/output_state.h"
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
+#include "remote/remote_channel.h"
 
 CallerSession callerSession;
 
@@ -68,12 +69,9 @@ void StartSessionClock() {
   ReadClock(callerSession.sessionDay, seconds);
 }
 
-void CompleteSession(float allowance, [[maybe_unused]] const std::string& irqOption,
-                     [[maybe_unused]] const std::string& addressOption) {
-  if (callerSession.baudRate != 1) {
-    // The remote channel's OpenRemotePort(irqOption, addressOption) opens the caller's line
-    // here; until it joins, a remote session runs without a port and nothing is sent.
-  }
+void CompleteSession(float allowance, const std::string& irqOption,
+                     const std::string& addressOption) {
+  if (callerSession.baudRate != 1) OpenRemotePort(irqOption, addressOption);
   double seconds;
   ReadClock(callerSession.sessionDay, seconds);
   callerSession.endMinute = MinuteOf(seconds) + allowance;

@@ -1,8 +1,12 @@
 #include "output/caller_port.h"
 
-// Until the serial driver is in, the caller's side is silent: nothing is queued and nothing
-// waits to be sent.
+#include "remote/remote_channel.h"
+#include "remote/serial/serial_driver.h"
 
-void WritePortCharacter(char) {}
-
-int TransmitBytesWaiting() { return 0; }
+void WritePortCharacter(char character) {
+  const std::string text(1, character);
+  int16_t result = PortOk;
+  WritePort(CallerPort(), text, result);
+  // A full transmit buffer would lose the character; this rare case waits for room instead.
+  if (result == TransmitBufferFull) SendToCaller(text);
+}

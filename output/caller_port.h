@@ -1,9 +1,6 @@
 #pragma once
 // Where the output pipeline meets the serial driver directly, bypassing the remote channel's
-// checks: the plain characters of a coded text and the transmit count that DrainOutput watches.
+// checks: the plain characters of a coded text.
 
 // One plain character of a coded text, straight to the port (WritePort).
 void WritePortCharacter(char character);
-
-// Bytes queued for the caller and not yet sent (GetTransmitCounts).
-int TransmitBytesWaiting();

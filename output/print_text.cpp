@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "dropfiles/caller_session.h"
-#include "output/caller_port.h"
 #include "output/colour_codes.h"
 #include "output/output_state.h"
 #include "remote/remote_channel.h"
@@ -107,10 +106,9 @@ void EraseLine() { EraseBack(CursorColumn() - 1); }
 
 void EraseToColumn(int column) { EraseBack(CursorColumn() - column); }
 
-void DrainOutput() {
-  if (LocalSession()) return;
-  while (TransmitBytesWaiting() > 0) GiveUpTimeSlice();
-}
+// The channel's wait tests the carrier and gives up on a stalled line, so a caller who hung up
+// cannot hold the door here.
+void DrainOutput() { DrainCallerOutput(); }
 
 void CentreNextText(const std::string& text) {
   int length = int(VisibleText(text).size());

@@ -6,6 +6,7 @@ import unittest
 
 from door_run import run_door
 from fixture_bbs import FixtureBbs, node_record, pcboard12, pcboard14
+from remote_run import run_remote
 
 QUILLON = sys.argv.pop(1)
 
@@ -19,9 +20,15 @@ class DropFileWriteBack(unittest.TestCase):
         self.bbs.write_config(node_count="1")
         self.bbs.write_nodes([node_record("R", " 1", "ALICE", "")])
 
-    def run_with(self, drop_file, *words):
+    def run_with(self, drop_file, *words, remote=False):
+        """A remote caller is on a line that stays up for the whole run."""
         self.bbs.write("Pcb/PCBoard.Sys", drop_file)
-        code, console = run_door(QUILLON, self.bbs.root, [r"C:\DOOR.CFG", *words])
+        tail = [r"C:\DOOR.CFG", *words]
+        if remote:
+            run = run_remote(QUILLON, self.bbs.root, tail)
+            code, console = run.code, run.console
+        else:
+            code, console = run_door(QUILLON, self.bbs.root, tail)
         self.assertEqual(code, 0, console.text())
         self.assertIn("ALICE", console.row(3))
         return self.bbs.read("Pcb/PCBoard.Sys")
@@ -34,7 +41,7 @@ class DropFileWriteBack(unittest.TestCase):
         ]:
             with self.subTest(name):
                 before = pcboard14(fields) + tail
-                after = self.run_with(before)
+                after = self.run_with(before, remote=fields.get(125) == b"1")
                 expected = bytearray(before)
                 for offset in (0, 2, 4, 6):
                     flag = before[offset:offset + 2].strip() or b"0"

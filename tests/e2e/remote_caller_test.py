@@ -1,0 +1,118 @@
+"""A caller on COM1 (PCBOARD.SYS) on a socket pair: what the caller's terminal shows beside the
+sysop's console, a caller without graphics, a hang-up in the middle of the table, and the
+port that cannot be opened."""
+import sys
+import unittest
+
+from fixture_bbs import FixtureBbs, node_record, pcboard14
+from remote_run import run_remote
+
+QUILLON = sys.argv.pop(1)
+
+LIGHT_RED = 12
+TITLE_COLOUR = b"\x1b[1;32;40m"  # light green on black
+
+NODES = [
+    node_record("R", " 1", "ALICE", "Springfield"),
+    node_record("D", " 2", "JANE DOE", "Home"),
+    node_record("T", " 3", "BOB", ""),
+    node_record("3", " 4", "CAROL", ""),
+]
+LAST_ROW = "  5   (Inactive Node)"
+
+
+def remote_drop_file(rate=b"38400", graphics=b"Y"):
+    return pcboard14({11: graphics, 13: rate.rjust(5), 18: rate.rjust(5), 125: b"1"})
+
+
+def written_back(before):
+    """PCBOARD.SYS as the door writes it: only the switch texts change form here."""
+    expected = bytearray(before)
+    for offset in (0, 2, 4, 6):
+        expected[offset:offset + 2] = (before[offset:offset + 2].strip() or b"0").ljust(2)
+    return bytes(expected)
+
+
+class RemoteCaller(unittest.TestCase):
+    def setUp(self):
+        self.bbs = FixtureBbs()
+        self.addCleanup(self.bbs.cleanup)
+        self.bbs.write_config(node_count="5")
+        self.bbs.write_nodes(NODES)
+
+    def run_caller(self, drop_file, words=(), **options):
+        self.bbs.write("Pcb/PCBoard.Sys", drop_file)
+        run = run_remote(QUILLON, self.bbs.root, [r"C:\DOOR.CFG", *words], **options)
+        self.assertEqual(run.code, 0, run.console.text())
+        return run
+
+    def assert_same_table(self, run, colours=True):
+        console, caller = run.console, run.caller.view
+        self.assertIn("Who's on Test BBS", console.row(1))
+        self.assertEqual(console.row(7), LAST_ROW)
+        for row in range(1, 24):
+            self.assertEqual(caller.row(row), console.row(row), f"row {row}")
+            if not colours:
+                continue
+            for column, cell in enumerate(console.row(row), start=1):
+                if cell != " ":
+                    self.assertEqual(
+                        (caller.colour(row, column), caller.background(row, column)),
+                        (console.colour(row, column), console.background(row, column)),
+                        f"row {row} column {column}")
+
+    def test_ansi_caller_sees_the_sysops_table_in_its_colours(self):
+        before = remote_drop_file()
+        run = self.run_caller(before)
+        title = TITLE_COLOUR + b" " * 30 + b"Who's on Test BBS\r\n"
+        self.assertTrue(run.caller.received.startswith(title), bytes(run.caller.received[:60]))
+        self.assert_same_table(run)
+        self.assertEqual(run.console.colour(1, 32), 10)
+        self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), written_back(before))
+
+    def test_caller_without_graphics_gets_no_escape_sequences(self):
+        # "7": no graphics on a line of 7 data bits, even parity.
+        for letter in (b"N", b"7"):
+            with self.subTest(graphics=letter):
+                before = remote_drop_file(graphics=letter)
+                run = self.run_caller(before)
+                self.assertNotIn(b"\x1b", run.caller.received)
+                self.assert_same_table(run, colours=False)
+                self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), written_back(before))
+
+    def test_hang_up_while_the_table_is_sent(self):
+        # At 300 bit/s on a paced line the table takes half a minute to go out.
+        before = remote_drop_file(rate=b"300")
+        run = self.run_caller(before, extra=("--pace",), hang_up_after=40)
+        self.assertLess(run.ended_at - run.hung_up_at, 2.0, "the door noticed the hang-up")
+        rows = run.console.rows()
+        self.assertIn("Carrier Dropped...", rows, run.console.text())
+        row = rows.index("Carrier Dropped...") + 1
+        self.assertEqual(run.console.colour(row, 1), LIGHT_RED)
+        self.assertEqual(rows[row - 2], "", "an empty line before the message")
+        self.assertLessEqual(run.bytes_after_hang_up, 2, "only what was already on its way")
+        self.assertNotIn(b"Carrier", run.caller.received)
+        self.assertNotIn(LAST_ROW.encode(), run.caller.received)
+        self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), written_back(before))
+
+    def test_port_that_cannot_be_opened(self):
+        for name, drop_file, words, message, colour in [
+            # 40000 has no code of its own: its low 16 bits are no rate the driver knows.
+            ("refused rate", remote_drop_file(rate=b"40000"), (),
+             "Error -2 opening comm port", LIGHT_RED),
+            # Shown in whatever colour the local window has at that moment.
+            ("IRQ above 15", remote_drop_file(), ("IRQ=16", "ADDR=&H3F8"),
+             "Not able to set new IRQ and Address", None),
+        ]:
+            with self.subTest(name):
+                run = self.run_caller(drop_file, words)
+                self.assertEqual(run.console.row(1), message)
+                self.assertEqual(run.console.row(2), "")
+                if colour is not None:
+                    self.assertEqual(run.console.colour(1, 1), colour)
+                self.assertEqual(run.caller.received, b"")
+                self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), drop_file,
+                                 "nothing written back")
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,78 @@
+"""A real client: the door waits on --line listen:0, a telnet client in a tmux pane calls it,
+and the pane shows the table as the caller sees it, in its colours."""
+import os
+import re
+import select
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+from fixture_bbs import FixtureBbs, node_record, pcboard14
+
+QUILLON = sys.argv.pop(1)
+LIMIT = 20  # seconds for each wait
+
+
+class TelnetCaller(unittest.TestCase):
+    def setUp(self):
+        for tool in ("tmux", "telnet"):
+            self.assertIsNotNone(shutil.which(tool), f"{tool} is missing: run scripts/install-deps")
+        self.bbs = FixtureBbs()
+        self.addCleanup(self.bbs.cleanup)
+        self.bbs.write_config(node_count="2")
+        self.bbs.write_nodes([node_record("R", " 1", "ALICE", "Springfield")])
+        self.bbs.write("Pcb/PCBoard.Sys",
+                       pcboard14({13: b"38400", 18: b"38400", 125: b"1", 111: bytes([2])}))
+        self.tmux = ["tmux", "-L", f"quillon-test-{os.getpid()}", "-f", "/dev/null"]
+        self.addCleanup(subprocess.run, self.tmux + ["kill-server"], capture_output=True)
+
+    def start_door(self):
+        door = subprocess.Popen(
+            [QUILLON, "--drive", "C:" + self.bbs.root, "--line", "listen:0", "--console", "none",
+             "--", r"C:\DOOR.CFG"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+            start_new_session=True)
+        self.addCleanup(lambda: door.poll() is None and door.kill())
+        self.addCleanup(door.stderr.close)
+        said = b""
+        deadline = time.monotonic() + LIMIT
+        while b"\n" not in said and time.monotonic() < deadline:
+            if select.select([door.stderr], [], [], 0.1)[0]:
+                said += os.read(door.stderr.fileno(), 1024)
+        found = re.search(rb"waiting for a caller on 127\.0\.0\.1:(\d+)", said)
+        self.assertIsNotNone(found, said)
+        return door, int(found.group(1))
+
+    def pane(self, *options):
+        return subprocess.run(self.tmux + ["capture-pane", "-p", "-t", "caller", *options],
+                              capture_output=True, check=True).stdout.decode()
+
+    def test_telnet_shows_the_table(self):
+        door, port = self.start_door()
+        # The pane outlives telnet, so its last screen can still be read.
+        subprocess.run(self.tmux + ["new-session", "-d", "-s", "caller", "-x", "80", "-y", "24",
+                                    f"telnet 127.0.0.1 {port}; sleep {LIMIT}"], check=True)
+        self.assertEqual(door.wait(timeout=LIMIT), 0)
+        deadline = time.monotonic() + LIMIT
+        while "Connection closed" not in self.pane() and time.monotonic() < deadline:
+            time.sleep(0.1)
+
+        rows = [row.rstrip() for row in self.pane().splitlines()]
+        title = rows.index(" " * 30 + "Who's on Test BBS")
+        self.assertEqual(rows[title + 1:title + 5], [
+            "  #   Status                  User",
+            "  1   Reading mail            ALICE (Springfield)",
+            "  2   (Inactive Node)",
+            "Connection closed by foreign host.",
+        ])
+        coloured = self.pane("-e").splitlines()
+        self.assertRegex(coloured[title], r"\x1b\[1m\x1b\[32m.*Who's on")  # light green
+        self.assertRegex(coloured[title + 1], r"\x1b\[36m")                # light cyan
+        self.assertRegex(coloured[title + 2], r"\x1b\[33m")                # yellow
+        self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys")[:8], b"-10 -10 ", "written back")
+
+
+if __name__ == "__main__":
+    unittest.main()
