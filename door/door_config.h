@@ -27,8 +27,7 @@ struct DoorConfig {
   std::string configPath;
   TextFile configFile;
 
-  // Defaults start-up sets for the caller input, the status line and the file display.
-  float keyboardTimeout = 0;    // seconds of keyboard inactivity allowed
+  // Defaults start-up sets for the status line and the file display.
   float localTextColour = 0;    // restored after the status line is drawn
   float morePromptLength = 0;   // the length the More prompt passes to the caller input
   std::string fileNotFoundText; // shown for a text file that cannot be displayed

@@ -11,6 +11,7 @@
 #include "output/output_state.h"
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
+#include "remote/caller_input.h"
 #include "screen/text_window.h"
 
 DoorConfig doorConfig;
@@ -66,7 +67,7 @@ void ReadFrameworkLines(const std::string& name) {
 }
 
 void SetDefaults() {
-  doorConfig.keyboardTimeout = 300;
+  keyboardTimeout = 300;
   doorConfig.localTextColour = lightCyan;
   doorConfig.morePromptLength = -1;
   doorConfig.fileNotFoundText = "File not found - Please report to sysop!";

@@ -1,0 +1,190 @@
+#include "remote/caller_input.h"
+
+#include <cmath>
+
+#include "door/exit_door.h"
+#include "door/pc_colours.h"
+#include "dropfiles/caller_session.h"
+#include "output/colour_codes.h"
+#include "output/output_state.h"
+#include "output/print_text.h"
+#include "platform/dos/dos.h"
+#include "platform/pc/cpu.h"
+#include "remote/remote_channel.h"
+#include "remote/status_line.h"
+#include "remote/sysop_keys.h"
+#include "remote/time_limit.h"
+#include "screen/text_window.h"
+
+std::string answerText;
+float keyboardTimeout = 0;
+
+namespace {
+
+constexpr char carriageReturn = '\r';
+constexpr char backspace = '\b';
+constexpr char escape = '\x1b';
+const std::string eraseBack = "\b \b";
+
+constexpr float secondsPerDay = 86400;
+constexpr float halfDay = secondsPerDay / 2;
+// Below this many minutes left every pass checks the time limit, so the warnings come while
+// nobody types.
+constexpr float closeToTimeLimit = 7;
+constexpr int answerColour = lightCyan;
+constexpr int callerChatColour = lightCyan;
+constexpr int sysopChatColour = lightGreen;
+constexpr int16_t chatWrapColumn = 79;
+
+// What one InputAnswer call keeps while it waits.
+struct PromptWait {
+  std::string prompt;  // shown again when a chat ends
+  int lines = 0;
+  int maximumLength = singleKey;
+  int colour = 0;
+  float deadline = 0;
+  std::string clockShown;  // "HH:MM" and minutes left as the status line shows them
+  float minutesShown = 0;
+  bool chatActive = false;
+};
+
+float SecondsNow() { return float(std::floor(TimeOfDaySeconds())); }
+
+int16_t CursorColumn() {
+  int16_t row, column, status;
+  GetWindowCursor(outputState.currentWindow, row, column, status);
+  return column;
+}
+
+// Colour on the current background, locally and for the caller.
+void SwitchBothSides(int colour) {
+  SendToCaller(ColourSequence(colour, outputState.currentBackground));
+}
+
+void ShowPrompt(const PromptWait& wait) {
+  outputState.lineCount = 0;
+  PrintText(wait.prompt, 0, 0, wait.colour);
+  if (wait.lines > 0) NewLines(wait.lines);
+  PrintText(answerText, 0, 0, answerColour);
+  SwitchBothSides(answerColour);
+}
+
+// A carriage return, or the one key of a single-key answer. True when InputAnswer returns.
+bool CompleteAnswer(const PromptWait& wait) {
+  if (wait.chatActive) {
+    // Chat lines do not count towards a page.
+    answerText.clear();
+    outputState.lineCount -= 1;
+    NewLines(1);
+    return false;
+  }
+  if (outputState.suppressInputNewline == 0) NewLines(1);
+  outputState.suppressInputNewline = 0;
+  return true;
+}
+
+// The keys of the local keyboard that never reach the answer. True when the key was one.
+bool TakeSysopOnlyKey(PromptWait& wait, const std::string& key) {
+  if (IsExtendedKey(key)) {
+    if (ScanCode(key) == scanF10 && !wait.chatActive) {
+      // StartChat comes with the sysop chat; until then F10 does nothing.
+      return true;
+    }
+    HandleSysopKey(key, wait.deadline);
+    return true;
+  }
+  if (key[0] == escape && wait.chatActive) {
+    // EndChat comes with the sysop chat; only the local ESC ends it.
+    return true;
+  }
+  return false;
+}
+
+// One pass of the wait. True when the answer is complete.
+bool WaitPass(PromptWait& wait) {
+  callerSession.minutesLeft = MinutesLeftNow();
+  if (callerSession.minutesLeft < closeToTimeLimit) CheckTimeLimit(callerSession.minutesLeft);
+  if (KeyboardDeadlineReached(wait.deadline)) {
+    PrintText("Sorry, but your keyboard time has expired!", 1, 1, lightRed);
+    ExitDoor();
+  }
+  if (wait.chatActive && CursorColumn() == chatWrapColumn) {
+    // WrapChatLine comes with the sysop chat.
+    return false;
+  }
+  std::string clock = TimeOfDayText().substr(0, 5);
+  if (clock != wait.clockShown || callerSession.minutesLeft != wait.minutesShown) {
+    wait.clockShown = clock;
+    wait.minutesShown = callerSession.minutesLeft;
+    DrawStatusLine();
+  }
+
+  // Hot keys are looked for only in what the local keyboard gave: the caller's bytes are
+  // characters, whatever they are.
+  std::string key;
+  const bool sysopKey = KeyPressed(key);
+  if (sysopKey && TakeSysopOnlyKey(wait, key)) return false;
+  if (!sysopKey) key = GetCallerKey();
+  if (key.empty()) return false;
+
+  if (key[0] == carriageReturn) return CompleteAnswer(wait);
+  if (key[0] == backspace) {
+    EraseLastKey(answerText);
+    return false;
+  }
+  if (wait.maximumLength == singleKey) {
+    answerText = key;
+    EchoKey(key);
+    return CompleteAnswer(wait);
+  }
+  if (wait.maximumLength > 0 && int(answerText.size()) >= wait.maximumLength) return false;
+  if (wait.chatActive) SwitchBothSides(sysopKey ? sysopChatColour : callerChatColour);
+  answerText += key;
+  wait.deadline = KeyboardDeadline();
+  EchoKey(key);
+  return false;
+}
+
+}  // namespace
+
+float KeyboardDeadline() { return std::fmod(SecondsNow() + keyboardTimeout, secondsPerDay); }
+
+bool KeyboardDeadlineReached(float deadline) {
+  // The deadline may lie past midnight while the time of day has not got there, or the time
+  // of day may have passed midnight since; within half a day either way the nearer reading
+  // is the right one.
+  float ahead = deadline - SecondsNow();
+  if (ahead < -halfDay) ahead += secondsPerDay;
+  if (ahead > halfDay) ahead -= secondsPerDay;
+  return ahead <= 0;
+}
+
+void InputAnswer(const std::string& prompt, int lines, int maximumLength, int colour) {
+  PromptWait wait;
+  wait.prompt = prompt;
+  wait.lines = lines;
+  wait.maximumLength = maximumLength;
+  wait.colour = colour;
+  wait.deadline = KeyboardDeadline();
+  answerText.clear();
+  ShowPrompt(wait);
+  while (!WaitPass(wait)) GiveUpTimeSlice();
+}
+
+std::string GetCallerKey() {
+  std::string key;
+  if (!LocalSession() && RemoteKeysWaiting() > 0) ReadCallerKey(key);
+  return key;
+}
+
+void EchoKey(const std::string& key) {
+  LocalWrite(key, false);
+  SendToCaller(key);
+}
+
+void EraseLastKey(std::string& text) {
+  if (text.empty()) return;
+  text.pop_back();
+  LocalWrite(eraseBack, false);
+  SendToCaller(eraseBack);
+}
