@@ -20,8 +20,8 @@ SIZES = (250, 10000)
 
 
 def make_bbs(nodes):
-    # Names on disk as the configuration writes them: a name that differs in case costs the
-    # DOS layer a search of its directory on every open.
+    # The caller logs are named in lower case on disk, as Linux BBSes write them, so every
+    # open goes through the DOS layer's case-insensitive lookup.
     bbs = FixtureBbs()
     bbs.write("PCB/PCBOARD.SYS", pcboard14())
     bbs.write_config(node_count=str(nodes))
@@ -31,7 +31,7 @@ def make_bbs(nodes):
         if k % 2:
             records.append(node_record("D", node, f"CALLER {k}", "Somewhere"))
             bbs.write_log(k, "09:00 logged on", door_log_text(f"DOOR{k % 7}"),
-                          relative=f"PCB/CALLER.{k}")
+                          relative=f"PCB/caller.{k}")
         else:
             records.append(node_record("R", node, f"CALLER {k}", "Reading"))
     bbs.write_nodes(records, relative="PCB/NODES.DAT")
