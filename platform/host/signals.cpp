@@ -12,6 +12,11 @@ using Routine = void (*)();
 constexpr int maxRestores = 8;
 std::atomic<Routine> restores[maxRestores];
 std::atomic<Routine> hangupHandler{nullptr};
+std::atomic<int> hangupSignal{0};
+
+// A BBS kills a door that has not ended a few seconds after SIGHUP or SIGTERM (SIGKILL, which
+// nobody can catch); ending a little before that still gives the terminals back.
+constexpr unsigned hangupGraceSeconds = 4;
 
 constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT, SIGQUIT};
 constexpr int hangupSignals[] = {SIGTERM, SIGHUP};
@@ -30,11 +35,18 @@ void OnFatalSignal(int signalNumber) {
 
 void OnHangupSignal(int signalNumber) {
   if (Routine handler = hangupHandler.load()) {
+    int none = 0;
+    if (hangupSignal.compare_exchange_strong(none, signalNumber)) alarm(hangupGraceSeconds);
     handler();
     return;
   }
   RunRestores();
   _exit(128 + signalNumber);
+}
+
+void OnGraceExpired(int) {
+  RunRestores();
+  _exit(128 + hangupSignal.load());
 }
 
 // Caught rather than ignored, so that a child program (the sysop's shell) starts with the
@@ -54,6 +66,7 @@ void Install(int signalNumber, void (*handler)(int), int flags) {
 void InstallSignalHandlers() {
   for (int signalNumber : fatalSignals) Install(signalNumber, OnFatalSignal, SA_RESETHAND);
   for (int signalNumber : hangupSignals) Install(signalNumber, OnHangupSignal, SA_RESTART);
+  Install(SIGALRM, OnGraceExpired, SA_RESTART);
   Install(SIGPIPE, OnBrokenPipe, SA_RESTART);
 }
 

@@ -2,7 +2,8 @@
 // The host's signals. A crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) and an interrupt or
 // quit sent from outside (SIGINT, SIGQUIT) put the terminals back, then end the process as the
 // signal would. SIGTERM and SIGHUP mean the caller is gone: they call the hang-up handler when
-// one is set, otherwise they put the terminals back and end the process with 128 + the signal.
+// one is set (and a program still running four seconds later has its terminals put back and
+// ends with 128 + the signal), otherwise they do that at once.
 // SIGPIPE does nothing: a write to a closed wire fails with EPIPE instead.
 
 void InstallSignalHandlers();

@@ -40,6 +40,17 @@ TEST_F(SignalsDeathTest, AHangupHandlerKeepsTheProgramRunning) {
   EXPECT_EXIT(Raise(SIGHUP, CountHangup), testing::ExitedWithCode(101), "^$");
 }
 
+TEST_F(SignalsDeathTest, AProgramThatDoesNotEndAfterAHangupIsEndedBeforeTheBbsKillsIt) {
+  auto hangUpAndHang = [] {
+    InstallSignalHandlers();
+    AddSignalRestore(SayRestored);
+    SetHangupHandler(CountHangup);
+    raise(SIGHUP);
+    for (;;) pause();
+  };
+  EXPECT_EXIT(hangUpAndHang(), testing::ExitedWithCode(128 + SIGHUP), "terminal restored");
+}
+
 TEST_F(SignalsDeathTest, CrashesRestoreThenDieOfTheSignal) {
   EXPECT_EXIT(Raise(SIGSEGV, nullptr), testing::KilledBySignal(SIGSEGV), "terminal restored");
   EXPECT_EXIT(Raise(SIGABRT, nullptr), testing::KilledBySignal(SIGABRT), "terminal restored");
