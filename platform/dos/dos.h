@@ -60,6 +60,8 @@ constexpr uint16_t dosLockViolation = 33;
 constexpr uint16_t dosDiskFull = 39;
 
 // Open modes: access in bits 0-2, sharing in bits 4-6.
+constexpr uint8_t openAccessMask = 0x07;
+constexpr uint8_t openSharingMask = 0x70;
 constexpr uint8_t openRead = 0x00;
 constexpr uint8_t openWrite = 0x01;
 constexpr uint8_t openReadWrite = 0x02;

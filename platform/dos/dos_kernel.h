@@ -22,6 +22,8 @@ void ExecService(Registers& regs);
 void EndProgramService(uint8_t exitCode);
 uint8_t LastChildExitCode();
 
+// The drive letter (upper case) a DOS path starts with ("C:..."); false when it names none.
+bool DriveLetter(const std::string& dosPath, char& letter);
 // The drive table; nullptr when the letter has no mapping.
 const DosDrive* FindDrive(char letter);
 void SetDriveTable(const std::vector<DosDrive>& drives);

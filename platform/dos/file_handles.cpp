@@ -10,6 +10,7 @@
 
 #include "platform/dos/dos_kernel.h"
 #include "platform/dos/host_errors.h"
+#include "platform/dos/ofd_locks.h"
 #include "platform/dos/sharing_modes.h"
 
 namespace {
@@ -54,12 +55,8 @@ OpenFile* FindOpen(uint16_t handle) {
 }
 
 uint8_t DriveNumber(const std::string& dosPath) {
-  if (dosPath.size() >= 2 && dosPath[1] == ':') {
-    const char letter = dosPath[0];
-    if (letter >= 'A' && letter <= 'Z') return uint8_t(letter - 'A');
-    if (letter >= 'a' && letter <= 'z') return uint8_t(letter - 'a');
-  }
-  return defaultDriveNumber;
+  char letter;
+  return DriveLetter(dosPath, letter) ? uint8_t(letter - 'A') : defaultDriveNumber;
 }
 
 // A host failure that no DOS answer explains goes to the critical-error handler, as a disk
@@ -172,16 +169,8 @@ bool Overlap(const LockedRange& range, uint32_t offset, uint32_t length) {
 }
 
 uint16_t SetRangeLock(OpenFile& file, short type, uint32_t offset, uint32_t length) {
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = off_t{offset};
-  lock.l_len = off_t{length};
-  int result;
-  do {
-    result = fcntl(file.fd, F_OFD_SETLK, &lock);
-  } while (result != 0 && errno == EINTR);
-  if (result == 0) return dosOk;
+  struct flock lock = OfdRange(type, off_t{offset}, off_t{length});
+  if (OfdLockControl(file.fd, F_OFD_SETLK, lock) == 0) return dosOk;
   if (errno == EAGAIN || errno == EACCES) return dosLockViolation;
   // As DOS without SHARE answers a lock request.
   ReportHostError("lock a range of", file.hostPath, errno);

@@ -79,6 +79,12 @@ std::string MatchIgnoringCase(const std::string& dir, const std::string& name) {
 
 }  // namespace
 
+bool DriveLetter(const std::string& dosPath, char& letter) {
+  if (dosPath.size() < 2 || dosPath[1] != ':') return false;
+  letter = UpperAscii(dosPath[0]);
+  return letter >= 'A' && letter <= 'Z';
+}
+
 const DosDrive* FindDrive(char letter) {
   for (const DosDrive& drive : driveTable) {
     if (drive.letter == UpperAscii(letter)) return &drive;
@@ -99,10 +105,10 @@ std::string HostPath(const std::string& dosPath, uint16_t& error) {
   }
   std::string host;
   size_t pos = 0;
-  const bool onDrive = dosPath.size() >= 2 && dosPath[1] == ':' &&
-                       UpperAscii(dosPath[0]) >= 'A' && UpperAscii(dosPath[0]) <= 'Z';
+  char letter;
+  const bool onDrive = DriveLetter(dosPath, letter);
   if (onDrive) {
-    const DosDrive* drive = FindDrive(dosPath[0]);
+    const DosDrive* drive = FindDrive(letter);
     if (!drive) {
       error = dosInvalidDrive;
       return {};

@@ -1,16 +1,12 @@
 #include "platform/dos/sharing_modes.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/host_errors.h"
+#include "platform/dos/ofd_locks.h"
 
 namespace {
-
-constexpr uint8_t accessMask = 0x07;
-constexpr uint8_t sharingMask = 0x70;
 
 // Sentinel bytes, far beyond any file DOS can address (4 GB).
 constexpr off_t sentinelBase = off_t{1} << 62;
@@ -20,33 +16,16 @@ constexpr off_t denyReadSentinel = sentinelBase + 2;
 constexpr off_t denyWriteSentinel = sentinelBase + 3;
 constexpr off_t sentinelCount = 4;
 
-struct flock SentinelLock(short type, off_t start, off_t length) {
-  struct flock lock {};
-  lock.l_type = type;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = start;
-  lock.l_len = length;
-  return lock;
-}
-
-int LockControl(int fd, int command, struct flock& lock) {
-  int result;
-  do {
-    result = fcntl(fd, command, &lock);
-  } while (result != 0 && errno == EINTR);
-  return result;
-}
-
 void ReleaseSentinels(int fd) {
-  struct flock lock = SentinelLock(F_UNLCK, sentinelBase, sentinelCount);
-  LockControl(fd, F_OFD_SETLK, lock);
+  struct flock lock = OfdRange(F_UNLCK, sentinelBase, sentinelCount);
+  OfdLockControl(fd, F_OFD_SETLK, lock);
 }
 
 enum class Probe { clear, taken, unsupported };
 
 Probe MarkSentinel(int fd, off_t sentinel) {
-  struct flock lock = SentinelLock(F_RDLCK, sentinel, 1);
-  if (LockControl(fd, F_OFD_SETLK, lock) == 0) return Probe::clear;
+  struct flock lock = OfdRange(F_RDLCK, sentinel, 1);
+  if (OfdLockControl(fd, F_OFD_SETLK, lock) == 0) return Probe::clear;
   // A foreign write lock over the sentinel (a whole-file lock): the file is busy.
   if (errno == EAGAIN || errno == EACCES) return Probe::taken;
   return Probe::unsupported;
@@ -55,8 +34,8 @@ Probe MarkSentinel(int fd, off_t sentinel) {
 // Whether another open description holds a lock on the sentinel. Our own marks never
 // conflict with our own probe; a foreign lock that covers the byte counts as taken too.
 Probe OthersHold(int fd, off_t sentinel) {
-  struct flock lock = SentinelLock(F_WRLCK, sentinel, 1);
-  if (LockControl(fd, F_OFD_GETLK, lock) != 0) return Probe::unsupported;
+  struct flock lock = OfdRange(F_WRLCK, sentinel, 1);
+  if (OfdLockControl(fd, F_OFD_GETLK, lock) != 0) return Probe::unsupported;
   return lock.l_type == F_UNLCK ? Probe::clear : Probe::taken;
 }
 
@@ -64,13 +43,13 @@ Probe OthersHold(int fd, off_t sentinel) {
 
 bool SharingFromMode(uint8_t mode, SharingClaim& claim) {
   claim = SharingClaim{};
-  switch (mode & accessMask) {
+  switch (mode & openAccessMask) {
     case openRead: claim.read = true; break;
     case openWrite: claim.write = true; break;
     case openReadWrite: claim.read = claim.write = true; break;
     default: return false;
   }
-  switch (mode & sharingMask) {
+  switch (mode & openSharingMask) {
     case shareCompatibility: break;
     case shareDenyAll: claim.denyRead = claim.denyWrite = true; break;
     case shareDenyWrite: claim.denyWrite = true; break;

@@ -7,8 +7,6 @@ namespace {
 
 constexpr uint16_t readAhead = 512;
 constexpr char endOfText = 0x1A;  // Ctrl-Z
-constexpr uint8_t accessMask = 0x07;
-constexpr uint8_t sharingMask = 0x70;
 
 // Reads another block into the buffer; false once the file has nothing more.
 bool FillBuffer(TextFile& file) {
@@ -33,7 +31,7 @@ bool FillBuffer(TextFile& file) {
 
 uint16_t OpenText(TextFile& file, const std::string& path, TextMode mode, uint8_t sharing) {
   file = TextFile{};
-  const uint8_t share = sharing & sharingMask;
+  const uint8_t share = sharing & openSharingMask;
   uint16_t error = dosOk;
   switch (mode) {
     case TextMode::input:
@@ -108,7 +106,7 @@ uint16_t OpenRecords(RecordFile& file, const std::string& path, uint16_t recordL
   file = RecordFile{};
   if (recordLength == 0) return dosInvalidFunction;
   // As BASIC's random files: a file opened for writing is made when it is missing.
-  const bool writes = (mode & accessMask) != openRead;
+  const bool writes = (mode & openAccessMask) != openRead;
   const uint16_t error = writes ? DosOpenOrCreate(path, mode, false, file.handle)
                                 : DosOpen(path, mode, file.handle);
   if (error != dosOk) return error;

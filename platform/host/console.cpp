@@ -183,9 +183,6 @@ void StopReader() {
   console.stopPipe[0] = console.stopPipe[1] = -1;
 }
 
-void ConsoleChildStarts() { SuspendConsole(); }
-void ConsoleChildEnded() { ResumeConsole(); }
-
 // The terminal to open for `where`; `required` when a failure must end the program.
 bool ConsolePath(const std::string& where, std::string& path, bool& required) {
   if (where == "none") return false;
@@ -251,8 +248,8 @@ bool StartConsole(const std::string& where, dev_t lineTerminal) {
   StartReader();
   farSide.refreshDisplay = ConsoleRefresh;
   farSide.soundBell = ConsoleBell;
-  farSide.childStarts = ConsoleChildStarts;
-  farSide.childEnded = ConsoleChildEnded;
+  farSide.childStarts = SuspendConsole;
+  farSide.childEnded = ResumeConsole;
   ConsoleRefresh(true);
   return true;
 }

@@ -1,7 +1,5 @@
 #include "platform/host/console_paint.h"
 
-#include <cstdio>
-
 #include "platform/host/cp437.h"
 
 namespace {

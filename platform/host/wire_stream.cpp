@@ -138,12 +138,8 @@ void StreamWire::SetLineSettings(uint16_t newDivisor, uint8_t newLcr) {
 
 void StreamWire::ReceiverReady() {
   bool wasFull = in.size() >= inCapacity;
-  Deliver();
+  DeliverWaiting(*this, in);
   if (wasFull && in.size() < inCapacity) Signal();
-}
-
-void StreamWire::Deliver() {
-  while (!in.empty() && uart && uart->Receive(in.front())) in.pop_front();
 }
 
 void StreamWire::Signal() { WakeDescriptor(wakeFd); }
@@ -218,7 +214,7 @@ void StreamWire::ReadLine(char* buffer, size_t room) {
     return;
   }
   in.insert(in.end(), buffer, buffer + got);
-  Deliver();
+  DeliverWaiting(*this, in);
 }
 
 void StreamWire::WriteLine() {

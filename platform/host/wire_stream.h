@@ -50,7 +50,6 @@ class StreamWire : public Wire {
   void PollModem();
   void ApplyDeviceSettings();
   void DropLine();
-  void Deliver();
   void Signal();
 
   const int readFd;

@@ -9,6 +9,12 @@ uint16_t NextSlot(uint16_t offset) {
   offset = uint16_t(offset + 2);
   return offset == keyboardBufferEnd ? keyboardBufferStart : offset;
 }
+
+// The slot of the oldest key; false when the buffer is empty (machine lock held).
+bool OldestKey(uint16_t& head) {
+  head = PeekWord(biosDataSegment, keyboardHead);
+  return head != PeekWord(biosDataSegment, keyboardTail);
+}
 }  // namespace
 
 bool PushKey(uint8_t character, uint8_t scanCode) {
@@ -26,13 +32,14 @@ bool PushKey(uint8_t character, uint8_t scanCode) {
 
 bool KeyWaiting() {
   MachineGuard guard;
-  return PeekWord(biosDataSegment, keyboardHead) != PeekWord(biosDataSegment, keyboardTail);
+  uint16_t head;
+  return OldestKey(head);
 }
 
 bool TakeKey(uint16_t& key) {
   MachineGuard guard;
-  uint16_t head = PeekWord(biosDataSegment, keyboardHead);
-  if (head == PeekWord(biosDataSegment, keyboardTail)) return false;
+  uint16_t head;
+  if (!OldestKey(head)) return false;
   key = PeekWord(biosDataSegment, head);
   PokeWord(biosDataSegment, keyboardHead, NextSlot(head));
   return true;
@@ -45,8 +52,8 @@ void BiosKeyboardService(Registers& regs) {
       break;
     case keyboardCheck: {
       MachineGuard guard;
-      uint16_t head = PeekWord(biosDataSegment, keyboardHead);
-      regs.zero = head == PeekWord(biosDataSegment, keyboardTail);
+      uint16_t head;
+      regs.zero = !OldestKey(head);
       if (!regs.zero) regs.ax = PeekWord(biosDataSegment, head);
       break;
     }

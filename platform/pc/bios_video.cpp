@@ -37,10 +37,10 @@ void Teletype(uint8_t character) {
   int row, column;
   GetHardwareCursor(page, row, column);
   switch (character) {
-    case 7: SoundBell(); return;
-    case 8: if (column > 0) --column; break;
-    case 10: ++row; break;
-    case 13: column = 0; break;
+    case '\a': SoundBell(); return;
+    case '\b': if (column > 0) --column; break;
+    case '\n': ++row; break;
+    case '\r': column = 0; break;
     default:
       WriteVideoCell(page, row, column, {character, ReadVideoCell(page, row, column).attribute});
       if (++column == textColumns) { column = 0; ++row; }

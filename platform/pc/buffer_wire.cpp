@@ -8,7 +8,7 @@ BufferWire::~BufferWire() { DetachWire(*this); }
 void BufferWire::Send(std::string_view bytes) {
   MachineGuard guard;
   toUart.insert(toUart.end(), bytes.begin(), bytes.end());
-  Deliver();
+  DeliverWaiting(*this, toUart);
 }
 
 std::string BufferWire::TakeSent() {
@@ -45,8 +45,4 @@ bool BufferWire::Transmit(uint8_t byte) {
   return true;
 }
 
-void BufferWire::ReceiverReady() { Deliver(); }
-
-void BufferWire::Deliver() {
-  while (!toUart.empty() && uart && uart->Receive(toUart.front())) toUart.pop_front();
-}
+void BufferWire::ReceiverReady() { DeliverWaiting(*this, toUart); }

@@ -37,8 +37,6 @@ class BufferWire : public Wire {
   void ReceiverReady() override;
 
  private:
-  void Deliver();
-
   std::deque<uint8_t> toUart;
   std::string sent;
   uint8_t controlLines = 0;

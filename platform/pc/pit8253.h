@@ -13,6 +13,7 @@ constexpr uint16_t pitCommand = 3;
 
 // Command byte fields.
 constexpr uint8_t pitSelectShift = 6;
+constexpr int pitSelectReadBack = 3;
 constexpr uint8_t pitAccessMask = 0x30;
 constexpr uint8_t pitAccessLatch = 0x00;
 constexpr uint8_t pitAccessLow = 0x10;

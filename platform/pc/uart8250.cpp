@@ -29,6 +29,9 @@ uint8_t LoopbackLines(uint8_t mcr) {
                  (mcr & mcrOut1 ? msrRi : 0) | (mcr & mcrOut2 ? msrDcd : 0));
 }
 
+// The program opens a port by raising DTR or OUT2.
+bool PortOpened(uint8_t mcr) { return mcr & (mcrDtr | mcrOut2); }
+
 uint8_t OutputLines(uint8_t mcr) {
   return mcr & mcrLoopback ? 0 : uint8_t(mcr & (mcrDtr | mcrRts));
 }
@@ -146,7 +149,7 @@ void Uart8250::WriteIer(uint8_t value) {
 void Uart8250::WriteMcr(uint8_t value) {
   uint8_t before = mcr;
   mcr = value & mcrMask;
-  if (!wire && wireOnOpen && (mcr & (mcrDtr | mcrOut2))) {
+  if (!wire && wireOnOpen && PortOpened(mcr)) {
     Wire& opened = *wireOnOpen;
     wireOnOpen = nullptr;
     Bind(opened);
@@ -303,7 +306,8 @@ uint8_t Uart8250::InterruptIdentification() const {
 
 void Uart8250::UpdateIrq() {
   // OUT2 drives the board's gate onto the IRQ line; in loopback the OUT2 pin is inactive.
-  irqLevel = (mcr & mcrOut2) && !(mcr & mcrLoopback) && InterruptIdentification() != iirNoInterrupt;
+  bool irqLevel =
+      (mcr & mcrOut2) && !(mcr & mcrLoopback) && InterruptIdentification() != iirNoInterrupt;
   SetIrqLine(comIrqs[comIndex], 1u << comIndex, irqLevel);
   uint8_t bit = uint8_t(1 << comIndex);
   bool waitsOnTime = thrEmptyAt != TimePoint{} || lineCount > 0;
@@ -340,6 +344,10 @@ void SetModemLines(Wire& wire, uint8_t lines) {
   if (wire.uart) wire.uart->SetModemInputs(wire.modemLines);
 }
 
+void DeliverWaiting(Wire& wire, std::deque<uint8_t>& waiting) {
+  while (!waiting.empty() && wire.uart && wire.uart->Receive(waiting.front())) waiting.pop_front();
+}
+
 void ResetUarts() {
   MachineGuard guard;
   wireOnOpen = nullptr;
@@ -373,7 +381,7 @@ void AttachWireOnOpen(Wire& wire) {
   MachineGuard guard;
   if (wire.uart) wire.uart->Unbind();
   for (auto& uart : uarts) {
-    if (!uart.wire && (uart.mcr & (mcrDtr | mcrOut2))) {
+    if (!uart.wire && PortOpened(uart.mcr)) {
       uart.Bind(wire);
       return;
     }

@@ -122,7 +122,6 @@ struct Uart8250 : PortDevice {
   int lineHead = 0, lineCount = 0;
   bool receiveRefused = false;  // the wire has bytes the receiver could not take
   bool lineProgrammed = false;  // the program has set divisor or LCR since power-on
-  bool irqLevel = false;        // what the UART drives onto its IRQ line (after OUT2)
   int comIndex = 0;             // 0-3: COM1-COM4
   Wire* wire = nullptr;
 

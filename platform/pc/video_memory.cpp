@@ -39,12 +39,12 @@ bool HardwareCursorShown() {
 }
 
 void ResetVideoMemory() {
-  for (uint32_t offset = 0; offset < 0x8000; offset += 2) {
-    PokeByte(colourVideoSegment, uint16_t(offset), ' ');
-    PokeByte(colourVideoSegment, uint16_t(offset + 1), 0x07);
-  }
-  for (uint32_t offset = 0; offset < 0x1000; offset += 2) {
-    PokeByte(monoVideoSegment, uint16_t(offset), ' ');
-    PokeByte(monoVideoSegment, uint16_t(offset + 1), 0x07);
-  }
+  auto blank = [](uint16_t segment, uint32_t bytes) {
+    for (uint32_t offset = 0; offset < bytes; offset += 2) {
+      PokeByte(segment, uint16_t(offset), ' ');
+      PokeByte(segment, uint16_t(offset + 1), 0x07);
+    }
+  };
+  blank(colourVideoSegment, videoPages * videoPageBytes);
+  blank(monoVideoSegment, videoPageBytes);
 }

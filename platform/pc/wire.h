@@ -9,6 +9,7 @@
 //   SetModemLines(wire, lines)  DCD, RI, DSR and CTS changed (MSR bits msrDcd ... msrCts)
 //   uart->WireReady()           the wire takes bytes again after refusing one
 #include <cstdint>
+#include <deque>
 
 struct Uart8250;
 
@@ -35,3 +36,6 @@ class Wire {
 
 // Sets the wire's modem lines and passes them to its UART (machine lock held).
 void SetModemLines(Wire& wire, uint8_t lines);
+// Hands the bytes waiting for the wire's UART over, oldest first, until it refuses one
+// (machine lock held).
+void DeliverWaiting(Wire& wire, std::deque<uint8_t>& waiting);
