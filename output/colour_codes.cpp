@@ -24,7 +24,6 @@ const std::string blinkSequence = "\x1b[5m";
 const std::string reverseSequence = "\x1b[7m";
 const std::string resetSequence = "\x1b[0m";
 
-constexpr int blinkingColours = 16;    // foregrounds 16-31 are 0-15 blinking
 constexpr int blinkingBackground = 8;  // backgrounds 8-15 are 0-7 with the blink bit
 constexpr int brightColours = 8;
 constexpr int ansiBackgroundOffset = 10;

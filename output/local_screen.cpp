@@ -12,7 +12,6 @@ void LocalWrite(const std::string& text, bool newline) {
 }
 
 void SetLocalColour(int foreground, int background) {
-  constexpr int blinkingColours = 16;  // colours 16-31 are 0-15 blinking
   // A background of 8-15 sets the blink bit as a blinking foreground does; the two together
   // still blink rather than carry out of the attribute byte.
   uint8_t attribute = uint8_t(foreground % blinkingColours + 16 * background);
@@ -24,6 +23,12 @@ void SetLocalColour(int foreground, int background) {
 void SetLocalCursor(int row, int column) {
   int16_t status;
   SetWindowCursor(outputState.currentWindow, int16_t(row), int16_t(column), status);
+}
+
+int LocalCursorColumn() {
+  int16_t row, column, status;
+  GetWindowCursor(outputState.currentWindow, row, column, status);
+  return column;
 }
 
 bool KeyPressed(std::string& key) {

@@ -27,3 +27,5 @@ extern OutputState outputState;
 
 // The colour value that leaves the colours as they are.
 constexpr int keepColours = -5;
+// Foregrounds 16-31 are 0-15 blinking.
+constexpr int blinkingColours = 16;

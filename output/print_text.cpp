@@ -9,10 +9,9 @@
 #include "remote/remote_channel.h"
 #include "remote/status_line.h"
 #include "remote/time_limit.h"
-#include "platform/pc/bios_video.h"
-#include "platform/pc/cpu.h"
 #include "screen/control_bytes.h"
 #include "screen/text_window.h"
+#include "screen/window_bell.h"
 
 namespace {
 
@@ -21,29 +20,9 @@ constexpr int callerWindowRows = 23;
 const std::string lineEnd = "\r\n";
 const std::string eraseBack = "\b \b";
 
-int CursorColumn() {
-  int16_t row, column, status;
-  GetWindowCursor(outputState.currentWindow, row, column, status);
-  return column;
-}
-
 // The More and Press-any-key prompts arrive with the utility commands; until then every paging
 // mode restarts the count.
 void PagePrompt() { outputState.lineCount = 0; }
-
-// The DOS console's BEL: the BIOS teletype sounds it without touching the screen.
-void ConsoleBell() {
-  Registers regs;
-  regs.ax = Word(videoTeletype, bellCharacter);
-  Interrupt(biosVideoInterrupt, regs);
-}
-
-void EraseBack(int times) {
-  for (int i = 0; i < times; ++i) {
-    LocalWrite(eraseBack, false);
-    if (!LocalSession()) SendToCaller(eraseBack);
-  }
-}
 
 }  // namespace
 
@@ -51,7 +30,7 @@ void PrintText(const std::string& text, int bell, int newlines, int colour) {
   SendToCaller(ColourSequence(colour, outputState.currentBackground));
   std::string shown = text;
   if (outputState.tabColumn != 0) {
-    int pad = std::max(0, outputState.tabColumn - CursorColumn());
+    int pad = std::max(0, outputState.tabColumn - LocalCursorColumn());
     shown.insert(0, size_t(pad), ' ');
     outputState.tabColumn = 0;
   }
@@ -98,13 +77,21 @@ void ClearScreen() {
 }
 
 void RingBell() {
-  if (callerSession.pageBell == -1) ConsoleBell();
+  // The DOS console's BEL is the BIOS teletype's.
+  if (callerSession.pageBell == -1) BiosTeletypeBell();
   SendToCaller(std::string(1, char(bellCharacter)));
 }
 
-void EraseLine() { EraseBack(CursorColumn() - 1); }
+void EraseBack(int times) {
+  for (int i = 0; i < times; ++i) {
+    LocalWrite(eraseBack, false);
+    SendToCaller(eraseBack);
+  }
+}
 
-void EraseToColumn(int column) { EraseBack(CursorColumn() - column); }
+void EraseLine() { EraseBack(LocalCursorColumn() - 1); }
+
+void EraseToColumn(int column) { EraseBack(LocalCursorColumn() - column); }
 
 // The channel's wait tests the carrier and gives up on a stalled line, so a caller who hung up
 // cannot hold the door here.

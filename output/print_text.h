@@ -16,6 +16,8 @@ void LocalWrite(const std::string& text, bool newline);
 // Foreground 16-31 blinks.
 void SetLocalColour(int foreground, int background);
 void SetLocalCursor(int row, int column);
+// The cursor column of the current local window, 1-based.
+int LocalCursorColumn();
 
 // Clears the caller's screen and CallerWindow and redraws the status line.
 void ClearScreen();
@@ -23,6 +25,9 @@ void ClearScreen();
 // BEL to the caller; the sysop hears it too when the page bell is on.
 void RingBell();
 
+// Backspace, blank, backspace `times` times on both sides: each rubs out the character left
+// of the cursor.
+void EraseBack(int times);
 // Backspaces over the current line back to column 1, or back to `column`, on both sides.
 void EraseLine();
 void EraseToColumn(int column);

@@ -14,17 +14,12 @@
 #include "remote/status_line.h"
 #include "remote/sysop_keys.h"
 #include "remote/time_limit.h"
-#include "screen/text_window.h"
+#include "screen/control_bytes.h"
 
 std::string answerText;
 float keyboardTimeout = 0;
 
 namespace {
-
-constexpr char carriageReturn = '\r';
-constexpr char backspace = '\b';
-constexpr char escape = '\x1b';
-const std::string eraseBack = "\b \b";
 
 constexpr float secondsPerDay = 86400;
 constexpr float halfDay = secondsPerDay / 2;
@@ -34,7 +29,7 @@ constexpr float closeToTimeLimit = 7;
 constexpr int answerColour = lightCyan;
 constexpr int callerChatColour = lightCyan;
 constexpr int sysopChatColour = lightGreen;
-constexpr int16_t chatWrapColumn = 79;
+constexpr int chatWrapColumn = 79;
 
 // What one InputAnswer call keeps while it waits.
 struct PromptWait {
@@ -49,12 +44,6 @@ struct PromptWait {
 };
 
 float SecondsNow() { return float(std::floor(TimeOfDaySeconds())); }
-
-int16_t CursorColumn() {
-  int16_t row, column, status;
-  GetWindowCursor(outputState.currentWindow, row, column, status);
-  return column;
-}
 
 // Colour on the current background, locally and for the caller.
 void SwitchBothSides(int colour) {
@@ -108,7 +97,7 @@ bool WaitPass(PromptWait& wait) {
     PrintText("Sorry, but your keyboard time has expired!", 1, 1, lightRed);
     ExitDoor();
   }
-  if (wait.chatActive && CursorColumn() == chatWrapColumn) {
+  if (wait.chatActive && LocalCursorColumn() == chatWrapColumn) {
     // WrapChatLine comes with the sysop chat.
     return false;
   }
@@ -185,6 +174,5 @@ void EchoKey(const std::string& key) {
 void EraseLastKey(std::string& text) {
   if (text.empty()) return;
   text.pop_back();
-  LocalWrite(eraseBack, false);
-  SendToCaller(eraseBack);
+  EraseBack(1);
 }

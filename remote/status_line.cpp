@@ -125,7 +125,6 @@ void DrawStatusLine() {
 }
 
 void PadToColumn(int column) {
-  int16_t row, cursorColumn, status;
-  GetWindowCursor(outputState.currentWindow, row, cursorColumn, status);
+  const int cursorColumn = LocalCursorColumn();
   if (cursorColumn < column) LocalWrite(std::string(size_t(column - cursorColumn), ' '), false);
 }

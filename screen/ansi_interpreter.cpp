@@ -38,14 +38,13 @@ constexpr int backgroundShift = 4;
 // ANSI colour index to PC colour number.
 constexpr uint8_t pcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// The current (last) parameter; a count of 0 means 1.
-int Count(const TextWindow& window) {
-  return std::max<int>(window.ansiParams[window.ansiParamIndex], 1);
-}
-
+// The current (last) parameter.
 uint16_t CurrentParam(const TextWindow& window) {
   return window.ansiParams[window.ansiParamIndex];
 }
+
+// The current parameter as a count: 0 means 1.
+int Count(const TextWindow& window) { return std::max<int>(CurrentParam(window), 1); }
 
 // ESC [ n A
 void CursorUp(TextWindow& window) {

@@ -43,13 +43,13 @@ void PlayTwoTones() {
   PlayTone(lowToneDivisor);
 }
 
+}  // namespace
+
 void BiosTeletypeBell() {
   Registers regs;
   regs.ax = Word(videoTeletype, bellCharacter);
   Interrupt(biosVideoInterrupt, regs);
 }
-
-}  // namespace
 
 void SoundWindowBell() {
   switch (windowLibrary.bellMode) {

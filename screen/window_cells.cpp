@@ -12,10 +12,6 @@ namespace {
 
 constexpr uint8_t blankWindowLines = 0;  // a BIOS scroll by 0 lines blanks the rectangle
 
-// The machine has no interrupt flag yet; these mark where CLI and STI belong.
-void BeginNoInterrupts() {}
-void EndNoInterrupts() {}
-
 // A status port that never changes (no CGA behind it) must not hang the program.
 constexpr int retracePollLimit = 0x10000;
 
@@ -25,14 +21,14 @@ void BeginCellAccess(uint16_t snowPort) {
   if (snowPort == 0) return;
   for (int polls = 0; polls < retracePollLimit && (In(snowPort) & cgaDisplayInactive); ++polls) {
   }
-  BeginNoInterrupts();
+  DisableInterrupts();
   for (int polls = 0; polls < retracePollLimit && !(In(snowPort) & cgaDisplayInactive);
        ++polls) {
   }
 }
 
 void EndCellAccess(uint16_t snowPort) {
-  if (snowPort != 0) EndNoInterrupts();
+  if (snowPort != 0) EnableInterrupts();
 }
 
 uint16_t CellOffset(const TextWindow& window, int row, int column) {
