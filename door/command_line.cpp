@@ -30,10 +30,6 @@ constexpr BbsTypeWord bbsTypeWords[] = {
     {"DOORSYS", BbsType::DOORSYS}, {"RBBS", BbsType::RBBS},     {"WILDCAT", BbsType::WILDCAT},
 };
 
-bool EndsWith(const std::string& text, std::string_view end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 }  // namespace
 
 DoorCommandLine SplitCommandTail(std::string_view tail) {
@@ -54,9 +50,9 @@ DoorCommandLine SplitCommandTail(std::string_view tail) {
 
 BbsType BbsTypeOfDropFile(const std::string& path) {
   BbsType type = BbsType::PCB14;
-  if (EndsWith(path, "PCBOARD.SYS")) type = BbsType::PCB14;
-  if (EndsWith(path, "DOOR.SYS")) type = BbsType::DOORSYS;
-  if (EndsWith(path, "CALLINFO.BBS")) type = BbsType::WILDCAT;
+  if (path.ends_with("PCBOARD.SYS")) type = BbsType::PCB14;
+  if (path.ends_with("DOOR.SYS")) type = BbsType::DOORSYS;
+  if (path.ends_with("CALLINFO.BBS")) type = BbsType::WILDCAT;
   if (path.find("DORINFO") != std::string::npos) type = BbsType::RBBS;
   return type;
 }

@@ -16,8 +16,8 @@ struct DoorCommandLine {
 // Leading blanks removed, a to z made A to Z.
 DoorCommandLine SplitCommandTail(std::string_view tail);
 
-// The drop-file kind its name implies; PCB14 when it implies none. Compares exactly, so a
-// lower-case name implies nothing.
+// The drop-file kind its name implies; PCB14 for PCBOARD.SYS and for a name that implies none.
+// Compares exactly, so a lower-case name implies nothing.
 BbsType BbsTypeOfDropFile(const std::string& path);
 
 // IRQ=, ADDR=&H, PS2, LOCKED: and the BBS-type words, in that order, into `doorConfig`; what

@@ -9,7 +9,6 @@ constexpr uint16_t desqviewCheck = 0x2B01;
 constexpr uint16_t desqviewGetBuffer = 0x2B04;
 constexpr uint16_t desqviewSignatureCx = 0x4445;  // "DE"
 constexpr uint16_t desqviewSignatureDx = 0x5351;  // "SQ"
-constexpr uint8_t desqviewAbsent = 0xFF;
 constexpr uint16_t desqviewVersionTwo = 2;         // what DESQview 2.00 answers in BX
 
 struct Desqview {
@@ -28,7 +27,7 @@ uint16_t DesqviewVersion() {
   regs.cx = desqviewSignatureCx;
   regs.dx = desqviewSignatureDx;
   Interrupt(dosFunctionInterrupt, regs);
-  if (Low(regs.ax) == desqviewAbsent) {
+  if (Low(regs.ax) == dosSetDateInvalid) {
     desqview.version = 0;
   } else if (regs.bx == desqviewVersionTwo) {
     desqview.version = 200;

@@ -34,8 +34,3 @@ struct DoorConfig {
 };
 
 extern DoorConfig doorConfig;
-
-// True for both PCBoard 12 types (every type whose name starts "PCB12").
-inline bool IsPcboard12(BbsType type) {
-  return type == BbsType::PCB121 || type == BbsType::PCB122;
-}

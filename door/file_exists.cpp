@@ -1,28 +1,18 @@
 #include "door/file_exists.h"
 
+#include "door/file_sharing.h"
 #include "platform/dos/dos.h"
 
 namespace {
 
-constexpr uint8_t criticalErrorIgnore = 0;
-constexpr uint8_t firstDosWithSharing = 3;
-
 // Answers every critical error with "ignore", so DOS asks nothing on the screen.
-void IgnoreCriticalError(Registers& regs) { SetLow(regs.ax, criticalErrorIgnore); }
-
-uint8_t DosMajorVersion() {
-  Registers regs;
-  SetHigh(regs.ax, dosGetVersion);
-  Interrupt(dosFunctionInterrupt, regs);
-  return Low(regs.ax);
-}
+void IgnoreCriticalError(Registers& regs) { SetLow(regs.ax, criticalIgnore); }
 
 }  // namespace
 
 bool FileExists(const std::string& path) {
   if (path.empty()) return false;
-  const uint8_t mode =
-      DosMajorVersion() >= firstDosWithSharing ? openRead | shareDenyNone : openRead;
+  const uint8_t mode = DosHasSharing() ? openRead | shareDenyNone : openRead;
 
   InterruptHandler previous = DosGetVector(criticalErrorInterrupt);
   DosSetVector(criticalErrorInterrupt, IgnoreCriticalError);

@@ -4,21 +4,23 @@
 
 namespace {
 
-constexpr uint16_t shareInstallCheck = 0x1000;  // INT 2Fh, multiplex number 10h
-constexpr uint8_t shareInstalled = 0xFF;
-constexpr uint8_t firstDosWithShare = 3;
+constexpr uint8_t firstDosWithSharing = 3;
 
 }  // namespace
 
-bool ShareLoaded() {
+bool DosHasSharing() {
   Registers regs;
   SetHigh(regs.ax, dosGetVersion);
   Interrupt(dosFunctionInterrupt, regs);
-  if (Low(regs.ax) < firstDosWithShare) return false;
+  return Low(regs.ax) >= firstDosWithSharing;
+}
+
+bool ShareLoaded() {
+  if (!DosHasSharing()) return false;
   Registers share;
-  share.ax = shareInstallCheck;
+  share.ax = multiplexShareCheck;
   Interrupt(multiplexInterrupt, share);
-  return Low(share.ax) == shareInstalled;
+  return Low(share.ax) == multiplexInstalled;
 }
 
 void SetSharingRetries(int16_t retries, int16_t delay) {

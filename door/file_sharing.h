@@ -3,6 +3,8 @@
 // request meets another process's lock.
 #include <cstdint>
 
+// DOS 3 and later: the open modes take sharing bits and SHARE can be loaded.
+bool DosHasSharing();
 bool ShareLoaded();
 
 // How often DOS retries a request that meets a lock, and the delay count between tries.

@@ -27,8 +27,7 @@ constexpr const char* usageLines[] = {
 };
 
 void DefineLocalWindows() {
-  uint16_t desqviewBuffer = 0;
-  if (DesqviewVersion() != 0) desqviewBuffer = DesqviewVideoBuffer();
+  const uint16_t desqviewBuffer = DesqviewVideoBuffer();
   int16_t status;
   DefineWindow(CallerWindow, 0, 1, 1, 23, 80, status);
   SetAnsiOutput(CallerWindow, status);
@@ -41,14 +40,15 @@ void DefineLocalWindows() {
   outputState.currentWindow = CallerWindow;
 }
 
-// Before the session exists, messages go to the local screen only.
-[[noreturn]] void FailStartUp(const std::string& message, bool withUsage) {
+void ShowFailure(const std::string& message) {
   SetLocalColour(lightRed, black);
   LocalWrite(message, true);
-  if (withUsage) {
-    SetLocalColour(yellow, black);
-    for (const char* line : usageLines) LocalWrite(line, true);
-  }
+}
+
+[[noreturn]] void FailWithUsage(const std::string& message) {
+  ShowFailure(message);
+  SetLocalColour(yellow, black);
+  for (const char* line : usageLines) LocalWrite(line, true);
   DosTerminate(0);
 }
 
@@ -57,11 +57,11 @@ void ReadFrameworkLines(const std::string& name) {
                                  &doorConfig.sysopFirstName, &doorConfig.sysopLastName};
   doorConfig.configPath = name;
   if (OpenText(doorConfig.configFile, name, TextMode::input, shareDenyNone) != dosOk) {
-    FailStartUp("Configuration file ( " + name + " ) not found!", false);
+    FailStartUp("Configuration file ( " + name + " ) not found!");
   }
   for (std::string* field : fields) {
     if (!ReadTextLine(doorConfig.configFile, *field)) {
-      FailStartUp("Configuration file ( " + name + " ) has fewer than four lines!", false);
+      FailStartUp("Configuration file ( " + name + " ) has fewer than four lines!");
     }
   }
 }
@@ -78,7 +78,7 @@ void SetDefaults() {
 
 // The readers of the other layouts and the local logon come with their own units.
 [[noreturn]] void NoReaderYet(const std::string& what) {
-  FailStartUp(what + " is not supported in this version!", false);
+  FailStartUp(what + " is not supported in this version!");
 }
 
 void ReadDropFile() {
@@ -99,31 +99,31 @@ void ReadDropFile() {
 
 }  // namespace
 
+void FailStartUp(const std::string& message) {
+  ShowFailure(message);
+  DosTerminate(0);
+}
+
 void StartDoor() {
   DefineLocalWindows();
   doorConfig.bbsType = BbsType::PCB14;
 
   DoorCommandLine tail = SplitCommandTail(CommandTail());
-  if (tail.configName.empty()) FailStartUp("No configuration file given!", true);
+  if (tail.configName.empty()) FailWithUsage("No configuration file given!");
   if (tail.configName == "LOCAL" && !tail.moreWords) {
-    FailStartUp("Must still include a configuration file for local mode use!", true);
+    FailWithUsage("Must still include a configuration file for local mode use!");
   }
   if (!FileExists(tail.configName)) {
     // The name is shown with the blank that ended it, as it stood on the command line.
     FailStartUp("Configuration file ( " + tail.configName + (tail.moreWords ? " " : "") +
-                    " ) not found!",
-                false);
+                " ) not found!");
   }
   ReadFrameworkLines(tail.configName);
   doorConfig.bbsType = BbsTypeOfDropFile(doorConfig.dropFilePath);
   TakeDoorOptions(tail.rest);
 
-  if (ShareLoaded()) {
-    doorConfig.fileSharing = true;
-    SetSharingRetries(startRetries, startRetryDelay);
-  } else {
-    doorConfig.fileSharing = false;
-  }
+  doorConfig.fileSharing = ShareLoaded();
+  if (doorConfig.fileSharing) SetSharingRetries(startRetries, startRetryDelay);
   if (TakeWord(tail.rest, "NETWORK")) doorConfig.fileSharing = true;
 
   SetDefaults();

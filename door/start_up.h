@@ -3,5 +3,10 @@
 // configuration file's first four lines, the defaults, and the drop-file reader that fills the
 // caller session. Returns with the configuration file open after line 4; every failure ends
 // the program with a message on the local screen.
+#include <string>
 
 void StartDoor();
+
+// Before the session exists a failure is shown on the local screen only, in light red, and the
+// program ends with exit code 0.
+[[noreturn]] void FailStartUp(const std::string& message);

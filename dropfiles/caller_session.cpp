@@ -5,9 +5,9 @@
 #include "door/door_config.h"
 #include "door/file_exists.h"
 #include "door/pc_colours.h"
+#include "door/start_up.h"
 #include "dropfiles/drop_file_missing.h"
 #include "output/output_state.h"
-#include "output/print_text.h"
 #include "platform/dos/dos.h"
 #include "remote/remote_channel.h"
 
@@ -80,11 +80,7 @@ void CompleteSession(float allowance, const std::string& irqOption,
   outputState.currentForeground = white;
 }
 
-void DropFileMissing() {
-  SetLocalColour(lightRed, black);
-  LocalWrite("Could not find ( " + doorConfig.dropFilePath + " )!", true);
-  DosTerminate(0);
-}
+void DropFileMissing() { FailStartUp("Could not find ( " + doorConfig.dropFilePath + " )!"); }
 
 void CheckDropFile() {
   if (!FileExists(doorConfig.dropFilePath)) DropFileMissing();

@@ -1,21 +1,14 @@
 #include "dropfiles/drop_text_file.h"
 
-#include "door/pc_colours.h"
+#include "door/start_up.h"
 #include "dropfiles/number_text.h"
 #include "dropfiles/number_value.h"
-#include "output/print_text.h"
 
 namespace {
 
 constexpr size_t longestItem = 255;
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-
-[[noreturn]] void DropFileEndsEarly(const std::string& path) {
-  SetLocalColour(lightRed, black);
-  LocalWrite("Drop file ( " + path + " ) ends too early!", true);
-  DosTerminate(0);
-}
 
 }  // namespace
 
@@ -37,7 +30,7 @@ void DropTextFile::close() { CloseText(file); }
 void DropTextFile::nextLineIfEnded() {
   if (!lineEnded) return;
   std::string raw;
-  if (!ReadTextLine(file, raw)) DropFileEndsEarly(path);
+  if (!ReadTextLine(file, raw)) FailStartUp("Drop file ( " + path + " ) ends too early!");
   line.clear();
   for (char c : raw) {
     if (c != '\0') line += c;
@@ -50,27 +43,22 @@ void DropTextFile::readItem(std::string& text) {
   nextLineIfEnded();
   while (column < line.size() && IsBlankOrTab(line[column])) ++column;
 
+  size_t comma;
   if (column < line.size() && line[column] == '"') {
     const size_t closing = line.find('"', column + 1);
     const size_t end = closing == std::string::npos ? line.size() : closing;
     text = line.substr(column + 1, end - column - 1);
-    column = end;
-    const size_t comma = line.find(',', column);
-    if (comma == std::string::npos) {
-      lineEnded = true;
-    } else {
-      column = comma + 1;
-    }
+    comma = line.find(',', end);
   } else {
-    const size_t comma = line.find(',', column);
+    comma = line.find(',', column);
     const size_t end = comma == std::string::npos ? line.size() : comma;
     text = line.substr(column, end - column);
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (comma == std::string::npos) {
-      lineEnded = true;
-    } else {
-      column = comma + 1;
-    }
+  }
+  if (comma == std::string::npos) {
+    lineEnded = true;
+  } else {
+    column = comma + 1;
   }
   if (text.size() > longestItem) text.resize(longestItem);
 }

@@ -31,6 +31,7 @@ constexpr size_t pcb12UserRecord = 70;      // int16
 constexpr size_t pcb12SecondsLeft = 76;     // single
 
 // PCBoard 14 and 14.5.
+constexpr size_t pcb14SysopFlagWidth = 1;
 constexpr size_t pcb14Graphics = 11;        // "Y", or "7" for no graphics on a 7-bit line
 constexpr size_t pcb14PortSpeed = 13;       // 5 digits
 constexpr size_t pcb14ConnectSpeed = 18;    // 5 digits, or "L..." for a local caller
@@ -220,7 +221,7 @@ void PutPcboard12Fields(PcboardRecord& record) {
 void PutPcboard14Fields(PcboardRecord& record) {
   const int16_t credit = GetInt16(record, pcb14CreditMinutes);
   PutWord32(record, pcb14MemorizedMessage, uint32_t(callerSession.memorizedMessage));
-  PutSwitches(record, 1);
+  PutSwitches(record, pcb14SysopFlagWidth);
   PutInt16(record, pcb14CreditMinutes, RoundToInt16(double(credit) + callerSession.timeAdjustment));
   PutChars(record, pcb14Password, callerSession.password.Text());
 }

@@ -6,6 +6,7 @@
 #include "door/door_config.h"
 #include "door/exit_door.h"
 #include "door/pc_colours.h"
+#include "door/start_up.h"
 #include "dropfiles/caller_session.h"
 #include "dropfiles/number_text.h"
 #include "dropfiles/number_value.h"
@@ -140,11 +141,7 @@ void OpenRemotePort(const std::string& irqOption, const std::string& addressOpti
            settings.dataBits, result);
   int16_t flowResult = PortOk;
   SetCtsFlow(port, true, flowResult);
-  if (result != PortOk) {
-    SetLocalColour(lightRed, black);
-    LocalWrite("Error " + NumberText(float(result)) + " opening comm port", true);
-    DosTerminate(0);
-  }
+  if (result != PortOk) FailStartUp("Error " + NumberText(float(result)) + " opening comm port");
   outputState.clearStyle = 0;
 }
 

@@ -1,5 +1,6 @@
 """The who's-online table on the sysop's console: title, heading, every kind of row, the
 status line, exit code 0."""
+import os
 import sys
 import unittest
 
@@ -112,7 +113,7 @@ class DoorDisplay(unittest.TestCase):
         self.assertEqual(code, 0)
         self.assertEqual(console.rows()[2:4], ["  1   (Inactive Node)", "  2   (Inactive Node)"])
         self.assertFalse(any(name.lower() == "nodes.dat"
-                             for name in __import__("os").listdir(self.bbs.host("Pcb"))),
+                             for name in os.listdir(self.bbs.host("Pcb"))),
                          "the door never creates the node status file")
 
 

@@ -58,6 +58,14 @@ class Console:
         return "\n".join(self.rows())
 
 
+def console_pty():
+    """(master, slave, env): a pty of the console's size, and the environment the door draws
+    on it with."""
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+    return master, slave, dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
+
+
 def run_door(quillon, drive, tail, console=True, extra=()):
     """Runs quillon with drive C at `drive` and the DOS command tail `tail` (a list of words).
     Returns the exit code and the Console (None with --console none)."""
@@ -67,9 +75,7 @@ def run_door(quillon, drive, tail, console=True, extra=()):
                                 stdin=subprocess.DEVNULL, capture_output=True,
                                 timeout=RUN_LIMIT)
         return result.returncode, None
-    master, slave = os.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
+    master, slave, env = console_pty()
     process = subprocess.Popen(args + ["--console", os.ttyname(slave), "--", *tail],
                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                stderr=subprocess.PIPE, env=env, start_new_session=True)

@@ -5,7 +5,8 @@ import sys
 import unittest
 
 from door_run import run_door
-from fixture_bbs import FixtureBbs, node_record, pcboard12, pcboard14
+from fixture_bbs import (FixtureBbs, node_record, pcboard12, pcboard14,
+                         pcboard14_written_back)
 from remote_run import run_remote
 
 QUILLON = sys.argv.pop(1)
@@ -42,11 +43,7 @@ class DropFileWriteBack(unittest.TestCase):
             with self.subTest(name):
                 before = pcboard14(fields) + tail
                 after = self.run_with(before, remote=fields.get(125) == b"1")
-                expected = bytearray(before)
-                for offset in (0, 2, 4, 6):
-                    flag = before[offset:offset + 2].strip() or b"0"
-                    expected[offset:offset + 2] = flag.ljust(2)
-                self.assertEqual(after, bytes(expected))
+                self.assertEqual(after, pcboard14_written_back(before))
 
     def test_pcboard12(self):
         before = pcboard12() + TAIL[:16]

@@ -43,6 +43,15 @@ def pcboard14(fields=None):
     return bytes(record)
 
 
+def pcboard14_written_back(before):
+    """A PCBoard 14 file as the door writes it back when the caller's switches and time stay as
+    they were: only the switch texts change form (" 0" becomes "0 ")."""
+    expected = bytearray(before)
+    for offset in (0, 2, 4, 6):
+        expected[offset:offset + 2] = (before[offset:offset + 2].strip() or b"0").ljust(2)
+    return bytes(expected)
+
+
 def pcboard12(fields=None):
     record = bytearray((0x40 + 3 * i) % 256 for i in range(128))
     values = {

@@ -4,7 +4,7 @@ port that cannot be opened."""
 import sys
 import unittest
 
-from fixture_bbs import FixtureBbs, node_record, pcboard14
+from fixture_bbs import FixtureBbs, node_record, pcboard14, pcboard14_written_back
 from remote_run import run_remote
 
 QUILLON = sys.argv.pop(1)
@@ -23,14 +23,6 @@ LAST_ROW = "  5   (Inactive Node)"
 
 def remote_drop_file(rate=b"38400", graphics=b"Y"):
     return pcboard14({11: graphics, 13: rate.rjust(5), 18: rate.rjust(5), 125: b"1"})
-
-
-def written_back(before):
-    """PCBOARD.SYS as the door writes it: only the switch texts change form here."""
-    expected = bytearray(before)
-    for offset in (0, 2, 4, 6):
-        expected[offset:offset + 2] = (before[offset:offset + 2].strip() or b"0").ljust(2)
-    return bytes(expected)
 
 
 class RemoteCaller(unittest.TestCase):
@@ -68,7 +60,7 @@ class RemoteCaller(unittest.TestCase):
         self.assertTrue(run.caller.received.startswith(title), bytes(run.caller.received[:60]))
         self.assert_same_table(run)
         self.assertEqual(run.console.colour(1, 32), 10)
-        self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), written_back(before))
+        self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), pcboard14_written_back(before))
 
     def test_caller_without_graphics_gets_no_escape_sequences(self):
         # "7": no graphics on a line of 7 data bits, even parity.
@@ -78,7 +70,7 @@ class RemoteCaller(unittest.TestCase):
                 run = self.run_caller(before)
                 self.assertNotIn(b"\x1b", run.caller.received)
                 self.assert_same_table(run, colours=False)
-                self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), written_back(before))
+                self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), pcboard14_written_back(before))
 
     def test_hang_up_while_the_table_is_sent(self):
         # At 300 bit/s on a paced line the table takes half a minute to go out.
@@ -93,7 +85,7 @@ class RemoteCaller(unittest.TestCase):
         self.assertLessEqual(run.bytes_after_hang_up, 2, "only what was already on its way")
         self.assertNotIn(b"Carrier", run.caller.received)
         self.assertNotIn(LAST_ROW.encode(), run.caller.received)
-        self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), written_back(before))
+        self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), pcboard14_written_back(before))
 
     def test_port_that_cannot_be_opened(self):
         for name, drop_file, words, message, colour in [

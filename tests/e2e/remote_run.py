@@ -1,17 +1,14 @@
 """Runs the built door for a remote caller: the caller's side is one end of a socket pair that
 the door inherits (--line fd:N), the sysop's console a pty. A pyte screen draws each side."""
-import fcntl
 import os
 import select
 import socket
-import struct
 import subprocess
-import termios
 import time
 
 import pyte
 
-from door_run import COLUMNS, ROWS, RUN_LIMIT, Console, PcScreen
+from door_run import COLUMNS, ROWS, RUN_LIMIT, Console, PcScreen, console_pty
 
 CALLER_ROWS = 24
 
@@ -45,9 +42,7 @@ def run_remote(quillon, drive, tail, extra=(), hang_up_after=None):
     `hang_up_after` (a byte count) the caller hangs up once it has received that many bytes:
     it shuts its side of the connection and reads on until the door's end closes it."""
     caller, door_end = socket.socketpair()
-    master, slave = os.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
+    master, slave, env = console_pty()
     args = [quillon, "--drive", "C:" + drive, "--line", f"fd:{door_end.fileno()}", *extra,
             "--console", os.ttyname(slave), "--", *tail]
     process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
