@@ -113,6 +113,11 @@ void StartDoor() {
   if (tail.configName == "LOCAL" && !tail.moreWords) {
     FailWithUsage("Must still include a configuration file for local mode use!");
   }
+  // Paths without a drive letter are on the configuration file's drive, as on a BBS that
+  // starts its doors from their own drive.
+  if (tail.configName.size() >= 2 && tail.configName[1] == ':') {
+    DosSelectDrive(tail.configName[0]);
+  }
   if (!FileExists(tail.configName)) {
     // The name is shown with the blank that ended it, as it stood on the command line.
     FailStartUp("Configuration file ( " + tail.configName + (tail.moreWords ? " " : "") +

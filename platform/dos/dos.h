@@ -83,12 +83,20 @@ struct DosDrive {
 // Boots DOS: its vectors (20h, 21h, 24h, 2Fh), the command tail and the drive table.
 void InstallDos(const std::string& commandTail, const std::vector<DosDrive>& drives);
 
-// The host path a DOS path names; empty with an error for a drive letter without a mapping
-// (dosInvalidDrive). `\` and `/` separate; a path without a drive is a host path (absolute
-// after a separator, else from the current directory); a name that does not exist as written
-// is matched ignoring case (the first match in byte order), a new name keeps its case; ".."
-// never climbs above a drive's root.
+// The host path a DOS path names, resolved as DOS resolves it and always inside a mapped
+// drive: a path without a drive letter is on the current drive, from that drive's root after
+// a separator, else from its current folder; ".." never climbs above a drive's root; `\` and
+// `/` separate; a zero byte ends the path. A name that does not exist as written is matched
+// ignoring case (the first match in byte order); a new name keeps its case. Symbolic links in
+// a drive are followed. Empty with an error for a drive letter without a mapping
+// (dosInvalidDrive), the current drive's included.
 std::string HostPath(const std::string& dosPath, uint16_t& error);
+
+// The current drive (INT 21h 0Eh and 19h): C: at boot. Each drive's current folder is its
+// root, unless the program was started from a host folder inside the drive. Selecting a drive
+// without a mapping changes nothing and answers dosInvalidDrive.
+uint16_t DosSelectDrive(char letter);
+char DosCurrentDrive();  // 'A'..'Z'
 
 // Handles. Every call returns a DOS error code (dosOk when done). Sharing modes hold between
 // every open of a file, in this process and in every other that runs this DOS; compatibility

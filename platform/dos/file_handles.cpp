@@ -56,7 +56,8 @@ OpenFile* FindOpen(uint16_t handle) {
 
 uint8_t DriveNumber(const std::string& dosPath) {
   char letter;
-  return DriveLetter(dosPath, letter) ? uint8_t(letter - 'A') : defaultDriveNumber;
+  if (!DriveLetter(dosPath, letter)) letter = DosCurrentDrive();
+  return uint8_t(letter - 'A');
 }
 
 // A host failure that no DOS answer explains goes to the critical-error handler, as a disk

@@ -1,10 +1,15 @@
 // DOS paths onto host paths: drive letters through the drive table, `\` and `/` as
 // separators, and each name that does not exist as written matched ignoring case, since DOS
-// names have no case and the BBS's files on Linux may have any.
+// names have no case and the BBS's files on Linux may have any. Every path is resolved inside
+// one drive, as DOS resolves it: what a drop file or a configuration names can never reach a
+// host file outside the folders the drives map.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -15,7 +20,16 @@
 
 namespace {
 
-std::vector<DosDrive> driveTable;
+constexpr char bootDrive = 'C';
+
+// A drive and its current folder, as host names below its root.
+struct MappedDrive {
+  DosDrive drive;
+  std::vector<std::string> currentFolder;
+};
+
+std::vector<MappedDrive> driveTable;
+char currentDrive = bootDrive;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -77,6 +91,44 @@ std::string MatchIgnoringCase(const std::string& dir, const std::string& name) {
   return entry == names.end() ? std::string() : entry->second;
 }
 
+// The folders of `inside` below `root`, when `inside` is `root` or lies below it.
+bool FoldersBelow(const std::string& root, const std::string& inside,
+                  std::vector<std::string>& folders) {
+  if (inside.compare(0, root.size(), root) != 0) return false;
+  if (inside.size() > root.size() && inside[root.size()] != '/' && root != "/") return false;
+  folders.clear();
+  size_t pos = root.size();
+  while (pos < inside.size()) {
+    size_t end = inside.find('/', pos);
+    if (end == std::string::npos) end = inside.size();
+    if (end > pos) folders.push_back(inside.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return true;
+}
+
+std::string RealPath(const std::string& path) {
+  std::unique_ptr<char, void (*)(void*)> real(realpath(path.c_str(), nullptr), std::free);
+  return real ? std::string(real.get()) : std::string();
+}
+
+// A program started from a host folder inside a drive has that folder as the drive's current
+// one, as a BBS that changes to the door's folder before starting it expects.
+std::vector<std::string> StartingFolder(const std::string& hostDir) {
+  std::vector<std::string> folders;
+  const std::string root = RealPath(hostDir);
+  const std::string here = RealPath(".");
+  if (root.empty() || here.empty() || !FoldersBelow(root, here, folders)) folders.clear();
+  return folders;
+}
+
+MappedDrive* FindMapped(char letter) {
+  for (MappedDrive& mapped : driveTable) {
+    if (mapped.drive.letter == UpperAscii(letter)) return &mapped;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool DriveLetter(const std::string& dosPath, char& letter) {
@@ -86,41 +138,53 @@ bool DriveLetter(const std::string& dosPath, char& letter) {
 }
 
 const DosDrive* FindDrive(char letter) {
-  for (const DosDrive& drive : driveTable) {
-    if (drive.letter == UpperAscii(letter)) return &drive;
-  }
-  return nullptr;
+  const MappedDrive* mapped = FindMapped(letter);
+  return mapped ? &mapped->drive : nullptr;
 }
 
 void SetDriveTable(const std::vector<DosDrive>& drives) {
-  driveTable = drives;
-  for (DosDrive& drive : driveTable) drive.letter = UpperAscii(drive.letter);
+  driveTable.clear();
+  for (const DosDrive& drive : drives) {
+    MappedDrive mapped{{UpperAscii(drive.letter), drive.hostDir}, {}};
+    if (FindMapped(mapped.drive.letter)) continue;  // the first mapping of a letter holds
+    mapped.currentFolder = StartingFolder(drive.hostDir);
+    driveTable.push_back(mapped);
+  }
+  currentDrive = bootDrive;
 }
 
-std::string HostPath(const std::string& dosPath, uint16_t& error) {
+uint16_t DosSelectDrive(char letter) {
+  if (!FindMapped(letter)) return dosInvalidDrive;
+  currentDrive = UpperAscii(letter);
+  return dosOk;
+}
+
+char DosCurrentDrive() { return currentDrive; }
+
+std::string HostPath(const std::string& givenPath, uint16_t& error) {
   error = dosOk;
+  // DOS paths end at a zero byte; what follows it is no part of the name.
+  const std::string dosPath = givenPath.substr(0, givenPath.find('\0'));
   if (dosPath.empty()) {
     error = dosFileNotFound;
     return {};
   }
-  std::string host;
+  char letter = currentDrive;
   size_t pos = 0;
-  char letter;
-  const bool onDrive = DriveLetter(dosPath, letter);
-  if (onDrive) {
-    const DosDrive* drive = FindDrive(letter);
-    if (!drive) {
-      error = dosInvalidDrive;
-      return {};
-    }
-    host = drive->hostDir;
-    pos = 2;
-  } else if (IsSeparator(dosPath[0])) {
-    host = "/";
+  if (DriveLetter(dosPath, letter)) pos = 2;
+  const MappedDrive* mapped = FindMapped(letter);
+  if (!mapped) {
+    error = dosInvalidDrive;
+    return {};
   }
 
-  // A drive's root is its own "/": ".." does not climb out of it.
-  int depth = 0;
+  // Resolved by names, never by the host's "..": a drive's root is the top, whatever links
+  // the folders on the way are.
+  std::vector<std::string> folders;
+  if (pos >= dosPath.size() || !IsSeparator(dosPath[pos])) folders = mapped->currentFolder;
+  const std::string& root = mapped->drive.hostDir;
+  std::string host = root;
+  for (const std::string& folder : folders) host = Join(host, folder);
   while (pos < dosPath.size()) {
     size_t end = pos;
     while (end < dosPath.size() && !IsSeparator(dosPath[end])) ++end;
@@ -128,9 +192,9 @@ std::string HostPath(const std::string& dosPath, uint16_t& error) {
     pos = end + 1;
     if (name.empty() || name == ".") continue;
     if (name == "..") {
-      if (onDrive && depth == 0) continue;
-      host = Join(host, name);
-      --depth;
+      if (!folders.empty()) folders.pop_back();
+      host = root;
+      for (const std::string& folder : folders) host = Join(host, folder);
       continue;
     }
     std::string asFound = name;
@@ -141,8 +205,8 @@ std::string HostPath(const std::string& dosPath, uint16_t& error) {
       const std::string match = MatchIgnoringCase(host, bare);
       asFound = !match.empty() ? match : bare;
     }
+    folders.push_back(asFound);
     host = Join(host, asFound);
-    ++depth;
   }
   return host.empty() ? "." : host;
 }

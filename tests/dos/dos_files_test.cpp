@@ -95,24 +95,40 @@ class OtherProcess {
   bool taken_ = false;
 };
 
-TEST_F(DosFiles, MapsDosPathsOntoHostNames) {
+TEST_F(DosFiles, MapsDosPathsOntoHostNamesInsideTheDrive) {
   Make("bbs/pcboard.sys", "drop");
+  Make("bbs/news", "");
   Make("data/Case.txt", "");
   Make("data/CASE.TXT", "");
+  // A folder the sysop linked into the drive from elsewhere.
+  char pattern[] = "/tmp/quillon-linked-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string elsewhere = pattern;
+  std::ofstream(elsewhere + "/Msgs.Dat") << "linked";
+  fs::create_directory_symlink(elsewhere, root + "/link");
   const struct {
     const char* dosPath;
     const char* hostPath;  // below the drive's root
     uint16_t error;
   } cases[] = {
       {"C:\\BBS\\PCBOARD.SYS", "/bbs/pcboard.sys", dosOk},
-      {"c:/bbs/PcBoard.Sys", "/bbs/pcboard.sys", dosOk},
+      {"c:/bbs\\PcBoard.Sys", "/bbs/pcboard.sys", dosOk},  // mixed separators
       {"C:\\BBS\\\\.\\pcboard.sys", "/bbs/pcboard.sys", dosOk},
+      {"C:\\BBS\\NEWS.", "/bbs/news", dosOk},  // an empty extension
       {"C:\\BBS\\New.Txt", "/bbs/New.Txt", dosOk},  // a new name keeps its case
       {"C:\\NOPE\\PCBOARD.SYS", "/NOPE/PCBOARD.SYS", dosOk},
       {"C:\\DATA\\case.txt", "/data/CASE.TXT", dosOk},  // of two, the first in byte order
       {"C:\\DATA\\Case.txt", "/data/Case.txt", dosOk},  // as written wins
-      {"C:\\..\\BBS\\PCBOARD.SYS", "/bbs/pcboard.sys", dosOk},
-      {"C:\\BBS\\..\\DATA\\CASE.TXT", "/bbs/../data/CASE.TXT", dosOk},
+      {"C:\\..\\BBS\\PCBOARD.SYS", "/bbs/pcboard.sys", dosOk},  // ".." at the root
+      {"C:\\BBS\\..\\DATA\\CASE.TXT", "/data/CASE.TXT", dosOk},  // ".." below it
+      {"C:\\BBS\\..\\..\\..\\etc\\passwd", "/etc/passwd", dosOk},
+      {"\\BBS\\PCBOARD.SYS", "/bbs/pcboard.sys", dosOk},  // rooted on the current drive
+      {"\\etc\\passwd", "/etc/passwd", dosOk},
+      {"BBS\\PCBOARD.SYS", "/bbs/pcboard.sys", dosOk},  // from the current folder
+      {"..\\..\\..\\..\\etc\\passwd", "/etc/passwd", dosOk},
+      {"C:BBS\\PCBOARD.SYS", "/bbs/pcboard.sys", dosOk},
+      {"C:\\LINK\\msgs.dat", "/link/Msgs.Dat", dosOk},  // a link inside the drive is followed
+      {"C:\\LINK\\..\\..\\BBS\\NEWS", "/bbs/news", dosOk},
       {"C:", "", dosOk},
       {"D:\\BBS\\PCBOARD.SYS", nullptr, dosInvalidDrive},
       {"", nullptr, dosFileNotFound},
@@ -124,13 +140,51 @@ TEST_F(DosFiles, MapsDosPathsOntoHostNames) {
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(host, c.hostPath ? root + c.hostPath : "");
   }
-
   uint16_t error;
-  EXPECT_EQ(HostPath(root + "\\BBS\\PCBOARD.SYS", error), root + "/bbs/pcboard.sys");
+  // A path ends at its zero byte, as DOS passes it.
+  EXPECT_EQ(HostPath(std::string("C:\\..\0\\..\\x", 11), error), root);
+  uint16_t handle;
+  ASSERT_EQ(DosOpen("C:\\LINK\\MSGS.DAT", openRead | shareDenyNone, handle), dosOk);
+  DosClose(handle);
+  fs::remove_all(elsewhere);
+}
+
+TEST_F(DosFiles, EachDriveHasACurrentFolderAndOneDriveIsCurrent) {
+  Make("doors/who/door.cfg", "");
+  Make("d/NODES.DAT", "");
   const fs::path before = fs::current_path();
-  fs::current_path(root);
-  EXPECT_EQ(HostPath("BBS\\PCBOARD.SYS", error), "bbs/pcboard.sys");
+  fs::current_path(root + "/doors/who");
+  InstallDos("", {{'c', root}, {'D', root + "/d"}});
   fs::current_path(before);
+  EXPECT_EQ(DosCurrentDrive(), 'C');
+  const struct {
+    char select;
+    uint16_t selected;
+    const char* dosPath;
+    const char* hostPath;  // below drive C's root
+  } cases[] = {
+      {'C', dosOk, "DOOR.CFG", "/doors/who/door.cfg"},  // started from this folder
+      {'C', dosOk, "..\\..\\..\\BBS", "/BBS"},
+      {'C', dosOk, "\\DOORS", "/doors"},
+      {'C', dosOk, "D:NODES.DAT", "/d/NODES.DAT"},  // D's current folder is its root
+      {'d', dosOk, "NODES.DAT", "/d/NODES.DAT"},
+      {'d', dosOk, "\\..\\NODES.DAT", "/d/NODES.DAT"},
+      {'Q', dosInvalidDrive, "NODES.DAT", "/d/NODES.DAT"},  // D stays current
+      {'C', dosOk, "C:DOOR.CFG", "/doors/who/door.cfg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.select) + " " + c.dosPath);
+    EXPECT_EQ(DosSelectDrive(c.select), c.selected);
+    uint16_t error = 0xFFFF;
+    EXPECT_EQ(HostPath(c.dosPath, error), root + c.hostPath);
+    EXPECT_EQ(error, dosOk);
+  }
+
+  // With no drive C, a path without a letter names no drive.
+  InstallDos("", {{'D', root}});
+  uint16_t error;
+  EXPECT_EQ(HostPath("\\BBS\\PCBOARD.SYS", error), "");
+  EXPECT_EQ(error, dosInvalidDrive);
 }
 
 TEST_F(DosFiles, OpensFilesButNotDirectories) {

@@ -18,7 +18,7 @@ class DosServices : public ::testing::Test {
  protected:
   void SetUp() override {
     ClearVectors();
-    InstallDos("CONFIG.CFG LOCAL", {});
+    InstallDos("CONFIG.CFG LOCAL", {{'C', "/"}});  // host paths are DOS paths on C:
   }
 };
 

@@ -116,6 +116,21 @@ class DoorDisplay(unittest.TestCase):
                              for name in os.listdir(self.bbs.host("Pcb"))),
                          "the door never creates the node status file")
 
+    def test_paths_stay_inside_the_drive(self):
+        # The drop file without a drive letter is on the configuration file's drive; host
+        # files outside the drive are out of reach however a path climbs.
+        for node_status in (r"\etc\passwd", r"..\..\..\..\etc\passwd",
+                            r"C:\PCB\..\..\..\etc\passwd"):
+            with self.subTest(node_status=node_status):
+                self.bbs.write_config(drop_file=r"\PCB\PCBOARD.SYS", node_status=node_status,
+                                      node_count="2")
+                code, console = run_door(QUILLON, self.bbs.root, [r"C:\DOOR.CFG"])
+                self.assertEqual(code, 0, console.text())
+                self.assertNotIn("root", console.text())
+                self.assertEqual(console.rows()[2:4],
+                                 ["  1   (Inactive Node)", "  2   (Inactive Node)"])
+                self.assertIn("JANE DOE", console.row(24), "the drop file was read")
+
 
 if __name__ == "__main__":
     unittest.main()

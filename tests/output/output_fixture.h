@@ -21,7 +21,7 @@ class OutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetMachine();
-    InstallDos("", {});
+    InstallDos("", {{'C', "/"}});  // tests name host files as DOS paths on C:
     SetClockOffset(0);
     farSide = FarSide{};
     farSide.soundBell = [] { ++bellsHeard; };
