@@ -69,6 +69,9 @@ BiosKey AltKey(uint8_t byte) {
   return Extended(byte == '0' ? uint8_t(scanAlt1 + 9) : uint8_t(scanAlt1 + (byte - '1')));
 }
 
+// The longest CSI key the decoder waits for, ESC and the final byte included.
+constexpr size_t longestCsi = 16;
+
 bool CsiParameter(uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
 bool CsiFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 
@@ -108,7 +111,9 @@ size_t DecodeEscape(const KeyDecoder& decoder, std::string_view rest, std::vecto
     size_t length = rest.size() > 2 && rest[2] == '[' ? 4 : 0;
     if (length == 0) {
       size_t i = 2;
-      while (i < rest.size() && CsiParameter(uint8_t(rest[i]))) ++i;
+      while (i < rest.size() && i < longestCsi && CsiParameter(uint8_t(rest[i]))) ++i;
+      // No terminal sends a key this long: what came so far is dropped, not waited on.
+      if (i == longestCsi) return i;
       if (i < rest.size()) return CsiFinal(uint8_t(rest[i])) ? i + 1 : i;
       length = rest.size() + 1;
     }

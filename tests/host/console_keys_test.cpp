@@ -63,6 +63,9 @@ const Case cases[] = {
     {"unknown CSI dropped whole", {"\x1b[1;5Cx"}, false, {{'x', 0x2D}}},
     {"unknown SS3 dropped whole", {"\x1bOxy"}, false, {{'y', 0x15}}},
     {"cut-off CSI dropped after the wait", {"\x1b[1"}, true, {}},
+    // Found by fuzzing: parameter bytes without end were all held back, waiting.
+    {"overlong CSI stops waiting", {"\x1b[11!!!!!!!!!!!!", "!!!!"}, false,
+     {{'!', 0x02}, {'!', 0x02}, {'!', 0x02}, {'!', 0x02}}},
 };
 
 TEST(ConsoleKeys, DecodesTerminalBytes) {

@@ -1,0 +1,92 @@
+"""Writes the seed corpus of each fuzz target into DIR/<target>/ from the demo BBS and the
+end-to-end tests' fixtures, in the input form each target reads."""
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+from fixture_bbs import STATUS_LETTERS, STATUS_TEXTS, caller_log, door_log_text, node_record, \
+    pcboard12, pcboard14  # noqa: E402
+
+DEMO = os.path.join(HERE, "..", "demo")
+
+
+def demo(relative):
+    with open(os.path.join(DEMO, relative), "rb") as source:
+        return source.read()
+
+
+def fixture_config():
+    lines = [r"C:\PCB\PCBOARD.SYS", "Test BBS", "Sam", "Sysop", "; door lines follow",
+             r"C:\PCB\NODES.DAT"] + [STATUS_TEXTS[letter] for letter in STATUS_LETTERS]
+    lines += ["3"] + [rf"C:\PCB\CALLER.{k}" for k in (1, 2, 3)]
+    return "".join(line + "\r\n" for line in lines).encode("cp437")
+
+
+NODES = (node_record("R", " 1", "ALICE", "Springfield") + node_record("D", " 2", "JANE DOE", "Home")
+         + node_record("D", " 3", "BOB", "Elsewhere") + node_record("3", " 4", "CAROL", "")
+         + node_record("  ", " 6", "ERIN", "Info") + node_record("T", "  ", "GHOST", "stale"))
+
+SEEDS = {
+    "door_config_fuzz": {
+        "demo": b"\n" + demo("Quillon.Cfg"),
+        "fixture": b"NETWORK\n" + fixture_config(),
+        "options": b"IRQ=4 ADDR=&H3F8 LOCKED:38400 PCB121 WILDCAT PS2\n" + fixture_config(),
+        "lf-only": b"LOCAL\n" + fixture_config().replace(b"\r\n", b"\n"),
+    },
+    "pcboard_sys_fuzz": {
+        "demo": b"\x00" + demo("Pcb/PCBoard.Sys"),
+        "pcb14": b"\x00" + pcboard14(),
+        "pcb14-remote": b"\x03" + pcboard14({13: b"38400", 18: b"38400", 125: b"1"}),
+        "pcb12": b"\x01" + pcboard12(),
+        "pcb12-com2": b"\x02" + pcboard12({10: b"2400"}),
+    },
+    "node_rows_fuzz": {
+        "demo": demo("Pcb/Nodes.Dat") + b"".join(b"#LOG#" + demo(f"Pcb/Caller.{k}")
+                                                 for k in (1, 2, 3, 4)),
+        "fixture": NODES + b"#LOG#" + caller_log(door_log_text("NOTOPEN")) + b"#LOG#"
+                   + caller_log("x") + b"#LOG#"
+                   + caller_log(door_log_text("OTHER"), door_log_text("LEGENDS")),
+    },
+    "coded_text_fuzz": {
+        "demo": b"\r\n".join(demo("Quillon.Cfg").split(b"\r\n")[1:2]
+                             + demo("Quillon.Cfg").split(b"\r\n")[6:18]),
+        "codes": b"\r\n".join([b"@X1FQuills@X0E", b"@X0EAvailable @USER@", b"@Xb@X4FBusy",
+                               b"In a door @NODE@ @TIMELEFT@", b"@FIRST@ @CITY@ @MORE@",
+                               b"@X@@ @SYSDATE@ @SYSTIME@", b"@CLS@@BEEP@", b"@Xi@Xn@X",
+                               b"@WAIT@", b"@BOARDNAME@ @MINLEFT@", b"@SECURITY@ @EXPDATE@",
+                               b"@@", b"@KBLEFT@ @BYTESLEFT@ @DLBYTES@ lone @"]),
+    },
+    "ansi_interpreter_fuzz": {
+        "colours": b"\x01\x01\x16\x4f" + b"\x1b[2J\x1b[1;33;44mWho\x1b[0m\r\n\x1b[5;10H\x1b[K",
+        "cursor": b"\x05\x0a\x05\x14" + b"\x1b[s\x1b[10A\x1b[3C\x1b[uX\x1b[2B\x1b[40D\tY\x08\x07",
+        "wrap": b"\x00\x00\x00\x00" + b"A" * 200 + b"\x1b[99;99H\x1b[6n\x1b[=7h",
+    },
+    "console_keys_fuzz": {
+        "xterm": b"\x1bOP\x1b[15~\x1b[A\x1b[1;5C\x1bx\x1b\x00\x1b[2~",
+        "utf8": "é€ﾟ".encode() + b"\x00\x1bOq\x1b[[A",
+        "own-f1": b"\x1b[11~\x00\x1b[11~\x1b[11",
+    },
+    "path_map_fuzz": {
+        "rooted": b"\x00C:\\PCB\\PCBOARD.SYS",
+        "relative": b"\x00..\\..\\NEWS.",
+        "climb": b"\x01\\..\\..\\etc\\passwd",
+        "link": b"\x00c:/linked\\..\\..\\x",
+        "drive-relative": b"\x01C:DOORS\\..\\..",
+    },
+}
+
+
+def main():
+    out = sys.argv[1]
+    for target, seeds in SEEDS.items():
+        os.makedirs(os.path.join(out, target), exist_ok=True)
+        for name, data in seeds.items():
+            if isinstance(data, str):
+                data = data.encode("cp437")
+            with open(os.path.join(out, target, "seed-" + name), "wb") as seed:
+                seed.write(data)
+
+
+if __name__ == "__main__":
+    main()
