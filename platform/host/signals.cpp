@@ -18,8 +18,9 @@ std::atomic<int> hangupSignal{0};
 // nobody can catch); ending a little before that still gives the terminals back.
 constexpr unsigned hangupGraceSeconds = 4;
 
-constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT, SIGQUIT};
-constexpr int hangupSignals[] = {SIGTERM, SIGHUP};
+constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// SIGINT too: a BBS (or a sysop at its prompt) that interrupts a door means the call is over.
+constexpr int hangupSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 void RunRestores() {
   for (int i = maxRestores - 1; i >= 0; --i)

@@ -1,9 +1,9 @@
 #pragma once
-// The host's signals. A crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) and an interrupt or
-// quit sent from outside (SIGINT, SIGQUIT) put the terminals back, then end the process as the
-// signal would. SIGTERM and SIGHUP mean the caller is gone: they call the hang-up handler when
-// one is set (and a program still running four seconds later has its terminals put back and
-// ends with 128 + the signal), otherwise they do that at once.
+// The host's signals. A crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) and a quit sent from
+// outside (SIGQUIT) put the terminals back, then end the process as the signal would. SIGTERM,
+// SIGHUP and SIGINT mean the caller is gone: they call the hang-up handler when one is set
+// (and a program still running four seconds later has its terminals put back and ends with
+// 128 + the signal), otherwise they do that at once.
 // SIGPIPE does nothing: a write to a closed wire fails with EPIPE instead.
 
 void InstallSignalHandlers();

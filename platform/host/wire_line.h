@@ -19,8 +19,8 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire);
 
 // Opens the line and gives it to the COM port the program opens first (the one the drop file
 // names). What the UART sent is flushed at power-off (for a few seconds at most), terminal
-// settings are put back, and SIGHUP or SIGTERM drop the carrier. `pace`: the UART keeps the
-// programmed line speed.
+// settings are put back, and SIGHUP, SIGTERM or SIGINT drop the carrier. `pace`: the UART
+// keeps the programmed line speed.
 bool AttachLine(const std::string& line, bool pace);
 
 // The terminal device the attached line runs on; 0 when it is not a terminal.

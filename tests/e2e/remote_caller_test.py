@@ -1,6 +1,8 @@
 """A caller on COM1 (PCBOARD.SYS) on a socket pair: what the caller's terminal shows beside the
 sysop's console, a caller without graphics, a hang-up in the middle of the table, and the
 port that cannot be opened."""
+import random
+import signal
 import sys
 import unittest
 
@@ -86,6 +88,20 @@ class RemoteCaller(unittest.TestCase):
         self.assertNotIn(b"Carrier", run.caller.received)
         self.assertNotIn(LAST_ROW.encode(), run.caller.received)
         self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), pcboard14_written_back(before))
+
+    def test_signals_from_the_bbs_are_hang_ups(self):
+        # At 2400 bit/s on a paced line the table (460 bytes) takes two seconds; each signal
+        # comes at a random moment of it.
+        moments = random.Random(14)
+        before = remote_drop_file(rate=b"2400")
+        for number in (signal.SIGINT, signal.SIGINT, signal.SIGINT, signal.SIGTERM,
+                       signal.SIGHUP):
+            after = moments.randrange(1, 440)
+            with self.subTest(signal=number.name, after=after):
+                run = self.run_caller(before, extra=("--pace",), signal_after=(number, after))
+                self.assertLess(run.ended_at - run.hung_up_at, 2.0, "the door noticed at once")
+                self.assertIn("Carrier Dropped...", run.console.rows(), run.console.text())
+                self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), pcboard14_written_back(before))
 
     def test_port_that_cannot_be_opened(self):
         for name, drop_file, words, message, colour in [

@@ -37,10 +37,12 @@ class RemoteRun:
         self.bytes_after_hang_up = 0
 
 
-def run_remote(quillon, drive, tail, extra=(), hang_up_after=None):
+def run_remote(quillon, drive, tail, extra=(), hang_up_after=None, signal_after=None):
     """Runs quillon with drive C at `drive` and the DOS command tail `tail`. With
     `hang_up_after` (a byte count) the caller hangs up once it has received that many bytes:
-    it shuts its side of the connection and reads on until the door's end closes it."""
+    it shuts its side of the connection and reads on until the door's end closes it. With
+    `signal_after` (a signal and a byte count) the door gets that signal instead, as from a
+    BBS that ends the call."""
     caller, door_end = socket.socketpair()
     master, slave, env = console_pty()
     args = [quillon, "--drive", "C:" + drive, "--line", f"fd:{door_end.fileno()}", *extra,
@@ -77,6 +79,10 @@ def run_remote(quillon, drive, tail, extra=(), hang_up_after=None):
             if (hang_up_after is not None and run.hung_up_at is None
                     and len(run.caller.received) >= hang_up_after):
                 caller.shutdown(socket.SHUT_WR)
+                run.hung_up_at = time.monotonic()
+            if (signal_after is not None and run.hung_up_at is None
+                    and len(run.caller.received) >= signal_after[1]):
+                process.send_signal(signal_after[0])
                 run.hung_up_at = time.monotonic()
         if process.poll() is None:
             process.kill()

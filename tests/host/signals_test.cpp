@@ -30,14 +30,19 @@ class SignalsDeathTest : public testing::Test {
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-TEST_F(SignalsDeathTest, TermAndHupEndWithTheirNumberAfterTheRestore) {
-  EXPECT_EXIT(Raise(SIGTERM, nullptr), testing::ExitedWithCode(128 + SIGTERM), "terminal restored");
-  EXPECT_EXIT(Raise(SIGHUP, nullptr), testing::ExitedWithCode(128 + SIGHUP), "terminal restored");
+constexpr int hangupSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+TEST_F(SignalsDeathTest, HangupsEndWithTheirNumberAfterTheRestore) {
+  for (int signalNumber : hangupSignals) {
+    EXPECT_EXIT(Raise(signalNumber, nullptr), testing::ExitedWithCode(128 + signalNumber),
+                "terminal restored");
+  }
 }
 
 TEST_F(SignalsDeathTest, AHangupHandlerKeepsTheProgramRunning) {
-  EXPECT_EXIT(Raise(SIGTERM, CountHangup), testing::ExitedWithCode(101), "^$");
-  EXPECT_EXIT(Raise(SIGHUP, CountHangup), testing::ExitedWithCode(101), "^$");
+  for (int signalNumber : hangupSignals) {
+    EXPECT_EXIT(Raise(signalNumber, CountHangup), testing::ExitedWithCode(101), "^$");
+  }
 }
 
 TEST_F(SignalsDeathTest, AProgramThatDoesNotEndAfterAHangupIsEndedBeforeTheBbsKillsIt) {
@@ -54,7 +59,7 @@ TEST_F(SignalsDeathTest, AProgramThatDoesNotEndAfterAHangupIsEndedBeforeTheBbsKi
 TEST_F(SignalsDeathTest, CrashesRestoreThenDieOfTheSignal) {
   EXPECT_EXIT(Raise(SIGSEGV, nullptr), testing::KilledBySignal(SIGSEGV), "terminal restored");
   EXPECT_EXIT(Raise(SIGABRT, nullptr), testing::KilledBySignal(SIGABRT), "terminal restored");
-  EXPECT_EXIT(Raise(SIGINT, nullptr), testing::KilledBySignal(SIGINT), "terminal restored");
+  EXPECT_EXIT(Raise(SIGQUIT, nullptr), testing::KilledBySignal(SIGQUIT), "terminal restored");
 }
 
 TEST_F(SignalsDeathTest, BrokenPipeIsIgnored) {
