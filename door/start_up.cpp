@@ -99,8 +99,9 @@ void ReadDropFile() {
 
 }  // namespace
 
-void FailStartUp(const std::string& message) {
+void FailStartUp(const std::string& message, const std::string& detail) {
   ShowFailure(message);
+  if (!detail.empty()) LocalWrite(detail, true);
   DosTerminate(0);
 }
 

@@ -8,5 +8,6 @@
 void StartDoor();
 
 // Before the session exists a failure is shown on the local screen only, in light red, and the
-// program ends with exit code 0.
-[[noreturn]] void FailStartUp(const std::string& message);
+// program ends with exit code 0. A detail, when given, says the cause in words on the line
+// after the message.
+[[noreturn]] void FailStartUp(const std::string& message, const std::string& detail = {});

@@ -10,6 +10,7 @@
 #include "dropfiles/caller_session.h"
 #include "dropfiles/number_text.h"
 #include "dropfiles/number_value.h"
+#include "output/colour_codes.h"
 #include "output/output_state.h"
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
@@ -93,6 +94,57 @@ void MovePort(int16_t port, const std::string& irqOption, const std::string& add
   }
 }
 
+std::string HexAddress(uint16_t address) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string text;
+  do {
+    text.insert(text.begin(), digits[address % 16]);
+    address = uint16_t(address / 16);
+  } while (address != 0);
+  return text + "h";
+}
+
+std::string PortPlace() {
+  uint16_t address = 0;
+  int16_t irq = 0, result = PortOk;
+  GetPortAddress(CallerPort(), address, irq, result);
+  return "address " + HexAddress(address) + " (IRQ " + std::to_string(irq) + ")";
+}
+
+// Why the driver refused the open, in words.
+std::string OpenFailureCause(int16_t result) {
+  switch (result) {
+    case BadPortNumber:
+      return "COM" + std::to_string(CallerPort()) + " is no port number from 1 to 16";
+    case BadBaudRate:
+      return "The speed " + std::to_string(callerSession.baudRate) + " is not one a port runs at";
+    case BadParity:
+    case BadStopBits:
+    case BadDataBits:
+      return "The drop file's data bits (" + Trim(NumberText(callerSession.dataBits)) +
+             ") are neither 7 nor 8";
+    case NoUart: return "No UART answers at " + PortPlace();
+    case NoFreeSlot: return "Both port slots are taken";
+    default: return {};
+  }
+}
+
+// A port whose interrupt never comes would send one byte per timer tick or two: the caller
+// waits minutes for a table, and a hang-up is seen only once the queue has drained. Ends as a
+// port that cannot be opened does.
+void CheckPortInterrupts() {
+  bool silent = false;
+  int16_t result = PortOk;
+  GetIrqSilent(CallerPort(), silent, result);
+  if (!silent) return;
+  const std::string place = PortPlace();
+  callerSession.baudRate = 1;
+  SetLocalColour(lightRed, black);
+  LocalWrite("", true);
+  FailStartUp("No interrupt from the comm port",
+              "No interrupt came while bytes waited at " + place);
+}
+
 uint16_t QueuedForCaller() {
   uint16_t sent = 0, queued = 0;
   int16_t result = PortOk;
@@ -115,6 +167,7 @@ void WaitUntilQueuedAtMost(int limit) {
   while (queued > limit) {
     GiveUpTimeSlice();
     if (CarrierPresent() == 0) HandleCarrierLoss();
+    CheckPortInterrupts();
     const uint16_t nowQueued = QueuedForCaller();
     if (nowQueued < queued) {
       lastProgress = TimeOfDaySeconds();
@@ -141,7 +194,10 @@ void OpenRemotePort(const std::string& irqOption, const std::string& addressOpti
            settings.dataBits, result);
   int16_t flowResult = PortOk;
   SetCtsFlow(port, true, flowResult);
-  if (result != PortOk) FailStartUp("Error " + NumberText(float(result)) + " opening comm port");
+  if (result != PortOk) {
+    FailStartUp("Error " + NumberText(float(result)) + " opening comm port",
+                OpenFailureCause(result));
+  }
   outputState.clearStyle = 0;
 }
 

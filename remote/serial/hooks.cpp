@@ -3,14 +3,36 @@
 #include "platform/dos/dos.h"
 #include "platform/pc/bios_timer.h"
 #include "remote/serial/driver_state.h"
+#include "remote/serial/uart_registers.h"
 
 namespace {
 
 constexpr uint16_t ticksWithoutService = 2;
+// About 1.6 seconds: a working IRQ comes at least once per character time, and the slowest
+// rate (50 bit/s) sends a character in 0.2 s.
+constexpr uint16_t ticksOfSilentIrq = 30;
+
+// Bytes wait and the UART took the last one (THR was empty when last read): its THR-empty
+// interrupt is due, unless flow control holds the sending back.
+bool InterruptDue(const PortBlock& block) {
+  if (!block.isOpen || block.suspended || block.txCount == 0) return false;
+  if (!(block.lastLineStatus & lsrThrEmpty)) return false;
+  return !(block.ctsFlow && !(block.lastModemStatus & msrCts));
+}
+
+void WatchIrq(PortBlock& block) {
+  if (block.irqSeen || !InterruptDue(block)) {
+    block.silentTicks = 0;
+  } else if (++block.silentTicks >= ticksOfSilentIrq) {
+    block.irqSilent = true;
+  }
+  block.irqSeen = false;
+}
 
 void TickSlot(int8_t slot) {
   InterruptsOff off;
   PortBlock& block = serialDriver.ports[slot];
+  WatchIrq(block);
   ++block.ticksSinceService;
   ++block.tickCounter;
   if (block.retryTicks != 0 && --block.retryTicks == 0) {

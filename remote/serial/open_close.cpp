@@ -46,6 +46,29 @@ void SetRegisterAddresses(PortBlock& block, uint16_t base) {
   block.modemStatusAddress = uint16_t(base + uartModemStatus);
 }
 
+bool KeepsWhatIsWritten(uint16_t address) {
+  const uint8_t saved = In(address);
+  bool kept = true;
+  for (uint8_t pattern : probePatterns) {
+    Out(address, pattern);
+    kept = kept && In(address) == pattern;
+  }
+  Out(address, saved);
+  return kept;
+}
+
+// An address with no UART behind it reads FFh and keeps nothing; something else there keeps
+// neither the scratch register's value nor the divisor latch's. The UART is left as found.
+bool UartAnswers(const PortBlock& block) {
+  if (In(block.lineStatusAddress) & lsrNoUart) return false;
+  if (!KeepsWhatIsWritten(uint16_t(block.baseAddress + uartScratch))) return false;
+  const uint8_t lineControl = In(block.lineControlAddress);
+  Out(block.lineControlAddress, uint8_t(lineControl | lcrDivisorLatch));
+  const bool kept = KeepsWhatIsWritten(uint16_t(block.baseAddress + uartDivisorLow));
+  Out(block.lineControlAddress, lineControl);
+  return kept;
+}
+
 void SaveAndProgramUart(PortBlock& block, uint16_t divisor, uint8_t lineControl) {
   block.savedMcr = In(block.modemControlAddress);
   block.savedIer = In(block.interruptEnableAddress);
@@ -135,6 +158,11 @@ void OpenPort(int16_t port, int16_t baudCode, int16_t parity, int16_t stopBits,
   if (block.isOpen) ReleasePort(slot);
   SetRegisterAddresses(block, serialDriver.defaultAddress[port - 1]);
   block.irq = serialDriver.defaultIrq[port - 1];
+  // The address may have been moved since the slot was assigned (SetPortAddress).
+  if (!UartAnswers(block)) {
+    result = NoUart;
+    return;
+  }
   block.baudCode = baudCode;
   block.parity = uint8_t(parity);
   block.stopBits = uint8_t(stopBits);
@@ -156,6 +184,9 @@ void OpenPort(int16_t port, int16_t baudCode, int16_t parity, int16_t stopBits,
     block.rxHead = block.rxTail = block.rxCount = 0;
     In(block.baseAddress);
     block.txHead = block.txTail = block.txCount = 0;
+    block.irqSeen = false;
+    block.silentTicks = 0;
+    block.irqSilent = false;
   }
   UnmaskIrq(block.irq);
   result = PortOk;

@@ -23,6 +23,12 @@ void GetModemStatus(int16_t port, int16_t& dcd, int16_t& ri, int16_t& dsr, int16
   for (int bit = 0; bit < 8; ++bit) *bits[bit] = int16_t(status >> bit & 1);
 }
 
+void GetIrqSilent(int16_t port, bool& silent, int16_t& result) {
+  int8_t slot = noSlot;
+  result = OpenSlot(port, slot);
+  if (result == PortOk) silent = serialDriver.ports[slot].irqSilent;
+}
+
 void GetReceiveCount(int16_t port, uint16_t& count, int16_t& result) {
   int8_t slot = noSlot;
   result = OpenSlot(port, slot);

@@ -73,6 +73,21 @@ void SetPortAddress(int16_t port, uint16_t address, int16_t irq, int16_t& result
   result = PortOk;
 }
 
+void GetPortAddress(int16_t port, uint16_t& address, int16_t& irq, int16_t& result) {
+  InitialiseSerialDriver();
+  result = port < 1 || port > portCount ? BadPortNumber : PortOk;
+  if (result != PortOk) return;
+  const SerialDriver& driver = serialDriver;
+  const int8_t slot = driver.portSlot[port - 1];
+  if (slot != noSlot && driver.ports[slot].isOpen) {
+    address = driver.ports[slot].baseAddress;
+    irq = int16_t(driver.ports[slot].irq);
+    return;
+  }
+  address = driver.defaultAddress[port - 1];
+  irq = driver.defaultIrq[port - 1];
+}
+
 int16_t AssignSlot(int16_t port, int8_t& slot) {
   InitialiseSerialDriver();
   if (port < 1 || port > portCount) return BadPortNumber;

@@ -14,7 +14,9 @@ constexpr int16_t BadStopBits = -4;         // stop bits not 1 or 2
 constexpr int16_t BadDataBits = -5;         // data bits not 5..8
 constexpr int16_t PortNotOpen = -7;
 constexpr int16_t TransmitBufferFull = -8;  // the text does not fit in the free part
-constexpr int16_t NoUart = -9;              // no UART answers at the port's address
+constexpr int16_t NoUart = -9;              // no UART answers at the port's address (LSR
+                                            // reads FFh, or the scratch register or divisor
+                                            // latch does not keep what is written)
 constexpr int16_t BadIrq = -14;             // IRQ outside 0..15
 constexpr int16_t NoFreeSlot = -26;         // both slots are taken by other port numbers
 
@@ -52,6 +54,15 @@ void SetCtsFlow(int16_t port, bool on, int16_t& result);
 void GetModemStatus(int16_t port, int16_t& dcd, int16_t& ri, int16_t& dsr, int16_t& cts,
                     int16_t& deltaDcd, int16_t& trailingEdgeRi, int16_t& deltaDsr,
                     int16_t& deltaCts, int16_t& result);
+
+// Where the port's UART is and the IRQ it is served on: the values the next OpenPort uses
+// until the port is opened, then those of the open.
+void GetPortAddress(int16_t port, uint16_t& address, int16_t& irq, int16_t& result);
+
+// True once bytes have waited about two seconds to be sent, the UART ready to take them,
+// and the port's IRQ never came: the UART interrupts on another line, or not at all. Cleared
+// by the next OpenPort.
+void GetIrqSilent(int16_t port, bool& silent, int16_t& result);
 
 // Received bytes waiting.
 void GetReceiveCount(int16_t port, uint16_t& count, int16_t& result);

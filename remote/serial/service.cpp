@@ -10,7 +10,11 @@ namespace {
 
 void ServiceIrq(int irq) {
   const SerialDriver& driver = serialDriver;
-  for (int i = 0; i < driver.irqSlotCount[irq]; ++i) ServicePort(driver.irqSlots[irq][i]);
+  for (int i = 0; i < driver.irqSlotCount[irq]; ++i) {
+    const int8_t slot = driver.irqSlots[irq][i];
+    serialDriver.ports[slot].irqSeen = true;
+    ServicePort(slot);
+  }
   SignalEndOfInterrupt(irq);
 }
 

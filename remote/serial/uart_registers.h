@@ -11,6 +11,7 @@ constexpr uint16_t uartLineControl = 3;      // LCR
 constexpr uint16_t uartModemControl = 4;     // MCR
 constexpr uint16_t uartLineStatus = 5;       // LSR
 constexpr uint16_t uartModemStatus = 6;      // MSR
+constexpr uint16_t uartScratch = 7;          // SCR
 
 // IER: received data, transmitter empty, line status and modem status interrupts.
 constexpr uint8_t ierAllInterrupts = 0x0F;
@@ -37,6 +38,9 @@ constexpr uint8_t lsrNoUart = 0x80;
 
 // MSR.
 constexpr uint8_t msrCts = 0x10;
+
+// Written to the scratch register and the divisor latch to see that a UART keeps them.
+constexpr uint8_t probePatterns[] = {0x55, 0xAA};
 
 // The divisor latch runs from a 1.8432 MHz clock: divisor = 115200 / rate.
 constexpr uint32_t uartClockRate = 115200;

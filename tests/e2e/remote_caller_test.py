@@ -104,23 +104,52 @@ class RemoteCaller(unittest.TestCase):
                 self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), pcboard14_written_back(before))
 
     def test_port_that_cannot_be_opened(self):
-        for name, drop_file, words, message, colour in [
+        for name, drop_file, words, message, detail, colour in [
             # 40000 has no code of its own: its low 16 bits are no rate the driver knows.
             ("refused rate", remote_drop_file(rate=b"40000"), (),
-             "Error -2 opening comm port", LIGHT_RED),
+             "Error -2 opening comm port", "The speed 40000 is not one a port runs at",
+             LIGHT_RED),
+            ("no UART at the address", remote_drop_file(), ("IRQ=4", "ADDR=&HFFFF"),
+             "Error -9 opening comm port", "No UART answers at address FFFFh (IRQ 4)",
+             LIGHT_RED),
             # Shown in whatever colour the local window has at that moment.
             ("IRQ above 15", remote_drop_file(), ("IRQ=16", "ADDR=&H3F8"),
-             "Not able to set new IRQ and Address", None),
+             "Not able to set new IRQ and Address", "", None),
         ]:
             with self.subTest(name):
-                run = self.run_caller(drop_file, words)
+                run = self.run_caller(drop_file, words, extra=("--pace",))
+                self.assertLess(run.ended_at - run.started_at, 10)
                 self.assertEqual(run.console.row(1), message)
-                self.assertEqual(run.console.row(2), "")
+                self.assertEqual(run.console.row(2), detail)
+                self.assertEqual(run.console.row(3), "")
                 if colour is not None:
                     self.assertEqual(run.console.colour(1, 1), colour)
+                    if detail:
+                        self.assertEqual(run.console.colour(2, 1), colour)
                 self.assertEqual(run.caller.received, b"")
                 self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), drop_file,
                                  "nothing written back")
+
+    def test_a_port_whose_interrupt_never_comes(self):
+        # COM2's UART on IRQ 7: it interrupts on IRQ 3, so its bytes would go out one per
+        # timer tick or two, a minute and more for the table.
+        drop_file = remote_drop_file()
+        run = self.run_caller(drop_file, ("IRQ=7", "ADDR=&H2F8"), extra=("--pace",))
+        self.assertLess(run.ended_at - run.started_at, 10)
+        rows = run.console.rows()
+        self.assertIn("No interrupt from the comm port", rows, run.console.text())
+        row = rows.index("No interrupt from the comm port")
+        self.assertEqual(rows[row + 1],
+                         "No interrupt came while bytes waited at address 2F8h (IRQ 7)")
+        self.assertEqual(run.console.colour(row + 1, 1), LIGHT_RED)
+        self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), drop_file, "nothing written back")
+
+    def test_the_right_address_and_irq_still_work(self):
+        before = remote_drop_file()
+        run = self.run_caller(before, ("IRQ=4", "ADDR=&H3F8"), extra=("--pace",))
+        self.assert_same_table(run)
+        self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), pcboard14_written_back(before))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -32,6 +32,7 @@ class RemoteRun:
         self.code = None
         self.console = None
         self.caller = CallerSide()
+        self.started_at = None      # time.monotonic() of the start
         self.hung_up_at = None      # time.monotonic() of the hang-up
         self.ended_at = None        # when the door's exit was seen
         self.bytes_after_hang_up = 0
@@ -52,6 +53,7 @@ def run_remote(quillon, drive, tail, extra=(), hang_up_after=None, signal_after=
                                pass_fds=[door_end.fileno()])
     door_end.close()
     run = RemoteRun()
+    run.started_at = time.monotonic()
     screen = PcScreen(COLUMNS, ROWS)
     console_stream = pyte.ByteStream(screen)
     sources = {master, caller.fileno()}

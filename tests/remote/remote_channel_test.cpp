@@ -87,9 +87,14 @@ TEST_F(RemoteTest, APortThatCannotBeOpenedEndsTheProgramWithItsMessage) {
   };
   const Case cases[] = {
       {"a rate without a code", 40000, 8, 1, "", "",
-       "Error -2 opening comm port\n\n.*text attribute 0C"},
-      {"5 data bits", 2400, 5, 1, "", "", "Error -4 opening comm port\n"},
-      {"port 17", 2400, 8, 17, "", "", "Error -1 opening comm port\n"},
+       "Error -2 opening comm port\nThe speed 40000 is not one a port runs at\n\n"
+       ".*text attribute 0C"},
+      {"5 data bits", 2400, 5, 1, "", "",
+       "Error -4 opening comm port\nThe drop file's data bits \\(5\\) are neither 7 nor 8\n"},
+      {"port 17", 2400, 8, 17, "", "",
+       "Error -1 opening comm port\nCOM17 is no port number from 1 to 16\n"},
+      {"no UART at the address", 2400, 8, 1, "IRQ=4", "ADDR=&H300",
+       "Error -9 opening comm port\nNo UART answers at address 300h \\(IRQ 4\\)\n"},
       {"IRQ 16", 2400, 8, 1, "IRQ=16", "ADDR=&H3F8", "Not able to set new IRQ and Address\n\n"},
       {"port 0 moved", 2400, 8, 0, "IRQ=5", "ADDR=&H2E8", "Not able to set new IRQ and Address"},
   };

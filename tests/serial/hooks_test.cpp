@@ -29,6 +29,72 @@ TEST_F(HooksTest, PortIsServicedWithinTwoTicksWhenItsInterruptIsLost) {
   EXPECT_EQ(ReceiveCount(), 1);
 }
 
+// A paced line, whose transmitter raises its interrupt one character time after each byte.
+class SilentIrqTest : public HooksTest {
+ protected:
+  void SetUp() override {
+    HooksTest::SetUp();
+    SetUartPace(true);
+  }
+  void TearDown() override {
+    SetUartPace(false);
+    HooksTest::TearDown();
+  }
+  static bool Silent() {
+    bool silent = false;
+    int16_t result = 1;
+    GetIrqSilent(1, silent, result);
+    EXPECT_EQ(result, PortOk);
+    return silent;
+  }
+};
+
+TEST_F(SilentIrqTest, AnIrqThatNeverComesWhileBytesWaitIsNoticedInTwoSeconds) {
+  const struct {
+    const char* name;
+    int16_t irq;
+    uint8_t lines;     // from the modem
+    bool wireHeld;     // the far side takes nothing
+    bool silent;
+  } cases[] = {
+      {"the UART's own IRQ", 4, modemAllUp, false, false},
+      {"another IRQ", 7, modemAllUp, false, true},
+      {"another IRQ, CTS held low", 7, modemAllUp & ~msrCts, false, false},
+      {"another IRQ, a line that takes nothing", 7, modemAllUp, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetSerialDriver();
+    int16_t result = 1;
+    SetPortAddress(1, com1, c.irq, result);
+    Open(1, 300);
+    SetCtsFlow(1, true, result);
+    line.SetLines(c.lines);
+    line.HoldTransmit(c.wireHeld);
+    ASSERT_EQ(Write(std::string(200, 'x')), PortOk);
+    // Two seconds of ticks, each once the UART has taken what the last one gave it (at
+    // 300 bit/s the 200 bytes outlast them).
+    for (int tick = 0; tick < 36; ++tick) {
+      Tick();
+      const uint16_t queued = Queued();
+      if (!c.wireHeld) {
+        ASSERT_TRUE(WaitFor([queued] {
+          return Queued() < queued || (In(com1 + uartLsr) & lsrThrEmpty);
+        }));
+      }
+    }
+    EXPECT_EQ(Silent(), c.silent);
+    if (c.silent) {
+      Open(1, 300);
+      EXPECT_FALSE(Silent()) << "a new open starts watching again";
+    }
+    line.HoldTransmit(false);
+    line.SetLines(modemAllUp);
+    Close(1);
+    line.TakeSent();
+  }
+}
+
 TEST_F(HooksTest, ProgramCannotTakeTheTimerTickWhileTheDriverIsInstalled) {
   Open();
   InterruptHandler hook = GetVector(userTimerVector);

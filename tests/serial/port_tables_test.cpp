@@ -152,6 +152,62 @@ TEST_F(PortTablesTest, SetPortAddressChecksTheIrqAndPointsTheNextOpenThere) {
   EXPECT_NE(GetVector(IrqVector(3)), irq3Before);
 }
 
+// Something at an I/O address that is no UART: its LSR reads as given, and it keeps what is
+// written to the scratch register or to the divisor latch only when told to.
+struct NotAUart : PortDevice {
+  uint8_t lineStatus = 0x60;
+  bool keepsScratch = false, keepsDivisor = false;
+  uint8_t lcr = 0, scratch = 0, divisorLow = 0;
+  uint8_t Read(uint16_t offset) override {
+    switch (offset) {
+      case uartLsr: return lineStatus;
+      case uartLcr: return lcr;
+      case uartScr: return scratch;
+      case uartDll: return lcr & lcrDlab ? divisorLow : 0;
+      default: return 0;
+    }
+  }
+  void Write(uint16_t offset, uint8_t value) override {
+    if (offset == uartLcr) lcr = value;
+    if (offset == uartScr && keepsScratch) scratch = value;
+    if (offset == uartDll && lcr & lcrDlab && keepsDivisor) divisorLow = value;
+  }
+};
+
+TEST_F(PortTablesTest, AMovedPortIsOpenedOnlyWhereAUartAnswers) {
+  NotAUart device;
+  const struct {
+    const char* name;
+    uint16_t address;
+    bool keepsScratch, keepsDivisor;
+    int16_t result;
+  } cases[] = {
+      {"nothing there: FFh", 0xFFFF, false, false, NoUart},  // the registers wrap to 0004h
+      {"keeps nothing", 0x300, false, false, NoUart},
+      {"keeps no divisor", 0x300, true, false, NoUart},
+      {"keeps no scratch", 0x300, false, true, NoUart},
+      {"a UART", com2, true, true, PortOk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapPorts(0x300, uartRegisterCount, device);
+    device.keepsScratch = c.keepsScratch;
+    device.keepsDivisor = c.keepsDivisor;
+    int16_t result = 1;
+    SetPortAddress(1, c.address, 4, result);  // assigns the slot while COM1 is still there
+    ASSERT_EQ(result, PortOk);
+    EXPECT_EQ(OpenResult(1), c.result);
+    uint16_t address = 0;
+    int16_t irq = 0;
+    GetPortAddress(1, address, irq, result);
+    EXPECT_EQ(address, c.address);
+    EXPECT_EQ(irq, 4);
+    EXPECT_EQ(ReceiveCountResult(1), c.result == PortOk ? PortOk : PortNotOpen);
+    if (c.result == PortOk) Close(1);
+  }
+  UnmapPorts(0x300, uartRegisterCount);
+}
+
 TEST_F(PortTablesTest, FirstUseTakesTheComAddressesTheBiosFound) {
   PokeWord(biosDataSegment, comAddressTable, com3);      // COM1 is at 3E8h here
   PokeWord(biosDataSegment, comAddressTable + 2, 0);     // no COM2: the built-in entry stays
