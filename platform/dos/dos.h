@@ -108,6 +108,8 @@ uint16_t DosCreate(const std::string& path, uint16_t& handle);  // truncates or 
 // sharing modes allow the open.
 uint16_t DosOpenOrCreate(const std::string& path, uint8_t mode, bool truncate,
                          uint16_t& handle);
+// A file whose written bytes the host could not keep (a share that fails the last write at
+// the close) answers dosAccessDenied, with the cause told on stderr.
 uint16_t DosClose(uint16_t handle);
 uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
 // A write of 0 bytes writes nothing (it does not cut the file there as DOS 40h would). A full

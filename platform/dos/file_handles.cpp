@@ -196,9 +196,16 @@ uint16_t DosOpenOrCreate(const std::string& path, uint8_t mode, bool truncate,
 uint16_t DosClose(uint16_t handle) {
   OpenFile* file = FindOpen(handle);
   if (!file) return dosInvalidHandle;
-  close(file->fd);  // releases the handle's locks and sharing marks
+  // Releases the handle's locks and sharing marks. A network share may report only here that
+  // written bytes never reached the file: that is the write fault DOS reports when it flushes.
+  const bool written = file->canWrite;
+  const std::string hostPath = file->hostPath;
+  const int closed = close(file->fd);
+  const int error = errno;
   *file = OpenFile{};
-  return dosOk;
+  if (closed == 0 || error == EINTR) return dosOk;  // after EINTR the descriptor is gone too
+  ReportHostError(written ? "finish writing" : "close", hostPath, error);
+  return written ? dosAccessDenied : dosOk;
 }
 
 uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {

@@ -3,12 +3,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <utility>
 
 void ReportHostProblem(const std::string& operation, const std::string& subject,
                        const std::string& reason) {
+  // A wire's thread reports too (a serial device it cannot set).
+  static std::mutex guard;
   static std::set<std::pair<std::string, std::string>> reported;
+  std::lock_guard<std::mutex> lock(guard);
   if (!reported.insert({operation, reason}).second) return;
   std::fprintf(stderr, "quillon: %s %s: %s\n", operation.c_str(), subject.c_str(),
                reason.c_str());

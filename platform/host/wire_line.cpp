@@ -27,7 +27,7 @@ SavedTerminal lineTerminal;  // what raw mode replaced, put back at the end and 
 
 dev_t lineDevice = 0;        // the terminal device of a line that is a terminal
 
-void RestoreLineTerminal() { RestoreTerminal(lineTerminal); }
+void RestoreLineTerminal() { RestoreTerminal(lineTerminal); }  // in a signal: nobody to tell
 
 void Fail(const std::string& line, const char* why) {
   std::fprintf(stderr, "quillon: cannot open line %s: %s\n", line.c_str(), why);
@@ -40,10 +40,26 @@ bool ParseNumber(const std::string& text, long low, long high, long& value) {
   return errno == 0 && value >= low && value <= high;
 }
 
-void TakeTerminal(int fd) {
+// A line left in cooked mode would echo and edit what the caller types: the line is refused.
+bool TakeTerminal(const std::string& line, int fd) {
   struct stat status;
   if (fstat(fd, &status) == 0) lineDevice = status.st_rdev;
-  if (MakeRaw(fd, lineTerminal)) AddSignalRestore(RestoreLineTerminal);
+  if (!MakeRaw(fd, lineTerminal)) {
+    const std::string why = std::string("cannot switch it to raw mode: ") + std::strerror(errno);
+    Fail(line, why.c_str());
+    return false;
+  }
+  AddSignalRestore(RestoreLineTerminal);
+  return true;
+}
+
+bool MakeWire(const std::string& line, int readFd, int writeFd, StreamWire::Modem modem,
+              bool owned, std::unique_ptr<StreamWire>& wire) {
+  wire = std::make_unique<StreamWire>(readFd, writeFd, modem, owned);
+  if (wire->WakeError() == 0) return true;
+  Fail(line, std::strerror(wire->WakeError()));
+  wire.reset();
+  return false;
 }
 
 int Connect(const std::string& line, const std::string& hostAndPort) {
@@ -67,7 +83,10 @@ int Connect(const std::string& line, const std::string& hostAndPort) {
   int lastError = 0;
   for (addrinfo* address = found; address && fd < 0; address = address->ai_next) {
     fd = socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol);
-    if (fd < 0) continue;
+    if (fd < 0) {
+      lastError = errno;
+      continue;
+    }
     if (connect(fd, address->ai_addr, address->ai_addrlen) == 0) break;
     lastError = errno;
     close(fd);
@@ -85,6 +104,10 @@ int Listen(const std::string& line, const std::string& portText) {
     return -1;
   }
   int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener < 0) {
+    Fail(line, std::strerror(errno));
+    return -1;
+  }
   int yes = 1;
   setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   sockaddr_in address{};
@@ -120,20 +143,25 @@ bool OpenDevice(const std::string& line, std::unique_ptr<StreamWire>& wire) {
     close(fd);
     return false;
   }
-  TakeTerminal(fd);
+  if (!TakeTerminal(line, fd)) {
+    close(fd);
+    return false;
+  }
   uint8_t lines = 0;
   // A pty has no modem lines: it is a connection, up until the far side closes it.
   auto modem =
       ReadModemLines(fd, lines) ? StreamWire::Modem::device : StreamWire::Modem::connection;
-  wire = std::make_unique<StreamWire>(fd, fd, modem, true);
-  return true;
+  return MakeWire(line, fd, fd, modem, true, wire);
 }
 
 void FinishLine() {
   if (!attachedLine) return;
   attachedLine->Flush(flushLimit);
   attachedLine->Stop();
-  RestoreLineTerminal();
+  if (!RestoreTerminal(lineTerminal)) {
+    std::fprintf(stderr, "quillon: cannot put the line's terminal settings back: %s\n",
+                 std::strerror(errno));
+  }
   RemoveSignalRestore(RestoreLineTerminal);
 }
 
@@ -143,10 +171,9 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire) {
   wire.reset();
   if (line == "none") return true;
   if (line == "stdio") {
-    if (isatty(STDIN_FILENO)) TakeTerminal(STDIN_FILENO);
-    wire = std::make_unique<StreamWire>(STDIN_FILENO, STDOUT_FILENO,
-                                        StreamWire::Modem::connection, false);
-    return true;
+    if (isatty(STDIN_FILENO) && !TakeTerminal(line, STDIN_FILENO)) return false;
+    return MakeWire(line, STDIN_FILENO, STDOUT_FILENO, StreamWire::Modem::connection, false,
+                    wire);
   }
   if (line.rfind("fd:", 0) == 0) {
     long fd = 0;
@@ -154,9 +181,8 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire) {
       Fail(line, "not an open descriptor");
       return false;
     }
-    if (isatty(int(fd))) TakeTerminal(int(fd));
-    wire = std::make_unique<StreamWire>(int(fd), int(fd), StreamWire::Modem::connection, true);
-    return true;
+    if (isatty(int(fd)) && !TakeTerminal(line, int(fd))) return false;
+    return MakeWire(line, int(fd), int(fd), StreamWire::Modem::connection, true, wire);
   }
   int fd = -1;
   if (line.rfind("tcp:", 0) == 0) fd = Connect(line, line.substr(4));
@@ -164,8 +190,7 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire) {
   else if (line.find('/') != std::string::npos) return OpenDevice(line, wire);
   else Fail(line, "expected stdio, fd:N, tcp:HOST:PORT, listen:PORT, a device path or none");
   if (fd < 0) return false;
-  wire = std::make_unique<StreamWire>(fd, fd, StreamWire::Modem::connection, true);
-  return true;
+  return MakeWire(line, fd, fd, StreamWire::Modem::connection, true, wire);
 }
 
 dev_t LineTerminal() { return lineDevice; }

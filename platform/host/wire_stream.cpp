@@ -53,6 +53,10 @@ StreamWire::StreamWire(int readFd, int writeFd, Modem modem, bool owned)
     : readFd(readFd), writeFd(writeFd), modem(modem), owned(owned) {
   isSocket = IsSocket(writeFd);
   wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (wakeFd < 0) {
+    wakeError = errno;
+    return;
+  }
   signalSlot = RegisterForSignals(wakeFd);
 }
 

@@ -28,6 +28,10 @@ class StreamWire : public Wire {
   StreamWire(const StreamWire&) = delete;
   StreamWire& operator=(const StreamWire&) = delete;
 
+  // 0, or why the descriptor that wakes the wire's thread could not be made: such a wire
+  // could never be stopped, so it must not be started.
+  int WakeError() const { return wakeError; }
+
   void Start();
   // Waits until what the UART sent has been written to the descriptor, the line hung up, or
   // `limit` passed; true unless the limit passed.
@@ -58,6 +62,7 @@ class StreamWire : public Wire {
   const bool owned;
   bool isSocket = false;  // writes use send(), which never raises SIGPIPE
   int wakeFd = -1;
+  int wakeError = 0;
   int signalSlot = -1;
   std::thread thread;
   pid_t threadProcess = 0;  // a forked child has no thread to wait for

@@ -3,8 +3,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
+#include "platform/dos/host_errors.h"
 #include "platform/pc/uart8250.h"
 
 namespace {
@@ -36,23 +38,28 @@ constexpr tcflag_t wordSizes[] = {CS5, CS6, CS7, CS8};
 bool MakeRaw(int fd, SavedTerminal& saved) {
   termios mode{};
   if (tcgetattr(fd, &mode) != 0) return false;
-  saved.fd = fd;
-  saved.mode = mode;
+  const termios original = mode;
   int lines = 0;
-  saved.modemControl = ioctl(fd, TIOCMGET, &lines) == 0 ? lines : -1;
+  const int modemControl = ioctl(fd, TIOCMGET, &lines) == 0 ? lines : -1;
   cfmakeraw(&mode);
   mode.c_cflag |= CLOCAL | CREAD;  // carrier is read from the modem lines, not enforced
   mode.c_cflag &= ~tcflag_t(HUPCL);
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
-  tcsetattr(fd, TCSANOW, &mode);
+  if (tcsetattr(fd, TCSANOW, &mode) != 0) return false;
+  saved.fd = fd;
+  saved.mode = original;
+  saved.modemControl = modemControl;
   return true;
 }
 
-void RestoreTerminal(const SavedTerminal& saved) {
-  if (saved.fd < 0) return;
-  tcsetattr(saved.fd, TCSANOW, &saved.mode);
-  if (saved.modemControl >= 0) ioctl(saved.fd, TIOCMSET, &saved.modemControl);
+bool RestoreTerminal(const SavedTerminal& saved) {
+  if (saved.fd < 0) return true;
+  bool restored = tcsetattr(saved.fd, TCSANOW, &saved.mode) == 0;
+  if (saved.modemControl >= 0 && ioctl(saved.fd, TIOCMSET, &saved.modemControl) != 0) {
+    restored = false;
+  }
+  return restored;
 }
 
 void SetLineFraming(termios& mode, uint16_t divisor, uint8_t lcr) {
@@ -71,9 +78,15 @@ void SetLineFraming(termios& mode, uint16_t divisor, uint8_t lcr) {
 
 void ApplyLineSettings(int fd, uint16_t divisor, uint8_t lcr) {
   termios mode{};
-  if (tcgetattr(fd, &mode) != 0) return;
+  // A device left at another speed or framing turns every byte into noise.
+  if (tcgetattr(fd, &mode) != 0) {
+    ReportHostError("read the line settings of", "the serial device", errno);
+    return;
+  }
   SetLineFraming(mode, divisor, lcr);
-  tcsetattr(fd, TCSANOW, &mode);
+  if (tcsetattr(fd, TCSANOW, &mode) != 0) {
+    ReportHostError("set the speed and framing of", "the serial device", errno);
+  }
 }
 
 // DTR and RTS are raised, never dropped: the emulated UART powers on with both off, so the

@@ -11,10 +11,11 @@ struct SavedTerminal {
   int modemControl = -1;  // TIOCM bits found at the start, or -1
 };
 
-// Raw mode (no echo, no signals, no translation). False when `fd` is not a terminal.
+// Raw mode (no echo, no signals, no translation). False, with errno set and `saved` as it
+// was, when `fd` is not a terminal or its mode could not be changed.
 bool MakeRaw(int fd, SavedTerminal& saved);
-// Async-signal-safe.
-void RestoreTerminal(const SavedTerminal& saved);
+// Async-signal-safe. False, with errno set, when the settings could not be put back.
+bool RestoreTerminal(const SavedTerminal& saved);
 
 // Speed from the divisor (115200 / divisor, the nearest rate the host has) and framing from
 // the LCR: data bits, stop bits, parity (odd, even, mark, space).

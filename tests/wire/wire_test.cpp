@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -282,6 +283,38 @@ TEST_F(WireTest, BytesSentReachTheFarSideBeforePowerOff) {
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+}
+
+// With every descriptor taken, a line cannot get the socket or the wake-up descriptor it
+// needs: it is refused with the cause, never opened half-way.
+[[noreturn]] void OpenWithoutDescriptors(const std::string& line) {
+  rlimit limit{64, 64};
+  if (setrlimit(RLIMIT_NOFILE, &limit) != 0) std::_Exit(9);
+  while (open("/dev/null", O_RDONLY) >= 0) {
+  }
+  std::unique_ptr<StreamWire> wire;
+  const bool opened = OpenLine(line, wire);
+  std::_Exit(opened || wire ? 1 : 0);
+}
+
+TEST(WireDeathTest, ALineWithoutDescriptorsIsRefusedWithTheCause) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const char* line : {"listen:0", "tcp:127.0.0.1:9", "fd:2"}) {
+    EXPECT_EXIT(OpenWithoutDescriptors(line), testing::ExitedWithCode(0),
+                std::string("cannot open line ") + line + ": Too many open files")
+        << line;
+  }
+}
+
+TEST(WireTermios, RawModeOfANonTerminalFailsAndKeepsNothing) {
+  SavedTerminal saved;
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  EXPECT_FALSE(MakeRaw(ends[0], saved));
+  EXPECT_EQ(saved.fd, -1);
+  EXPECT_TRUE(RestoreTerminal(saved)) << "nothing to put back";
+  close(ends[0]);
+  close(ends[1]);
 }
 
 }  // namespace
