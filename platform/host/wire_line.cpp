@@ -155,6 +155,8 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire) {
       return false;
     }
     if (isatty(int(fd))) TakeTerminal(int(fd));
+    // The sysop's shell must not inherit the caller's line.
+    fcntl(int(fd), F_SETFD, fcntl(int(fd), F_GETFD) | FD_CLOEXEC);
     wire = std::make_unique<StreamWire>(int(fd), int(fd), StreamWire::Modem::connection, true);
     return true;
   }
