@@ -248,7 +248,7 @@ void OpenNodeFile() {
 void CloseNodeFile() {
   CloseRecords(files.nodeStatus);
   CloseSynchronetBoard(files.synchronet);
-  OpenWwivBoard(files.wwiv, "");
+  files.wwiv = WwivBoard{};
 }
 
 void RunNodeMonitor() {
