@@ -14,6 +14,7 @@
 #include "app/node_monitor.h"
 #include "app/synchronet_nodes.h"
 #include "app/wwiv_instances.h"
+#include "door/file_sharing.h"
 #include "tests/output/output_fixture.h"
 
 namespace {
@@ -66,6 +67,29 @@ std::string WwivName(const std::string& name, uint16_t number) {
 
 constexpr uint16_t online = 1;
 
+// Another node's BBS, with node.dab open on a descriptor of its own and a lock of one record.
+class OtherBbsRecordLock {
+ public:
+  OtherBbsRecordLock(const std::string& hostFile, int record)
+      : fd(open(hostFile.c_str(), O_RDWR)) {
+    lock.l_whence = SEEK_SET;
+    lock.l_start = (record - 1) * 15;
+    lock.l_len = 15;
+  }
+  ~OtherBbsRecordLock() { close(fd); }
+  OtherBbsRecordLock(const OtherBbsRecordLock&) = delete;
+  OtherBbsRecordLock& operator=(const OtherBbsRecordLock&) = delete;
+  bool Set(short type) {
+    lock.l_type = type;
+    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+  }
+
+  const int fd;
+
+ private:
+  struct flock lock {};
+};
+
 class NodeFiles : public OutputTest {
  protected:
   void SetUp() override {
@@ -89,13 +113,6 @@ class NodeFiles : public OutputTest {
   void Make(const std::string& relative, const std::string& content) {
     fs::create_directories(fs::path(root + "/" + relative).parent_path());
     std::ofstream(root + "/" + relative, std::ios::binary) << content;
-  }
-  static void SetRetries(uint16_t retries, uint16_t delay) {
-    Registers regs;
-    regs.ax = Word(dosIoctl, ioctlSharingRetry);
-    regs.dx = retries;
-    regs.cx = delay;
-    Interrupt(dosFunctionInterrupt, regs);
   }
 
   // Node k's row as printed on a cleared caller window, trailing blanks removed.
@@ -272,53 +289,36 @@ TEST_F(SynchronetBoardTest, TheDataFolderThatMainIniNames) {
 // Another node's BBS rewrites record 2 under its write lock: the row shows the record whole.
 TEST_F(SynchronetBoardTest, ARecordRewrittenWhileItIsRead) {
   Make("sbbs/ctrl/node.dab", SbbsNode(3, 0, 1) + SbbsNode(3, 1, 1) + SbbsNode(3, 0, 1));
-  const std::string hostFile = root + "/sbbs/ctrl/node.dab";
-  const int bbs = open(hostFile.c_str(), O_RDWR);
-  ASSERT_GE(bbs, 0);
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 15;
-  lock.l_len = 15;
-  ASSERT_EQ(fcntl(bbs, F_OFD_SETLK, &lock), 0);
+  OtherBbsRecordLock bbs(root + "/sbbs/ctrl/node.dab", 2);
+  ASSERT_TRUE(bbs.Set(F_WRLCK));
   const std::string next = SbbsNode(3, 23, 2, 0);
-  ASSERT_EQ(pwrite(bbs, next.data(), 3, 15), 3);  // the status and action so far
+  ASSERT_EQ(pwrite(bbs.fd, next.data(), 3, 15), 3);  // the status and action so far
   OpenNodeFile();
 
   std::thread writer([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the BBS at work
-    pwrite(bbs, next.data() + 3, 12, 18);
-    lock.l_type = F_UNLCK;
-    fcntl(bbs, F_OFD_SETLK, &lock);
+    if (pwrite(bbs.fd, next.data() + 3, 12, 18) == 12) bbs.Set(F_UNLCK);
   });
-  SetRetries(200, 1);
+  SetSharingRetries(200, 1);
   EXPECT_EQ(PrintedRow(2), Row(2, "status P", "Bob (local)"));
   writer.join();
   EXPECT_EQ(PrintedRow(1), Row(1, "status B", "ALICE (Springfield)"));
-  close(bbs);
 }
 
 TEST_F(SynchronetBoardTest, ARecordLockedBeyondTheRetries) {
   Make("sbbs/ctrl/node.dab", SbbsNode(3, 0, 1) + SbbsNode(3, 1, 1));
-  const int bbs = open((root + "/sbbs/ctrl/node.dab").c_str(), O_RDWR);
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 15;
-  lock.l_len = 15;
-  ASSERT_EQ(fcntl(bbs, F_OFD_SETLK, &lock), 0);
-  SetRetries(1, 1);
+  OtherBbsRecordLock bbs(root + "/sbbs/ctrl/node.dab", 2);
+  ASSERT_TRUE(bbs.Set(F_WRLCK));
+  SetSharingRetries(1, 1);
   SynchronetBoard board;
   OpenSynchronetBoard(board, "C:\\SBBS\\CTRL\\NODE.DAB");
   NodeActivity activity;
   EXPECT_EQ(ReadSynchronetNode(board, 1, activity), NodeRead::done);
   EXPECT_EQ(ReadSynchronetNode(board, 2, activity), NodeRead::locked);
-  lock.l_type = F_RDLCK;  // now the BBS only reads the record
-  ASSERT_EQ(fcntl(bbs, F_OFD_SETLK, &lock), 0);
+  ASSERT_TRUE(bbs.Set(F_RDLCK));  // now the BBS only reads the record
   EXPECT_EQ(ReadSynchronetNode(board, 2, activity), NodeRead::done) << "readers share";
   EXPECT_EQ(activity.statusLetter, 'R');
   CloseSynchronetBoard(board);
-  close(bbs);
 }
 
 // A WWIV board: data/instance.dat and data/names.lst.
@@ -336,7 +336,7 @@ TEST_F(WwivBoardTest, EveryLocCode) {
   struct Case {
     int16_t user;
     uint16_t flags, loc;
-    std::string status, user_shown;
+    std::string status, shown;
   };
   const std::vector<Case> cases = {
       {7, online, 0, "status O", ""},  // down
@@ -380,7 +380,7 @@ TEST_F(WwivBoardTest, EveryLocCode) {
   for (size_t i = 0; i < cases.size(); ++i) {
     const int k = int(i) + 1;
     SCOPED_TRACE("node " + std::to_string(k));
-    EXPECT_EQ(PrintedRow(k), Row(k, cases[i].status, cases[i].user_shown));
+    EXPECT_EQ(PrintedRow(k), Row(k, cases[i].status, cases[i].shown));
   }
   const int shortRecord = int(cases.size()) + 1;
   EXPECT_EQ(PrintedRow(shortRecord), Row(shortRecord, "(Inactive Node)"));
@@ -409,7 +409,7 @@ TEST_F(WwivBoardTest, TheWholeFileIsReadUnderASharedLock) {
   const std::string hostFile = root + "/wwiv/data/instance.dat";
   const int bbs = open(hostFile.c_str(), O_RDWR);
   ASSERT_EQ(flock(bbs, LOCK_EX | LOCK_NB), 0);
-  SetRetries(1, 1);
+  SetSharingRetries(1, 1);
   WwivBoard board;
   OpenWwivBoard(board, nodeMonitorSettings.nodeStatusPath);
   NodeActivity activity;
@@ -421,7 +421,7 @@ TEST_F(WwivBoardTest, TheWholeFileIsReadUnderASharedLock) {
     pwrite(bbs, next.data(), next.size(), 100);
     flock(bbs, LOCK_UN);
   });
-  SetRetries(200, 1);
+  SetSharingRetries(200, 1);
   OpenNodeFile();
   EXPECT_EQ(PrintedRow(1), Row(1, "status T", "SYSOP"));
   writer.join();
