@@ -1,6 +1,8 @@
 """The table on boards laid out as Synchronet and WWIV lay theirs out: the door reads their own
 node files (ctrl/node.dab with the users under ../data/user/; data/instance.dat with
 names.lst) for a remote caller on a socket, and both screens show the same rows."""
+import fcntl
+import os
 import struct
 import sys
 import unittest
@@ -97,6 +99,29 @@ class PackageBoards(unittest.TestCase):
             "  5   Off-line",
             "  6   (Inactive Node)",
         ])
+
+    def test_a_node_file_that_stays_locked_ends_the_door(self):
+        self.bbs.write("Pcb/PCBoard.Sys", pcboard14())
+        f_ofd_setlk = 37
+        for name, relative, nodes, hold in [
+            # Synchronet locks a record while it writes it; WWIV the whole file.
+            ("synchronet", "sbbs/ctrl/node.dab", synchronet_node(IN_USE, user=1) * 2,
+             lambda fd: fcntl.fcntl(fd, f_ofd_setlk, struct.pack(
+                 "hhxxxxqqixxxx", fcntl.F_WRLCK, os.SEEK_SET, 15, 15, 0))),
+            ("wwiv", "wwiv/data/instance.dat", wwiv_instance() * 3,
+             lambda fd: fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)),
+        ]:
+            with self.subTest(name):
+                self.bbs.write(relative, nodes)
+                dos_path = "C:\\" + relative.upper().replace("/", "\\")
+                self.bbs.write_config(node_status=dos_path, node_count="2")
+                fd = os.open(self.bbs.host(relative), os.O_RDWR)
+                self.addCleanup(os.close, fd)
+                hold(fd)
+                run = self.run_caller(r"C:\DOOR.CFG")
+                record = 2 if name == "synchronet" else 1
+                message = f"Node status file ( {dos_path} ) record {record} stays locked!"
+                self.assertIn(message, run.console.rows(), run.console.text())
 
 
 if __name__ == "__main__":
