@@ -1,6 +1,7 @@
 // DOS file handles on host file descriptors: one open file description per DOS open, so that
 // OFD locks (byte ranges and sharing marks) belong to the handle, as SHARE's do.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,7 @@ struct OpenFile {
   uint8_t driveNumber = defaultDriveNumber;
   std::string hostPath;
   std::vector<LockedRange> locks;
+  bool wholeFileLocked = false;
 };
 
 std::array<OpenFile, handleCount> openFiles;
@@ -177,6 +179,32 @@ uint16_t SetRangeLock(OpenFile& file, short type, uint32_t offset, uint32_t leng
   return dosInvalidFunction;
 }
 
+uint16_t LockRange(uint16_t handle, uint32_t offset, uint32_t length, bool shared) {
+  OpenFile* file = FindOpen(handle);
+  if (!file) return dosInvalidHandle;
+  if (length == 0) return dosOk;
+  for (const LockedRange& range : file->locks) {
+    if (Overlap(range, offset, length)) return dosLockViolation;
+  }
+  // A descriptor that is only readable can hold only a read lock: it still keeps writers out.
+  const short type = shared || !file->hostWritable ? F_RDLCK : F_WRLCK;
+  const uint16_t result = RetrySharing(
+      dosLockViolation, [&] { return SetRangeLock(*file, type, offset, length); });
+  if (result == dosOk) file->locks.push_back({offset, length});
+  return result;
+}
+
+uint16_t SetWholeFileLock(OpenFile& file, int operation) {
+  int result;
+  do {
+    result = flock(file.fd, operation | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return dosOk;
+  if (errno == EWOULDBLOCK) return dosLockViolation;
+  ReportHostError("lock", file.hostPath, errno);
+  return dosInvalidFunction;
+}
+
 }  // namespace
 
 uint16_t DosOpen(const std::string& path, uint8_t mode, uint16_t& handle) {
@@ -276,18 +304,11 @@ uint16_t DosFileLength(uint16_t handle, uint32_t& length) {
 }
 
 uint16_t DosLock(uint16_t handle, uint32_t offset, uint32_t length) {
-  OpenFile* file = FindOpen(handle);
-  if (!file) return dosInvalidHandle;
-  if (length == 0) return dosOk;
-  for (const LockedRange& range : file->locks) {
-    if (Overlap(range, offset, length)) return dosLockViolation;
-  }
-  // A descriptor that is only readable can hold only a read lock: it still keeps writers out.
-  const short type = file->hostWritable ? F_WRLCK : F_RDLCK;
-  const uint16_t result = RetrySharing(
-      dosLockViolation, [&] { return SetRangeLock(*file, type, offset, length); });
-  if (result == dosOk) file->locks.push_back({offset, length});
-  return result;
+  return LockRange(handle, offset, length, false);
+}
+
+uint16_t DosLockShared(uint16_t handle, uint32_t offset, uint32_t length) {
+  return LockRange(handle, offset, length, true);
 }
 
 uint16_t DosUnlock(uint16_t handle, uint32_t offset, uint32_t length) {
@@ -301,6 +322,24 @@ uint16_t DosUnlock(uint16_t handle, uint32_t offset, uint32_t length) {
     }
   }
   return dosLockViolation;
+}
+
+uint16_t DosLockFileShared(uint16_t handle) {
+  OpenFile* file = FindOpen(handle);
+  if (!file) return dosInvalidHandle;
+  if (file->wholeFileLocked) return dosLockViolation;
+  const uint16_t result =
+      RetrySharing(dosLockViolation, [&] { return SetWholeFileLock(*file, LOCK_SH); });
+  file->wholeFileLocked = result == dosOk;
+  return result;
+}
+
+uint16_t DosUnlockFile(uint16_t handle) {
+  OpenFile* file = FindOpen(handle);
+  if (!file) return dosInvalidHandle;
+  if (!file->wholeFileLocked) return dosLockViolation;
+  file->wholeFileLocked = false;
+  return SetWholeFileLock(*file, LOCK_UN);
 }
 
 uint16_t DosDelete(const std::string& path) {

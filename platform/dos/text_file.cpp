@@ -147,16 +147,28 @@ uint16_t PutRecord(RecordFile& file, uint32_t number, const void* record) {
   return done < file.recordLength ? dosDiskFull : dosOk;
 }
 
-uint16_t LockRecord(RecordFile& file, uint32_t number) {
+namespace {
+
+// A lock call on the bytes of record n.
+uint16_t OnRecordBytes(RecordFile& file, uint32_t number,
+                       uint16_t (*call)(uint16_t handle, uint32_t offset, uint32_t length)) {
   if (!file.open) return dosInvalidHandle;
   if (number == 0) return dosInvalidFunction;
-  return DosLock(file.handle, (number - 1) * file.recordLength, file.recordLength);
+  return call(file.handle, (number - 1) * file.recordLength, file.recordLength);
+}
+
+}  // namespace
+
+uint16_t LockRecord(RecordFile& file, uint32_t number) {
+  return OnRecordBytes(file, number, DosLock);
+}
+
+uint16_t LockRecordShared(RecordFile& file, uint32_t number) {
+  return OnRecordBytes(file, number, DosLockShared);
 }
 
 uint16_t UnlockRecord(RecordFile& file, uint32_t number) {
-  if (!file.open) return dosInvalidHandle;
-  if (number == 0) return dosInvalidFunction;
-  return DosUnlock(file.handle, (number - 1) * file.recordLength, file.recordLength);
+  return OnRecordBytes(file, number, DosUnlock);
 }
 
 uint16_t RecordFileLength(RecordFile& file, uint32_t& bytes) {

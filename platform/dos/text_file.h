@@ -39,6 +39,7 @@ uint16_t OpenRecords(RecordFile& file, const std::string& path, uint16_t recordL
 uint16_t GetRecord(RecordFile& file, uint32_t number, void* record, uint16_t& done);
 uint16_t PutRecord(RecordFile& file, uint32_t number, const void* record);
 uint16_t LockRecord(RecordFile& file, uint32_t number);
+uint16_t LockRecordShared(RecordFile& file, uint32_t number);  // see DosLockShared
 uint16_t UnlockRecord(RecordFile& file, uint32_t number);
 uint16_t RecordFileLength(RecordFile& file, uint32_t& bytes);
 void CloseRecords(RecordFile& file);

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -306,6 +307,55 @@ TEST_F(DosFiles, LockHeldByAnotherProcessIsRetriedThenFails) {
   EXPECT_EQ(LockRecord(file, 2), dosOk);
   EXPECT_EQ(UnlockRecord(file, 2), dosOk);
   CloseRecords(file);
+}
+
+TEST_F(DosFiles, SharedLocksKeepOutOnlyExclusiveOnes) {
+  Make("node.dab", std::string(30, '\0'));
+  SetRetries(0, 0);
+  RecordFile first, second;
+  ASSERT_EQ(OpenRecords(first, "C:\\NODE.DAB", 15, openRead | shareDenyNone), dosOk);
+  ASSERT_EQ(OpenRecords(second, "C:\\NODE.DAB", 15, openReadWrite | shareDenyNone), dosOk);
+  EXPECT_EQ(LockRecordShared(first, 1), dosOk);
+  EXPECT_EQ(LockRecordShared(first, 1), dosLockViolation);  // overlaps its own lock
+  EXPECT_EQ(LockRecordShared(second, 1), dosOk);
+  EXPECT_EQ(UnlockRecord(second, 1), dosOk);
+  EXPECT_EQ(LockRecord(second, 1), dosLockViolation);
+  EXPECT_EQ(UnlockRecord(first, 1), dosOk);
+  EXPECT_EQ(LockRecord(second, 1), dosOk);
+  EXPECT_EQ(LockRecordShared(first, 1), dosLockViolation);
+  EXPECT_EQ(LockRecordShared(first, 2), dosOk);
+  CloseRecords(first);
+  CloseRecords(second);
+}
+
+TEST_F(DosFiles, WholeFileLockWaitsForAnotherProcessesExclusiveOne) {
+  Make("instance.dat", "instances");
+  const std::string hostFile = root + "/instance.dat";
+  OtherProcess bbs([&] {
+    const int fd = open(hostFile.c_str(), O_RDWR);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) _exit(1);
+  });
+  ASSERT_TRUE(bbs.Taken());
+  uint16_t handle, other;
+  ASSERT_EQ(DosOpen("C:\\INSTANCE.DAT", openRead | shareDenyNone, handle), dosOk);
+  SetRetries(2, 1);
+  EXPECT_EQ(DosLockFileShared(handle), dosLockViolation);
+  EXPECT_EQ(DosUnlockFile(handle), dosLockViolation);  // holds none
+  EXPECT_EQ(DosLock(handle, 0, 4), dosOk) << "byte ranges are another kind of lock";
+  EXPECT_EQ(DosUnlock(handle, 0, 4), dosOk);
+
+  SetRetries(100, 1);  // the other process lets go within a few of these
+  bbs.Release();
+  EXPECT_EQ(DosLockFileShared(handle), dosOk);
+  EXPECT_EQ(DosLockFileShared(handle), dosLockViolation);  // one at a time
+  ASSERT_EQ(DosOpen("C:\\INSTANCE.DAT", openRead | shareDenyNone, other), dosOk);
+  EXPECT_EQ(DosLockFileShared(other), dosOk) << "shared locks share";
+  DosClose(other);
+  EXPECT_EQ(DosUnlockFile(handle), dosOk);
+  const int fd = open(hostFile.c_str(), O_RDWR);
+  EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << "all let go";
+  close(fd);
+  DosClose(handle);
 }
 
 TEST_F(DosFiles, SharingModesConflict) {

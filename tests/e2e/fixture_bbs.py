@@ -108,3 +108,30 @@ class FixtureBbs:
 
     def write_log(self, node, *texts, relative=None):
         self.write(relative or f"Pcb/Caller.{node}", caller_log(*texts))
+
+
+def synchronet_node(status, action=0, user=0, connection=0xFFFF, aux=0):
+    """A node.dab record: status, errors, action, useron, connection, misc, aux, extaux."""
+    return struct.pack("<BBBHHHHI", status, 0, action, user, connection, 0, aux, 0)
+
+
+def synchronet_name(alias):
+    """A name.dat record: the alias padded with ETX, then CR LF."""
+    return alias.encode("cp437").ljust(25, b"\x03") + b"\r\n"
+
+
+def synchronet_user(alias, location):
+    """A user.tab record: tab-separated fields, the location tenth, padded to 1000 bytes."""
+    fields = [alias, "Real Name", "", "", "127.0.0.1", "localhost", "", "", "Street 1", location]
+    return ("\t".join(fields) + "\t\r\n").encode("cp437").ljust(1000, b"\x03")
+
+
+def wwiv_instance(user=0, flags=0, loc=65535):
+    """An instance.dat record: number, user, flags, loc, subloc, last_update, modem_speed,
+    inst_started, 80 bytes extra."""
+    return struct.pack("<hhHHHIHI80x", 0, user, flags, loc, 0, 0, 0, 0)
+
+
+def wwiv_name(name, number):
+    """A names.lst entry: the name NUL-padded to 31 bytes, then the user's number."""
+    return struct.pack("<31sH", name.encode("cp437"), number)
