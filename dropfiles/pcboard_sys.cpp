@@ -151,18 +151,18 @@ PcboardRecord ReadRecord() {
   return record;
 }
 
-// Rewrites the first 128 bytes in place; the bytes after them stay as they are.
+// Rewrites the first 128 bytes; the bytes after them stay as they are. The file is replaced
+// whole, so a door killed meanwhile leaves the old record or the new one. A file that has gone
+// since start-up is left gone: a record made from nothing would only mislead the BBS.
 void RewriteRecord(void (*putFields)(PcboardRecord&)) {
-  RecordFile file;
-  if (OpenRecords(file, doorConfig.dropFilePath, pcboardRecordLength, openReadWrite) != dosOk) {
-    return;
-  }
-  PcboardRecord record{};
-  uint16_t done;
-  GetRecord(file, 1, record.data(), done);
+  std::string bytes;
+  if (!ReadWholeFile(doorConfig.dropFilePath, bytes)) return;
+  if (bytes.size() < pcboardRecordLength) bytes.resize(pcboardRecordLength, '\0');
+  PcboardRecord record;
+  std::memcpy(record.data(), bytes.data(), record.size());
   putFields(record);
-  PutRecord(file, 1, record.data());
-  CloseRecords(file);
+  std::memcpy(bytes.data(), record.data(), record.size());
+  ReplaceWholeFile(doorConfig.dropFilePath, bytes);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "platform/dos/dos_kernel.h"
@@ -43,6 +46,10 @@ struct OpenFile {
   uint8_t driveNumber = defaultDriveNumber;
   std::string hostPath;
   std::vector<LockedRange> locks;
+  // A replacement: the host path it takes the place of, and the old file, held open with a
+  // write claim so that nobody denies writes to it until the rename.
+  std::string replaces;
+  int oldFd = -1;
 };
 
 std::array<OpenFile, handleCount> openFiles;
@@ -78,12 +85,14 @@ bool RetryAfterCriticalError(int error, bool writing, uint8_t drive, const char*
   }
 }
 
-bool ParentIsDirectory(const std::string& hostPath) {
+std::string ParentOf(const std::string& hostPath) {
   const size_t slash = hostPath.find_last_of('/');
-  const std::string parent =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
+}
+
+bool ParentIsDirectory(const std::string& hostPath) {
   struct stat status;
-  return stat(parent.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  return stat(ParentOf(hostPath).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 uint16_t OpenError(int error, const std::string& hostPath) {
@@ -196,6 +205,10 @@ uint16_t DosClose(uint16_t handle) {
   OpenFile* file = FindOpen(handle);
   if (!file) return dosInvalidHandle;
   close(file->fd);  // releases the handle's locks and sharing marks
+  if (!file->replaces.empty()) {
+    unlink(file->hostPath.c_str());
+    if (file->oldFd >= 0) close(file->oldFd);
+  }
   *file = OpenFile{};
   return dosOk;
 }
@@ -313,4 +326,108 @@ uint16_t DosDelete(const std::string& path) {
     ReportHostError("delete", hostPath, failure);
   }
   return OpenError(failure, hostPath);
+}
+
+namespace {
+
+// A new file beside `target`, named after it with a dot before and a random tail after, so
+// that a leftover of a killed program is plainly not the file itself.
+int CreateBeside(const std::string& target, std::string& created) {
+  static std::mt19937 random{std::random_device{}()};
+  const size_t slash = target.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    created = directory + "." + name + "." + std::to_string(random() % 1000000);
+    const int fd = open(created.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// The old file's permissions and owner go to the new one. Only root may give a file away, so
+// for others the owner stays the creator and the group is kept where the owner may choose it.
+void TakeOverAttributes(int fd, const struct stat& old) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, uid_t(-1), old.st_gid) != 0) {
+    // The new file keeps its creator's group.
+  }
+  fchmod(fd, old.st_mode & 07777);  // after the owner: a change of owner clears set-id bits
+}
+
+// The rename itself reaches the disk only with its directory.
+void CommitDirectory(const std::string& hostPath) {
+  const int directory = open(ParentOf(hostPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0) return;
+  fsync(directory);
+  close(directory);
+}
+
+}  // namespace
+
+uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
+  handle = 0;
+  uint16_t error;
+  std::string target = HostPath(path, error);
+  if (error != dosOk) return error;
+  char resolved[PATH_MAX];
+  if (realpath(target.c_str(), resolved) != nullptr) target = resolved;
+  uint16_t slot = firstFileHandle;
+  while (slot < handleCount && openFiles[slot].fd >= 0) ++slot;
+  if (slot == handleCount) return dosTooManyFiles;
+
+  OpenFile file;
+  file.canWrite = true;
+  file.driveNumber = DriveNumber(path);
+  file.replaces = target;
+  // The old file must take a writer, as it would have to if it were emptied and rewritten.
+  const SharingClaim writeClaim{.write = true};
+  file.oldFd = OpenHost(target, writeClaim, false, file.hostWritable);
+  if (file.oldFd < 0 && errno != ENOENT) return OpenError(errno, target);
+  if (file.oldFd >= 0) {
+    struct stat status;
+    if (fstat(file.oldFd, &status) != 0 || S_ISDIR(status.st_mode)) {
+      close(file.oldFd);
+      return dosAccessDenied;
+    }
+    const uint16_t shared = RetrySharing(
+        dosSharingViolation, [&] { return ClaimSharing(file.oldFd, writeClaim, target); });
+    if (shared != dosOk) {
+      close(file.oldFd);
+      return shared;
+    }
+  }
+  file.fd = CreateBeside(target, file.hostPath);
+  if (file.fd < 0) {
+    const int failure = errno;
+    if (!IsOrdinaryHostError(failure)) ReportHostError("create a file beside", target, failure);
+    if (file.oldFd >= 0) close(file.oldFd);
+    return OpenError(failure, target);
+  }
+  file.hostWritable = true;
+  openFiles[slot] = std::move(file);
+  handle = slot;
+  return dosOk;
+}
+
+uint16_t DosCommitReplacement(uint16_t handle) {
+  OpenFile* file = FindOpen(handle);
+  if (!file || file->replaces.empty()) return dosInvalidHandle;
+  struct stat old;
+  if (file->oldFd >= 0 && fstat(file->oldFd, &old) == 0) TakeOverAttributes(file->fd, old);
+  if (fsync(file->fd) != 0) {
+    ReportHostError("put on the disk", file->replaces, errno);
+    DosClose(handle);
+    return dosAccessDenied;
+  }
+  if (rename(file->hostPath.c_str(), file->replaces.c_str()) != 0) {
+    const int failure = errno;
+    if (!IsOrdinaryHostError(failure)) ReportHostError("replace", file->replaces, failure);
+    DosClose(handle);
+    return OpenError(failure, file->replaces);
+  }
+  CommitDirectory(file->replaces);
+  close(file->fd);
+  if (file->oldFd >= 0) close(file->oldFd);
+  *file = OpenFile{};
+  return dosOk;
 }
