@@ -132,12 +132,6 @@ void PutSwitches(PcboardRecord& record, size_t sysopFlagWidth) {
   PutChars(record, sysopFlag, flag);
 }
 
-void StartReader() {
-  callerSession.dataBits = 8;
-  callerSession.sysopName = doorConfig.sysopFirstName + " " + doorConfig.sysopLastName;
-  CheckDropFile();
-}
-
 // Bytes the file does not have read as zero bytes.
 PcboardRecord ReadRecord() {
   PcboardRecord record{};
@@ -173,7 +167,7 @@ float TakePcboard12Fields(const PcboardRecord& record, BbsType type) {
           ? 1
           : RoundToInt32(NumberValue(Chars(record, pcb12ConnectSpeed, pcb12ConnectSpeedWidth)));
   callerSession.comPortName = type == BbsType::PCB122 ? "COM2:" : "COM1:";
-  callerSession.comPort = float(NumberValue(callerSession.comPortName.substr(3, 1)));
+  callerSession.comPort = float(DigitValueAt(callerSession.comPortName, 3));
   callerSession.userRecordNumber = GetInt16(record, pcb12UserRecord);
   callerSession.userName = NameField(record, pcb12UserName, pcb12UserNameWidth);
   SplitFirstName();
@@ -211,9 +205,7 @@ float TakePcboard14Fields(const PcboardRecord& record) {
 
 void PutPcboard12Fields(PcboardRecord& record) {
   PutSwitches(record, pcb12SysopFlagWidth);
-  float minutes = MinutesLeftNow();
-  if (minutes <= 0) minutes = 0;
-  minutes += callerSession.timeAdjustment;
+  const float minutes = MinutesLeftAtExit() + callerSession.timeAdjustment;
   callerSession.minutesLeft = minutes;
   PutSingle(record, pcb12SecondsLeft, minutes * 60);
 }
@@ -227,13 +219,13 @@ void PutPcboard14Fields(PcboardRecord& record) {
 }
 
 void ReadPcboard12(const std::string& irqOption, const std::string& addressOption) {
-  StartReader();
+  BeginReader();
   const float allowance = TakePcboard12Fields(ReadRecord(), doorConfig.bbsType);
   CompleteSession(allowance, irqOption, addressOption);
 }
 
 void ReadPcboard14(const std::string& irqOption, const std::string& addressOption) {
-  StartReader();
+  BeginReader();
   const float allowance = TakePcboard14Fields(ReadRecord());
   CompleteSession(allowance, irqOption, addressOption);
 }
