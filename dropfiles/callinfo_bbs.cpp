@@ -4,7 +4,6 @@
 
 #include "door/door_config.h"
 #include "dropfiles/caller_session.h"
-#include "dropfiles/drop_file_missing.h"
 #include "dropfiles/number_text.h"
 #include "dropfiles/number_value.h"
 
@@ -16,12 +15,6 @@ constexpr int firstLineCopied = 29;
 // Line 2's speed codes.
 constexpr int32_t speedOfCode[] = {2400, 300, 1200, 9600, 19200, 38400};
 
-std::string Item(DropTextFile& file) {
-  std::string text;
-  file.readItem(text);
-  return text;
-}
-
 }  // namespace
 
 float TakeCallinfoLines(DropTextFile& file) {
@@ -32,18 +25,16 @@ float TakeCallinfoLines(DropTextFile& file) {
   for (size_t k = 0; k < std::size(speedOfCode); ++k) {
     if (code == float(k)) s.baudRate = speedOfCode[k];
   }
-  std::string city;
-  file.readLine(city);  // a city may hold commas
-  s.city = city;
+  s.city = file.wholeLine();  // a city may hold commas
   file.readItem(s.securityLevel);
   float allowance;
   file.readItem(allowance);
-  s.graphicsMode = Item(file) == "COLOR" ? 1 : 0;
+  s.graphicsMode = file.item() == "COLOR" ? 1 : 0;
   file.readItem(s.password);
   file.readItem(s.userRecordNumber);
   file.readItem(s.wildcatLine9);
   file.readItem(s.timeOn);
-  Item(file);  // line 11 is Wildcat's own; the writer copies it
+  file.item();  // line 11 is Wildcat's own; the writer copies it
   file.readItem(s.conferences);
   file.readItem(s.wildcatLine13);
   file.readItem(s.wildcatLine14);
@@ -51,7 +42,7 @@ float TakeCallinfoLines(DropTextFile& file) {
   file.readItem(s.downloadBytes);
   file.readItem(s.homePhone);
   file.readItem(s.lastDateOn);
-  s.expertMode = Item(file) == "NOVICE" ? "N" : "Y";
+  s.expertMode = file.item() == "NOVICE" ? "N" : "Y";
   file.readItem(s.defaultProtocol);
   file.readItem(s.wildcatLine21);
   file.readItem(s.timesOn);
@@ -59,9 +50,9 @@ float TakeCallinfoLines(DropTextFile& file) {
   file.readItem(s.wildcatLine24);
   file.readItem(s.uploadFiles);
   file.readItem(s.downloadFiles);
-  s.dataBits = Item(file) == "7" ? 7 : 8;
-  const bool local = Item(file) == "LOCAL";
-  const std::string port = Item(file);
+  s.dataBits = file.item() == "7" ? 7 : 8;
+  const bool local = file.item() == "LOCAL";
+  const std::string port = file.item();
   s.comPort = port.empty() ? 0 : float(DigitValueAt(port, port.size() - 1));
   if (local) {
     s.baudRate = 1;
@@ -71,11 +62,7 @@ float TakeCallinfoLines(DropTextFile& file) {
 }
 
 void ReadCallinfoBbs(const std::string& irqOption, const std::string& addressOption) {
-  BeginReader();
-  DropTextFile file;
-  if (!file.openInput(doorConfig.dropFilePath)) DropFileMissing();
-  const float allowance = TakeCallinfoLines(file);
-  file.close();
+  const float allowance = ReadDropLines(TakeCallinfoLines);
   SplitFirstName();
   CompleteSession(allowance, irqOption, addressOption);
   callerSession.pageBell = 0;

@@ -4,7 +4,6 @@
 
 #include "door/door_config.h"
 #include "dropfiles/caller_session.h"
-#include "dropfiles/drop_file_missing.h"
 #include "dropfiles/number_value.h"
 
 namespace {
@@ -15,11 +14,7 @@ constexpr int32_t lockedPortSpeed = 19200;  // line 5 "Y"
 constexpr float flagOn = -1;
 constexpr float flagOff = 0;
 
-float YesFlag(DropTextFile& file) {
-  std::string text;
-  file.readItem(text);
-  return text == "Y" ? flagOn : flagOff;
-}
+float YesFlag(DropTextFile& file) { return file.item() == "Y" ? flagOn : flagOff; }
 
 const char* YesOrNo(float flag) { return flag == flagOn ? "Y" : "N"; }
 
@@ -32,8 +27,7 @@ const char* GraphicsWord() {
 
 float TakeDoorSysLines(DropTextFile& file) {
   CallerSession& s = callerSession;
-  std::string port;
-  file.readItem(port);
+  const std::string port = file.item();
   s.comPort = float(DigitValueAt(port, 3));
   const bool local = port.starts_with("COM0");
   if (local) {
@@ -45,18 +39,14 @@ float TakeDoorSysLines(DropTextFile& file) {
   if (!local) s.baudRate = speed;
   file.readItem(s.dataBits);
   file.readItem(s.nodeNumber);
-  std::string portLocked;
-  file.readItem(portLocked);
-  if (!local && portLocked == "Y") s.baudRate = lockedPortSpeed;
+  if (file.item() == "Y" && !local) s.baudRate = lockedPortSpeed;
 
   s.displayOn = YesFlag(file);
   s.printerOn = YesFlag(file);
   s.pageBell = YesFlag(file);
   s.callerAlarm = YesFlag(file);
   file.readItem(s.userName);
-  std::string city;
-  file.readLine(city);  // a city may hold commas
-  s.city = city;
+  s.city = file.wholeLine();  // a city may hold commas
   file.readItem(s.homePhone);
   file.readItem(s.dataPhone);
   file.readItem(s.password);
@@ -67,9 +57,7 @@ float TakeDoorSysLines(DropTextFile& file) {
   file.readItem(secondsLeft);
   float allowance;
   file.readItem(allowance);
-  std::string graphics;
-  file.readItem(graphics);
-  s.graphicsMode = graphics == "GR" ? 1 : 0;
+  s.graphicsMode = file.item() == "GR" ? 1 : 0;
 
   file.readItem(s.pageLength);
   file.readItem(s.expertMode);
@@ -86,11 +74,7 @@ float TakeDoorSysLines(DropTextFile& file) {
 }
 
 void ReadDoorSys(const std::string& irqOption, const std::string& addressOption) {
-  BeginReader();
-  DropTextFile file;
-  if (!file.openInput(doorConfig.dropFilePath)) DropFileMissing();
-  const float allowance = TakeDoorSysLines(file);
-  file.close();
+  const float allowance = ReadDropLines(TakeDoorSysLines);
   SplitFirstName();
   CompleteSession(allowance, irqOption, addressOption);
 }

@@ -3,7 +3,6 @@
 #include "door/command_line.h"
 #include "door/door_config.h"
 #include "dropfiles/caller_session.h"
-#include "dropfiles/drop_file_missing.h"
 #include "dropfiles/number_value.h"
 
 namespace {
@@ -12,24 +11,18 @@ namespace {
 constexpr size_t dataBitsAfterBlank = 8;
 constexpr std::string_view dorinfoWord = "DORINFO";
 
-std::string Line(DropTextFile& file) {
-  std::string text;
-  file.readLine(text);
-  return text;
-}
-
 }  // namespace
 
 float TakeDorinfoLines(DropTextFile& file) {
   CallerSession& s = callerSession;
-  for (int unused = 1; unused <= 3; ++unused) Line(file);  // board and sysop names
-  const std::string port = Line(file);
-  const std::string speedLine = Line(file);
+  for (int unused = 1; unused <= 3; ++unused) file.wholeLine();  // board and sysop names
+  const std::string port = file.wholeLine();
+  const std::string speedLine = file.wholeLine();
   float line6;
   file.readItem(line6);
-  s.firstName = Line(file);
-  const std::string lastName = Line(file);
-  s.city = Line(file);
+  s.firstName = file.wholeLine();
+  const std::string lastName = file.wholeLine();
+  s.city = file.wholeLine();
   file.readItem(s.graphicsMode);
   file.readItem(s.securityLevel);
   float allowance;
@@ -67,11 +60,7 @@ float DorinfoNode(const std::string& path) {
 }
 
 void ReadDorinfo(const std::string& irqOption, const std::string& addressOption) {
-  BeginReader();
-  DropTextFile file;
-  if (!file.openInput(doorConfig.dropFilePath)) DropFileMissing();
-  const float allowance = TakeDorinfoLines(file);
-  file.close();
+  const float allowance = ReadDropLines(TakeDorinfoLines);
   CompleteSession(allowance, irqOption, addressOption);
   callerSession.pageBell = 0;
   callerSession.callerAlarm = 0;
@@ -89,7 +78,7 @@ void WriteDorinfo() {
   std::string firstName, lastName;
   old.copyLine(firstName);
   old.copyLine(lastName);
-  Line(old);  // the city comes from the session
+  old.wholeLine();  // the city comes from the session
   old.readItem(s.graphicsMode);
   const bool changedMeanwhile = old.endReached;
   old.close();

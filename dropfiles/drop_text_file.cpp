@@ -1,6 +1,9 @@
 #include "dropfiles/drop_text_file.h"
 
+#include "door/door_config.h"
 #include "door/start_up.h"
+#include "dropfiles/caller_session.h"
+#include "dropfiles/drop_file_missing.h"
 #include "dropfiles/number_text.h"
 #include "dropfiles/number_value.h"
 
@@ -11,6 +14,15 @@ constexpr size_t longestItem = 255;
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
+
+float ReadDropLines(float (*takeLines)(DropTextFile&)) {
+  BeginReader();
+  DropTextFile file;
+  if (!file.openInput(doorConfig.dropFilePath)) DropFileMissing();
+  const float allowance = takeLines(file);
+  file.close();
+  return allowance;
+}
 
 bool DropTextFile::openInput(const std::string& dosPath) {
   path = dosPath;
@@ -98,6 +110,18 @@ void DropTextFile::readItem(int32_t& number) { number = RoundToInt32(readNumberI
 void DropTextFile::readItem(float& number) { number = float(readNumberItem()); }
 
 void DropTextFile::readItem(double& number) { number = readNumberItem(); }
+
+std::string DropTextFile::item() {
+  std::string text;
+  readItem(text);
+  return text;
+}
+
+std::string DropTextFile::wholeLine() {
+  std::string text;
+  readLine(text);
+  return text;
+}
 
 void DropTextFile::readLine(std::string& text) {
   nextLineIfEnded();

@@ -11,6 +11,12 @@
 #include "dropfiles/fixed_text.h"
 #include "platform/dos/text_file.h"
 
+struct DropTextFile;
+
+// A text drop file's reader up to CompleteSession: BeginReader, the file's lines taken into the
+// caller session by `takeLines`, the file closed. Answers the allowance `takeLines` found.
+float ReadDropLines(float (*takeLines)(DropTextFile&));
+
 struct DropTextFile {
   TextFile file;
   std::string path;
@@ -42,8 +48,10 @@ struct DropTextFile {
     readItem(text);
     field = text;
   }
+  std::string item();
   // The rest of the current line, at most 255 characters.
   void readLine(std::string& text);
+  std::string wholeLine();
   // The next line as the file holds it, whatever its length (the rest of the current line
   // when an item stopped inside it), for a line that is written back unchanged.
   void copyLine(std::string& text);

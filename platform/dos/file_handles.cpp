@@ -125,6 +125,24 @@ int OpenHost(const std::string& hostPath, const SharingClaim& claim, bool create
   return open(hostPath.c_str(), (claim.write ? O_WRONLY : O_RDONLY) | flags, 0666);
 }
 
+// A file, not a directory, whose sharing allows the claim; the descriptor is closed when not.
+uint16_t ClaimOpenedFile(int fd, const SharingClaim& claim, const std::string& hostPath) {
+  struct stat status;
+  uint16_t result = dosAccessDenied;
+  if (fstat(fd, &status) == 0 && !S_ISDIR(status.st_mode)) {
+    result = RetrySharing(dosSharingViolation, [&] { return ClaimSharing(fd, claim, hostPath); });
+  }
+  if (result != dosOk) close(fd);
+  return result;
+}
+
+// The lowest handle not in use; dosTooManyFiles when all are.
+uint16_t FreeHandle(uint16_t& slot) {
+  slot = firstFileHandle;
+  while (slot < handleCount && openFiles[slot].fd >= 0) ++slot;
+  return slot == handleCount ? dosTooManyFiles : dosOk;
+}
+
 uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool truncate,
                     uint16_t& handle) {
   handle = 0;
@@ -133,9 +151,8 @@ uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool tru
   uint16_t error;
   const std::string hostPath = HostPath(path, error);
   if (error != dosOk) return error;
-  uint16_t slot = firstFileHandle;
-  while (slot < handleCount && openFiles[slot].fd >= 0) ++slot;
-  if (slot == handleCount) return dosTooManyFiles;
+  uint16_t slot;
+  if (FreeHandle(slot) != dosOk) return dosTooManyFiles;
 
   OpenFile file;
   file.canRead = claim.read;
@@ -151,17 +168,8 @@ uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool tru
       return dosAccessDenied;
     }
   }
-  struct stat status;
-  if (fstat(file.fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    close(file.fd);
-    return dosAccessDenied;
-  }
-  const uint16_t shared = RetrySharing(
-      dosSharingViolation, [&] { return ClaimSharing(file.fd, claim, hostPath); });
-  if (shared != dosOk) {
-    close(file.fd);
-    return shared;
-  }
+  const uint16_t claimed = ClaimOpenedFile(file.fd, claim, hostPath);
+  if (claimed != dosOk) return claimed;
   if (truncate && ftruncate(file.fd, 0) != 0) {
     ReportHostError("empty", hostPath, errno);
     close(file.fd);
@@ -371,9 +379,8 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
   if (error != dosOk) return error;
   char resolved[PATH_MAX];
   if (realpath(target.c_str(), resolved) != nullptr) target = resolved;
-  uint16_t slot = firstFileHandle;
-  while (slot < handleCount && openFiles[slot].fd >= 0) ++slot;
-  if (slot == handleCount) return dosTooManyFiles;
+  uint16_t slot;
+  if (FreeHandle(slot) != dosOk) return dosTooManyFiles;
 
   OpenFile file;
   file.canWrite = true;
@@ -384,17 +391,8 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
   file.oldFd = OpenHost(target, writeClaim, false, file.hostWritable);
   if (file.oldFd < 0 && errno != ENOENT) return OpenError(errno, target);
   if (file.oldFd >= 0) {
-    struct stat status;
-    if (fstat(file.oldFd, &status) != 0 || S_ISDIR(status.st_mode)) {
-      close(file.oldFd);
-      return dosAccessDenied;
-    }
-    const uint16_t shared = RetrySharing(
-        dosSharingViolation, [&] { return ClaimSharing(file.oldFd, writeClaim, target); });
-    if (shared != dosOk) {
-      close(file.oldFd);
-      return shared;
-    }
+    const uint16_t claimed = ClaimOpenedFile(file.oldFd, writeClaim, target);
+    if (claimed != dosOk) return claimed;
   }
   file.fd = CreateBeside(target, file.hostPath);
   if (file.fd < 0) {

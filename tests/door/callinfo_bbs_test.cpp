@@ -65,33 +65,26 @@ TEST_F(Callinfo, ReadsEveryLineIntoTheSession) {
 }
 
 TEST_F(Callinfo, SpeedCodesLocalMarkerAndWords) {
-  const struct {
-    const char* name;
-    std::map<int, std::string> lines;
-    int32_t baudRate;
-    float comPort, dataBits, graphicsMode;
-    const char* expertMode;
-  } cases[] = {
-      {"code 0", {{2, "0"}}, 2400, 1, 8, 1, "N"},
-      {"code 1", {{2, "1"}}, 300, 1, 8, 1, "N"},
-      {"code 2", {{2, "2"}}, 1200, 1, 8, 1, "N"},
-      {"code 4", {{2, "4"}}, 19200, 1, 8, 1, "N"},
-      {"code 5", {{2, "5"}}, 38400, 1, 8, 1, "N"},
-      {"an unknown code", {{2, "9"}}, 0, 1, 8, 1, "N"},
-      {"LOCAL whatever the code", {{2, "5"}, {28, "LOCAL"}}, 1, 0, 8, 1, "N"},
-      {"7 data bits, MONO, EXPERT", {{6, "MONO"}, {19, "EXPERT"}, {27, "7"}}, 9600, 1, 7, 0, "Y"},
-      {"another word is expert", {{19, "REGULAR"}}, 9600, 1, 8, 1, "Y"},
-      {"port digit last", {{29, "COM2"}}, 9600, 2, 8, 1, "N"},
+  const ConnectionCase cases[] = {
+      {"code 0", {{2, "0"}}, 2400, 1, 8, 1},
+      {"code 1", {{2, "1"}}, 300, 1, 8, 1},
+      {"code 2", {{2, "2"}}, 1200, 1, 8, 1},
+      {"code 4", {{2, "4"}}, 19200, 1, 8, 1},
+      {"code 5", {{2, "5"}}, 38400, 1, 8, 1},
+      {"an unknown code", {{2, "9"}}, 0, 1, 8, 1},
+      {"LOCAL whatever the code", {{2, "5"}, {28, "LOCAL"}}, 1, 0, 8, 1},
+      {"7 data bits and MONO", {{6, "MONO"}, {27, "7"}}, 9600, 1, 7, 0},
+      {"port digit last", {{29, "COM2"}}, 9600, 2, 8, 1},
   };
-  for (const auto& c : cases) {
+  for (const ConnectionCase& c : cases) {
     SCOPED_TRACE(c.name);
     callerSession = CallerSession{};
     Read(Joined(WithLines(callinfoLines, c.lines)));
-    EXPECT_EQ(callerSession.baudRate, c.baudRate);
-    EXPECT_EQ(callerSession.comPort, c.comPort);
-    EXPECT_EQ(callerSession.dataBits, c.dataBits);
-    EXPECT_EQ(callerSession.graphicsMode, c.graphicsMode);
-    EXPECT_EQ(callerSession.expertMode.Text(), c.expertMode);
+    ExpectConnection(c);
+  }
+  for (const auto& [word, mode] : {std::pair{"NOVICE", "N"}, {"EXPERT", "Y"}, {"REGULAR", "Y"}}) {
+    Read(Joined(WithLines(callinfoLines, {{19, word}})));
+    EXPECT_EQ(callerSession.expertMode.Text(), mode) << word;
   }
 }
 

@@ -92,12 +92,7 @@ TEST_F(DoorSys, ReadsEveryLineIntoTheSession) {
 }
 
 TEST_F(DoorSys, PortSpeedGraphicsAndLocalMarker) {
-  const struct {
-    const char* name;
-    std::map<int, std::string> lines;
-    int32_t baudRate;
-    float comPort, dataBits, graphicsMode;
-  } cases[] = {
+  const ConnectionCase cases[] = {
       {"COM0: is a local caller", {{1, "COM0:"}, {2, "38400"}, {5, "Y"}}, 1, 0, 8, 1},
       {"COM0 without a colon", {{1, "COM0"}, {2, "0"}}, 1, 0, 8, 1},
       {"locked at 19200", {{1, "COM2"}, {2, "2400"}, {5, "Y"}}, 19200, 2, 8, 1},
@@ -108,14 +103,12 @@ TEST_F(DoorSys, PortSpeedGraphicsAndLocalMarker) {
       {"7E with 7 data bits", {{3, "7"}, {20, "7E"}}, 2400, 2, 7, 0},
       {"7E sets no data bits", {{20, "7E"}}, 2400, 2, 8, 0},
   };
-  for (const auto& c : cases) {
+  for (const ConnectionCase& c : cases) {
     SCOPED_TRACE(c.name);
     callerSession = CallerSession{};
+    callerSession.dataBits = 8;
     Read(Joined(WithLines(doorSysLines, c.lines)));
-    EXPECT_EQ(callerSession.baudRate, c.baudRate);
-    EXPECT_EQ(callerSession.comPort, c.comPort);
-    EXPECT_EQ(callerSession.dataBits, c.dataBits);
-    EXPECT_EQ(callerSession.graphicsMode, c.graphicsMode);
+    ExpectConnection(c);
   }
 }
 

@@ -38,12 +38,7 @@ TEST_F(Dorinfo, ReadsTheTwelveLinesIntoTheSession) {
 }
 
 TEST_F(Dorinfo, SpeedLinesPortsAndGraphics) {
-  const struct {
-    const char* name;
-    std::map<int, std::string> lines;
-    int32_t baudRate;
-    float comPort, dataBits, graphicsMode;
-  } cases[] = {
+  const ConnectionCase cases[] = {
       {"speed 0 is a local caller", {{5, "0 BAUD,N,8,1"}}, 1, 0, 8, 1},
       {"2400 and 8 data bits", {{5, "2400 BAUD,N,8,1"}}, 2400, 2, 8, 1},
       {"five digits and 7 data bits", {{5, "19200 BAUD,E,7,1"}}, 19200, 2, 7, 1},
@@ -53,15 +48,12 @@ TEST_F(Dorinfo, SpeedLinesPortsAndGraphics) {
       {"COM1 and AVATAR", {{4, "COM1"}, {10, "2"}}, 38400, 1, 8, 2},
       {"no graphics", {{10, "0"}}, 38400, 2, 8, 0},
   };
-  for (const auto& c : cases) {
+  for (const ConnectionCase& c : cases) {
     SCOPED_TRACE(c.name);
     callerSession = CallerSession{};
     callerSession.dataBits = 8;
     Read(Joined(WithLines(dorinfoLines, c.lines)));
-    EXPECT_EQ(callerSession.baudRate, c.baudRate);
-    EXPECT_EQ(callerSession.comPort, c.comPort);
-    EXPECT_EQ(callerSession.dataBits, c.dataBits);
-    EXPECT_EQ(callerSession.graphicsMode, c.graphicsMode);
+    ExpectConnection(c);
   }
 }
 

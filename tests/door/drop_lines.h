@@ -1,8 +1,12 @@
 #pragma once
 // Drop files of text lines as the tests make them: lines by number, ended as a BBS ends them.
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
+
+#include "dropfiles/caller_session.h"
 
 // Lines from 1; `overrides` replaces lines by number, past the end too (the gap is empty).
 inline std::vector<std::string> WithLines(std::vector<std::string> lines,
@@ -21,4 +25,20 @@ inline std::string Joined(const std::vector<std::string>& lines, const std::stri
     text += lines[i] + (end == "mixed" ? (i % 2 == 0 ? "\r\n" : "\n") : end);
   }
   return text;
+}
+
+// The connection a drop file gives: the layout's file with some lines replaced, and what the
+// session holds after reading it.
+struct ConnectionCase {
+  const char* name;
+  std::map<int, std::string> lines;
+  int32_t baudRate;
+  float comPort, dataBits, graphicsMode;
+};
+
+inline void ExpectConnection(const ConnectionCase& c) {
+  EXPECT_EQ(callerSession.baudRate, c.baudRate);
+  EXPECT_EQ(callerSession.comPort, c.comPort);
+  EXPECT_EQ(callerSession.dataBits, c.dataBits);
+  EXPECT_EQ(callerSession.graphicsMode, c.graphicsMode);
 }

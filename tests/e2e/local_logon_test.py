@@ -1,17 +1,10 @@
 """The local logon through the sysop's console: the two questions answered at the keyboard,
 the caller on node 1 with 500 minutes, and nothing written back."""
 import copy
-import os
-import re
-import select
-import subprocess
 import sys
-import time
 import unittest
 
-import pyte
-
-from door_run import COLUMNS, ROWS, RUN_LIMIT, Console, PcScreen, console_pty
+from door_run import Console, run_door
 from fixture_bbs import FixtureBbs, node_record, pcboard14
 
 QUILLON = sys.argv.pop(1)
@@ -21,49 +14,24 @@ GRAPHICS_QUESTION = "Do you want ANSI graphics (Y/N)? "
 YELLOW, LIGHT_GREEN = 14, 10
 
 
-def run_answering(drive, tail, answers):
-    """Runs the door on a console pty and types each answer once its question shows, a key at
-    a time as a person types: each key once the cursor has moved for the one before. Returns
-    the exit code, the console at the end, and the console as each answer began."""
-    master, slave, env = console_pty()
-    process = subprocess.Popen(
-        [QUILLON, "--drive", "C:" + drive, "--console", os.ttyname(slave), "--", *tail],
-        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env,
-        start_new_session=True)
-    screen = PcScreen(COLUMNS, ROWS)
-    stream = pyte.ByteStream(screen)
-    pending = list(answers)
-    keys = b""
-    cursor = None  # where the cursor stood when the last key was typed
-    seen = []
-    deadline = time.monotonic() + RUN_LIMIT
-    try:
-        while time.monotonic() < deadline:
-            ready, _, _ = select.select([master], [], [], 0.05)
-            if ready:
-                try:
-                    stream.feed(os.read(master, 65536))
-                except OSError:
-                    break
-            elif process.poll() is not None:
-                break
-            if not keys and pending and pending[0][0] in "\n".join(screen.display):
-                seen.append(Console(copy.deepcopy(screen)))
-                keys = pending.pop(0)[1]
-            if keys and (cursor is None or cursor != (screen.cursor.x, screen.cursor.y)):
-                cursor = (screen.cursor.x, screen.cursor.y)
-                os.write(master, keys[:1])
-                keys = keys[1:]
-        else:
-            raise AssertionError("the door did not end in time:\n" + "\n".join(screen.display))
-        process.wait(timeout=RUN_LIMIT)
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-        os.close(slave)
-        os.close(master)
-    return process.returncode, Console(screen), seen
+class Typist:
+    """Types each answer once its question shows, a key at a time as a person types: each key
+    once the cursor has moved for the one before. Keeps the console as each answer began."""
+
+    def __init__(self, answers):
+        self.pending = list(answers)
+        self.keys = b""
+        self.cursor = None  # where the cursor stood when the last key was typed
+        self.seen = []
+
+    def __call__(self, screen, send):
+        if not self.keys and self.pending and self.pending[0][0] in "\n".join(screen.display):
+            self.seen.append(Console(copy.deepcopy(screen)))
+            self.keys = self.pending.pop(0)[1]
+        if self.keys and self.cursor != (screen.cursor.x, screen.cursor.y):
+            self.cursor = (screen.cursor.x, screen.cursor.y)
+            send(self.keys[:1])
+            self.keys = self.keys[1:]
 
 
 class LocalLogon(unittest.TestCase):
@@ -77,9 +45,10 @@ class LocalLogon(unittest.TestCase):
         self.bbs.write("Pcb/PCBoard.Sys", self.drop_file)
 
     def logon(self, name, graphics):
-        code, console, seen = run_answering(
-            self.bbs.root, [r"C:\DOOR.CFG", "LOCAL"],
-            [(NAME_QUESTION, name), (GRAPHICS_QUESTION, graphics)])
+        typist = Typist([(NAME_QUESTION, name), (GRAPHICS_QUESTION, graphics)])
+        code, console = run_door(QUILLON, self.bbs.root, [r"C:\DOOR.CFG", "LOCAL"],
+                                 keyboard=typist)
+        seen = typist.seen
         self.assertEqual(code, 0, console.text())
         self.assertEqual(len(seen), 2, "both questions were asked")
         self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), self.drop_file, "nothing written back")
