@@ -4,6 +4,7 @@
 
 #include "dropfiles/caller_session.h"
 #include "output/caller_port.h"
+#include "output/macros.h"
 #include "output/output_state.h"
 #include "output/print_text.h"
 #include "remote/remote_channel.h"
@@ -79,10 +80,11 @@ Code ReadCode(const std::string& text, size_t at) {
   return code;
 }
 
-// What an "@" that starts no colour code shows. Macros arrive later; until then a token, and an
-// "@" with no closing "@" and the character after it, show as they stand.
+// What an "@" that starts no colour code shows: a macro's expansion, or nothing for an "@" with
+// no closing "@" (it hides the character after it too).
 std::string TokenText(const std::string& text, size_t at, const Code& code) {
-  return text.substr(at, code.next - at);
+  if (code.kind == CodeKind::unterminated) return {};
+  return ExpandMacro(text.substr(at, code.next - at));
 }
 
 bool Blinks(int foreground, int background) {
@@ -149,6 +151,8 @@ std::string VisibleText(const std::string& text) {
     Code code = ReadCode(text, at);
     switch (code.kind) {
       case CodeKind::plain:
+        shown.append(text, at, code.next - at);
+        break;
       case CodeKind::token:
       case CodeKind::unterminated:
         shown += TokenText(text, at, code);

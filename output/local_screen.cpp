@@ -2,6 +2,7 @@
 #include "output/output_state.h"
 #include "output/print_text.h"
 #include "platform/pc/bios_keyboard.h"
+#include "platform/pc/bios_video.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/video_memory.h"
 #include "screen/text_window.h"
@@ -30,6 +31,21 @@ int LocalCursorColumn() {
   GetWindowCursor(outputState.currentWindow, row, column, status);
   return column;
 }
+
+namespace {
+
+void SetCursorShape(uint16_t scanLines) {
+  Registers regs;
+  regs.ax = Word(videoSetCursorShape, 0);
+  regs.cx = scanLines;
+  Interrupt(biosVideoInterrupt, regs);
+}
+
+}  // namespace
+
+void ShowLocalCursor() { SetCursorShape(cursorUnderline); }
+
+void HideLocalCursor() { SetCursorShape(cursorOff); }
 
 bool KeyPressed(std::string& key) {
   Registers regs;

@@ -6,6 +6,7 @@
 #include "dropfiles/caller_session.h"
 #include "output/colour_codes.h"
 #include "output/output_state.h"
+#include "output/utility_commands.h"
 #include "remote/remote_channel.h"
 #include "remote/status_line.h"
 #include "remote/time_limit.h"
@@ -20,9 +21,14 @@ constexpr int callerWindowRows = 23;
 const std::string lineEnd = "\r\n";
 const std::string eraseBack = "\b \b";
 
-// The More and Press-any-key prompts arrive with the utility commands; until then every paging
-// mode restarts the count.
-void PagePrompt() { outputState.lineCount = 0; }
+constexpr int pagingMore = 1;
+constexpr int pagingPressAnyKey = 2;
+
+// The prompt that `pagingMode` asks for at a full page; it resets the count itself.
+void PagePrompt() {
+  outputState.utilityCommand = outputState.pagingMode == pagingMore ? "MORE" : "PRES";
+  RunUtilityCommand();
+}
 
 }  // namespace
 
@@ -46,12 +52,17 @@ void PrintText(const std::string& text, int bell, int newlines, int colour) {
 }
 
 void NewLines(int n) {
-  if (outputState.lineCount > callerWindowRows) PagePrompt();
+  const bool prompts =
+      outputState.pagingMode == pagingMore || outputState.pagingMode == pagingPressAnyKey;
+  if (!prompts && outputState.lineCount > callerWindowRows) outputState.lineCount = 0;
   for (int i = 0; i < n; ++i) {
     LocalWrite("", true);
     SendToCaller(lineEnd);
   }
   outputState.lineCount += n;
+  // The prompt comes once the line is ended: before, it would stand beside the line's text,
+  // and wiping the prompt would wipe that text with it.
+  if (prompts && outputState.lineCount > callerWindowRows) PagePrompt();
 }
 
 void ClearScreen() {

@@ -18,6 +18,9 @@ void SetLocalColour(int foreground, int background);
 void SetLocalCursor(int row, int column);
 // The cursor column of the current local window, 1-based.
 int LocalCursorColumn();
+// The hardware cursor on the sysop's screen, shown or hidden.
+void ShowLocalCursor();
+void HideLocalCursor();
 
 // Clears the caller's screen and CallerWindow and redraws the status line.
 void ClearScreen();

@@ -10,8 +10,6 @@
 #include "output/output_state.h"
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
-#include "platform/pc/bios_video.h"
-#include "platform/pc/cpu.h"
 #include "remote/remote_channel.h"
 #include "screen/text_window.h"
 
@@ -28,13 +26,6 @@ constexpr int red = 4;
 constexpr int blinkingWhite = 23;
 
 constexpr float flagOn = -1;
-
-void SetCursorShape(uint16_t scanLines) {
-  Registers regs;
-  regs.ax = Word(videoSetCursorShape, 0);
-  regs.cx = scanLines;
-  Interrupt(biosVideoInterrupt, regs);
-}
 
 std::string RateText() {
   if (LocalSession()) return "Local";
@@ -115,11 +106,11 @@ void DrawDoorRow() {
 void DrawStatusLine() {
   int16_t row, column, status;
   GetWindowCursor(outputState.currentWindow, row, column, status);
-  SetCursorShape(cursorOff);
+  HideLocalCursor();
   outputState.currentWindow = StatusWindow;
   DrawCallerRow();
   DrawDoorRow();
-  SetCursorShape(cursorUnderline);
+  ShowLocalCursor();
   outputState.currentWindow = CallerWindow;
   SetWindowCursor(CallerWindow, row, column, status);
 }

@@ -12,6 +12,13 @@ constexpr int firstDosYear = 1980;
 constexpr int lastDosYear = 2099;
 
 double clockOffset = 0;  // seconds the DOS clock runs ahead of the host's
+double clockRate = 1;    // DOS seconds per host second, counted from rateSince
+double rateSince = 0;    // host seconds since the epoch
+
+double HostSeconds() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
 
 struct ClockReading {
   std::tm local{};
@@ -20,10 +27,8 @@ struct ClockReading {
 };
 
 ClockReading ReadClock() {
-  const double now =
-      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-          .count() +
-      clockOffset;
+  const double host = HostSeconds();
+  const double now = rateSince + (host - rateSince) * clockRate + clockOffset;
   ClockReading reading;
   reading.whole = std::time_t(std::floor(now));
   reading.hundredths = int((now - double(reading.whole)) * 100);
@@ -65,7 +70,18 @@ int DayOfWeek() { return ReadClock().local.tm_wday; }
 
 void SetClockOffset(double seconds) { clockOffset = seconds; }
 
-void ResetClock() { clockOffset = 0; }
+void SetClockRate(double rate) {
+  // The clock goes on from where it stands.
+  const double host = HostSeconds();
+  clockOffset += (rateSince + (host - rateSince) * clockRate) - host;
+  rateSince = host;
+  clockRate = rate;
+}
+
+void ResetClock() {
+  clockOffset = 0;
+  clockRate = 1;
+}
 
 void GetDateService(Registers& regs) {
   const ClockReading now = ReadClock();

@@ -135,8 +135,11 @@ std::string HostPath(const std::string& dosPath, uint16_t& error) {
     }
     std::string asFound = name;
     if (!EntryExists(Join(host, name))) {
-      const std::string match = MatchIgnoringCase(host, name);
-      if (!match.empty()) asFound = match;
+      // "NEWS." is NEWS with an empty extension.
+      std::string bare = name.substr(0, name.find_last_not_of('.') + 1);
+      if (bare.empty()) bare = name;
+      const std::string match = MatchIgnoringCase(host, bare);
+      asFound = !match.empty() ? match : bare;
     }
     host = Join(host, asFound);
     ++depth;

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -20,12 +21,14 @@ constexpr char usage[] =
     "                   (default: the controlling terminal, when there is one)\n"
     "  --drive L:DIR    DOS drive L lives in the host directory DIR (repeatable)\n"
     "  --pace           the UART keeps the programmed line speed\n"
+    "  --clock-rate N   the DOS clock runs N times as fast as the host's (1 to 1000), for\n"
+    "                   trying time limits and time-outs without waiting for them\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n"
     "\n"
     "The rest of the arguments, joined by single blanks, is the DOS command tail.\n";
 
-enum class OptionName { line, console, drive, pace, help, version };
+enum class OptionName { line, console, drive, pace, clockRate, help, version };
 
 struct Option {
   std::string_view text;
@@ -36,6 +39,7 @@ struct Option {
 constexpr Option options[] = {
     {"--line", OptionName::line, true},       {"--console", OptionName::console, true},
     {"--drive", OptionName::drive, true},     {"--pace", OptionName::pace, false},
+    {"--clock-rate", OptionName::clockRate, true},
     {"--help", OptionName::help, false},      {"--version", OptionName::version, false},
 };
 
@@ -65,6 +69,18 @@ OptionsOutcome AddDrive(std::string_view value, HostOptions& hostOptions) {
   for (const DosDrive& drive : hostOptions.drives)
     if (drive.letter == letter) return Fail("--drive " + given + ": drive " + letter + ": given twice");
   hostOptions.drives.push_back({letter, dir});
+  return OptionsOutcome::run;
+}
+
+constexpr double fastestClock = 1000;
+
+OptionsOutcome SetClockRate(std::string_view value, HostOptions& hostOptions) {
+  const std::string given(value);
+  char* end = nullptr;
+  const double rate = std::strtod(given.c_str(), &end);
+  if (end == given.c_str() || *end != '\0' || !(rate >= 1 && rate <= fastestClock))
+    return Fail("--clock-rate " + given + ": expected a number from 1 to 1000");
+  hostOptions.clockRate = rate;
   return OptionsOutcome::run;
 }
 
@@ -107,6 +123,10 @@ OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& hostOptions)
         if (AddDrive(value, hostOptions) != OptionsOutcome::run) return OptionsOutcome::exitError;
         break;
       case OptionName::pace: hostOptions.pace = true; break;
+      case OptionName::clockRate:
+        if (SetClockRate(value, hostOptions) != OptionsOutcome::run)
+          return OptionsOutcome::exitError;
+        break;
       case OptionName::help:
         std::fputs(usage, stdout);
         return OptionsOutcome::exitOk;

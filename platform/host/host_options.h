@@ -12,6 +12,7 @@ struct HostOptions {
   std::string console;          // "tty", a terminal device path, or "none"; empty = choose
   std::vector<DosDrive> drives;
   bool pace = false;            // keep the programmed line speed
+  double clockRate = 1;         // DOS seconds per host second
   std::string commandTail;
 };
 

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   InstallSignalHandlers();
   ResetMachine();
   InstallDos(options.commandTail, options.drives);
+  SetClockRate(options.clockRate);
   // A caller on standard input and output owns that terminal; the sysop gets no console there
   // unless one is named.
   std::string console = options.console;

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -218,6 +219,23 @@ TEST_F(DosServices, ClockOffsetCrossesMidnight) {
   EXPECT_EQ(date.cx, 2030);
   EXPECT_EQ(date.dx, Word(1, 1));
   EXPECT_EQ(Low(date.ax), 2);
+}
+
+TEST_F(DosServices, AFasterClockGoesOnFromWhereItStands) {
+  SetClockOffset(SecondsUntil(2030, 1, 1) - 3600);
+  const double before = TimeOfDaySeconds();
+  SetClockRate(1000);
+  EXPECT_NEAR(TimeOfDaySeconds(), before, 1.0);
+  const auto hostStart = std::chrono::steady_clock::now();
+  while (TimeOfDaySeconds() < before + 60) std::this_thread::yield();
+  EXPECT_LT(std::chrono::steady_clock::now() - hostStart, std::chrono::seconds(60));
+  InstallDos("", {});
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const double hostTimeOfDay = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  EXPECT_NEAR(std::fmod(TimeOfDaySeconds() - hostTimeOfDay + 86400, 86400), 0, 2)
+      << "a new DOS has the host's time and pace again";
 }
 
 TEST_F(DosServices, SetDateMovesOnlyTheDosClock) {

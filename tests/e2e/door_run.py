@@ -45,7 +45,7 @@ class Console:
         return self.screen.display[number - 1].rstrip()
 
     def rows(self):
-        return [self.row(n) for n in range(1, ROWS + 1)]
+        return [self.row(n) for n in range(1, len(self.screen.display) + 1)]
 
     def colour(self, row, column):
         """PC foreground colour 0-15 of a 1-based cell."""

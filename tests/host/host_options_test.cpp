@@ -13,6 +13,7 @@ struct Expected {
   std::string line = "none";
   std::string console = {};
   bool pace = false;
+  double clockRate = 1;
   std::string tail = {};
   std::string drives = {};  // "C=DIR;D=DIR"
   std::string output = {};  // a part of what goes to stdout or stderr
@@ -65,6 +66,7 @@ class HostOptionsTest : public testing::Test {
     EXPECT_EQ(options.line, e.line);
     EXPECT_EQ(options.console, e.console);
     EXPECT_EQ(options.pace, e.pace);
+    EXPECT_EQ(options.clockRate, e.clockRate);
     EXPECT_EQ(options.commandTail, e.tail);
     std::string drives;
     for (const DosDrive& drive : options.drives)
@@ -87,6 +89,8 @@ TEST_F(HostOptionsTest, CommandTailAndSettings) {
       // After -- and after the first word that is no host option, everything is the tail.
       {{"--pace", "--", "--line", "x"}, {.pace = true, .tail = "--line x"}},
       {{"--"}, {}},
+      {{"--clock-rate", "60", "D.CFG"}, {.clockRate = 60, .tail = "D.CFG"}},
+      {{"--clock-rate=2.5", "D.CFG"}, {.clockRate = 2.5, .tail = "D.CFG"}},
       {{"DOOR.CFG", "--pace", "--bogus"}, {.tail = "DOOR.CFG --pace --bogus"}},
       {{"-x", "DOOR.CFG"}, {.tail = "-x DOOR.CFG"}},
       {{"--line", "--", "D.CFG"}, {.line = "--", .tail = "D.CFG"}},
@@ -104,6 +108,9 @@ TEST_F(HostOptionsTest, ErrorsEndWithAHint) {
       {{"--line"}, {.outcome = error, .output = "option '--line' needs a value"}},
       {{"--console="}, {.outcome = error, .output = "option '--console' needs a value"}},
       {{"--pace=yes"}, {.outcome = error, .output = "option '--pace' takes no value"}},
+      {{"--clock-rate", "0.5"}, {.outcome = error, .output = "expected a number from 1 to"}},
+      {{"--clock-rate=fast"}, {.outcome = error, .output = "expected a number from 1 to"}},
+      {{"--clock-rate=1001"}, {.outcome = error, .output = "expected a number from 1 to"}},
       {{"--drive", "C"}, {.outcome = error, .output = "expected L:DIR"}},
       {{"--drive", "1:@DIR"}, {.outcome = error, .output = "expected L:DIR"}},
       {{"--drive", "C:@DIR/missing"}, {.outcome = error, .output = "@DIR/missing: No such file"}},

@@ -28,8 +28,11 @@ TEST_F(ColourCodesTest, CodesChangeTheColoursAndShowNothing) {
       {"@XiHi", "Hi", 0xE1, 14, 1},
       {"@Xb@XnHi", "Hi", 0x1E, 14, 1},
       {"@XBEHi", "Hi", 0xBE, 14, 11},  // upper-case B is a background digit, not blink
-      {"@x1FHi", "@x1FHi", 0x1E, 14, 1},  // lower-case x starts no colour code
-      {"50% @ home", "50% @ home", 0x1E, 14, 1},
+      // A lower-case x starts no colour code; an "@" with no later "@" hides itself and the
+      // character after it.
+      {"@x1FHi", "1FHi", 0x1E, 14, 1},
+      {"50% @ home", "50% home", 0x1E, 14, 1},
+      {"@NOMACRO@Hi", "Hi", 0x1E, 14, 1},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -36,6 +36,9 @@ class OutputTest : public ::testing::Test {
     callerSession = CallerSession{};
     doorConfig = DoorConfig{};
     doorConfig.bbsType = BbsType::LOCAL;
+    // As start-up sets them.
+    doorConfig.morePromptLength = -1;
+    doorConfig.fileNotFoundText = "File not found - Please report to sysop!";
     callerSession.baudRate = 1;
     callerSession.graphicsMode = 1;
     StartSessionClock();

@@ -1,0 +1,88 @@
+#include "output/macros.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "door/door_config.h"
+#include "dropfiles/caller_session.h"
+#include "dropfiles/number_text.h"
+#include "output/output_state.h"
+#include "output/print_text.h"
+#include "output/utility_commands.h"
+#include "platform/dos/dos.h"
+
+namespace {
+
+constexpr size_t clockLength = 5;  // "HH:MM" of "HH:MM:SS"
+constexpr double bytesPerKilobyte = 1024;
+
+// All n bytes; a field no drop file filled holds zero bytes, which the caller's terminal
+// would not show as a place, so they go out as blanks.
+template <size_t n>
+std::string FieldText(const FixedText<n>& field) {
+  std::string text = field.Text();
+  std::replace(text.begin(), text.end(), '\0', ' ');
+  return text;
+}
+
+std::string Number(float value) { return NumberText(value); }
+std::string Number(double value) { return NumberText(value); }
+
+void RunCommandWord(const std::string& command) {
+  outputState.utilityCommand = command;
+  RunUtilityCommand();
+}
+
+std::string FirstNameInNameCase() {
+  outputState.utilityArgument = callerSession.firstName;
+  RunCommandWord("NAME");
+  return outputState.utilityResult;
+}
+
+struct Macro {
+  std::string_view token;
+  std::string (*expand)();
+};
+
+// Compared in this order, exactly and with case.
+const Macro macros[] = {
+    {"@BYTESLEFT@", [] { return Number(callerSession.bytesLeft); }},
+    {"@BYTELIMIT@", [] { return Number(callerSession.byteLimit); }},
+    {"@CITY@", [] { return FieldText(callerSession.city); }},
+    {"@DATAPHONE@", [] { return FieldText(callerSession.dataPhone); }},
+    {"@DLBYTES@", [] { return Number(callerSession.downloadBytes); }},
+    {"@DLFILES@", [] { return Number(float(callerSession.downloadFiles)); }},
+    {"@EXPDATE@", [] { return FieldText(callerSession.expiryText); }},
+    {"@FIRST@", FirstNameInNameCase},
+    {"@FIRSTU@", [] { return callerSession.firstName; }},
+    {"@HOMEPHONE@", [] { return FieldText(callerSession.homePhone); }},
+    {"@KBLEFT@", [] { return Number(std::floor(callerSession.bytesLeft / bytesPerKilobyte)); }},
+    {"@LASTDATEON@", [] { return FieldText(callerSession.lastDateOn); }},
+    {"@LASTTIMEON@", [] { return FieldText(callerSession.lastTimeOn); }},
+    {"@MINLEFT@", [] { return Number(MinutesLeftNow()); }},
+    {"@NUMTIMESON@", [] { return Number(float(callerSession.timesOn)); }},
+    {"@SECURITY@", [] { return Number(float(callerSession.securityLevel)); }},
+    {"@TIMELEFT@", [] { return Number(MinutesLeftNow()); }},
+    {"@UPBYTES@", [] { return Number(callerSession.uploadBytes); }},
+    {"@UPFILES@", [] { return Number(float(callerSession.uploadFiles)); }},
+    {"@USER@", [] { return callerSession.userName; }},
+    {"@BOARDNAME@", [] { return doorConfig.boardName; }},
+    {"@NODE@", [] { return Number(callerSession.nodeNumber); }},
+    {"@SYSDATE@", [] { return DateText(); }},
+    {"@SYSTIME@", [] { return TimeOfDayText().substr(0, clockLength); }},
+    // The actions show nothing; the prompts' answers are not used here.
+    {"@BEEP@", [] { RingBell(); return std::string(); }},
+    {"@CLS@", [] { ClearScreen(); return std::string(); }},
+    {"@MORE@", [] { RunCommandWord("MORE"); return std::string(); }},
+    {"@WAIT@", [] { RunCommandWord("PRES"); return std::string(); }},
+};
+
+}  // namespace
+
+std::string ExpandMacro(const std::string& token) {
+  for (const Macro& macro : macros) {
+    if (token == macro.token) return macro.expand();
+  }
+  return {};
+}

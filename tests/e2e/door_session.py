@@ -1,0 +1,96 @@
+"""A door run that a test takes part in while it runs: the caller on one end of a socket pair
+(--line fd:N) or absent, the sysop's console on a pty; each side drawn by pyte. The test pumps
+until a screen shows what it waits for, then types on either side."""
+import os
+import select
+import socket
+import subprocess
+import time
+
+import pyte
+
+from door_run import COLUMNS, ROWS, RUN_LIMIT, Console, PcScreen, console_pty
+from remote_run import CallerSide
+
+
+class DoorSession:
+    def __init__(self, quillon, drive, tail, remote=True, extra=(), prefix=()):
+        """Starts quillon with drive C at `drive` and the DOS command tail `tail`; `prefix` is a
+        command the door runs under (such as faketime)."""
+        self.master, self.slave, env = console_pty()
+        self.caller_socket = None
+        args = [quillon, "--drive", "C:" + drive, *extra, "--console", os.ttyname(self.slave)]
+        pass_fds = []
+        if remote:
+            self.caller_socket, door_end = socket.socketpair()
+            args += ["--line", f"fd:{door_end.fileno()}"]
+            pass_fds = [door_end.fileno()]
+        self.process = subprocess.Popen([*prefix, *args, "--", *tail], stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                        env=env, start_new_session=True, pass_fds=pass_fds)
+        if remote:
+            door_end.close()
+        self.caller = CallerSide()
+        self.screen = PcScreen(COLUMNS, ROWS)
+        self.console_stream = pyte.ByteStream(self.screen)
+        self.console = Console(self.screen)
+        self.sources = {self.master}
+        if remote:
+            self.sources.add(self.caller_socket.fileno())
+        self.code = None
+
+    def _read_once(self, wait):
+        ready, _, _ = select.select(list(self.sources), [], [], wait)
+        for fd in ready:
+            try:
+                data = os.read(fd, 65536)
+            except OSError:
+                data = b""
+            if not data:
+                self.sources.discard(fd)
+            elif fd == self.master:
+                self.console_stream.feed(data)
+            else:
+                self.caller.take(data)
+        return bool(ready)
+
+    def pump(self, until, limit=RUN_LIMIT, what="the screens to show it"):
+        """Reads both sides until `until()` is true; fails after `limit` seconds."""
+        deadline = time.monotonic() + limit
+        while not until():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"waited {limit} s for {what}\n" + self.console.text())
+            if not self._read_once(0.05) and self.process.poll() is not None and not until():
+                raise AssertionError(f"the door ended before {what}\n" + self.console.text())
+
+    def caller_types(self, data):
+        self.caller_socket.sendall(data)
+
+    def sysop_types(self, data):
+        os.write(self.master, data)
+
+    def finish(self, limit=RUN_LIMIT):
+        """Reads both sides until the door has ended and its output is drained; the exit code."""
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline:
+            if not self._read_once(0.05) and self.process.poll() is not None:
+                break
+        else:
+            self.close()
+            raise AssertionError("the door did not end in time\n" + self.console.text())
+        self.code = self.process.wait()
+        self.close()
+        return self.code
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        for fd in (self.master, self.slave):
+            try:
+                os.close(fd)
+            except OSError:
+                pass
+        if self.caller_socket:
+            self.caller_socket.close()
+        self.process.stderr.close()

@@ -1,0 +1,125 @@
+// The More and Press-any-key prompts: one key from either side, the prompt wiped afterwards,
+// and the automatic paging of line ends.
+#include <string>
+#include <vector>
+
+#include "output/output_state.h"
+#include "output/page_prompts.h"
+#include "output/print_text.h"
+#include "output/utility_commands.h"
+#include "remote/caller_input.h"
+#include "tests/input/input_fixture.h"
+
+namespace {
+
+using PagePromptsTest = InputTest;
+
+const std::string moreText = "More [Y]es, [N]o, [C]ontinous?";
+const std::string pressAnyKeyText = "                         Press [ANY KEY] to continue:";
+
+std::string Trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+void ExpectWipedAtColumnOne(int row) {
+  EXPECT_EQ(Trimmed(OutputTest::RowText(row)), "");
+  int cursorRow, cursorColumn;
+  OutputTest::CallerCursor(cursorRow, cursorColumn);
+  EXPECT_EQ(cursorRow, row);
+  EXPECT_EQ(cursorColumn, 1);
+}
+
+TEST_F(PagePromptsTest, TheMorePromptsAnswer) {
+  struct Case {
+    char key;
+    std::string answer;
+  };
+  const Case cases[] = {{'y', "Y"}, {'N', "N"}, {'n', "N"}, {'c', "C"},
+                        {'\r', "Y"}, {' ', "Y"}, {'q', "Y"}};
+  for (const Case& c : cases) {
+    SetUp();
+    SCOPED_TRACE(std::string(1, c.key));
+    outputState.lineCount = 12;
+    bool promptShown = false;
+    Script({[&] {
+      promptShown = Trimmed(RowText(1)) == moreText && Cell(1, 7).attribute == 0x0C &&
+                    Cell(1, 1).attribute == 0x0E;
+      PushKey(uint8_t(c.key), 0);
+    }});
+    outputState.utilityCommand = "more";
+    RunUtilityCommand();
+    EXPECT_TRUE(promptShown) << "Y in light red, the rest yellow";
+    EXPECT_EQ(outputState.utilityResult, c.answer);
+    EXPECT_EQ(answerText, c.answer);
+    EXPECT_EQ(outputState.lineCount, 0);
+    EXPECT_EQ(outputState.suppressInputNewline, 0);
+    ExpectWipedAtColumnOne(1);
+  }
+}
+
+TEST_F(PagePromptsTest, TheCallerAnswersAndItsScreenIsWipedToo) {
+  StartRemoteSession();
+  outputState.utilityResult = "kept";
+  Script({Idle(), [&] { CallerTypes("x"); }});
+  outputState.utilityCommand = "PRES";
+  RunUtilityCommand();
+  EXPECT_EQ(outputState.utilityResult, "kept");
+  ExpectWipedAtColumnOne(1);
+  // The prompt is 53 characters wide, and the caller's key was echoed after it.
+  std::string wipe;
+  for (int i = 0; i < 54; ++i) wipe += "\b \b";
+  EXPECT_EQ(CallerReceived(), "x" + wipe);
+}
+
+TEST_F(PagePromptsTest, AWipeTakesTheTextBeforeThePromptOnItsLineToo) {
+  PrintText("Node 3 ", 0, 0, 14);
+  Script({Press('k')});
+  PressAnyKeyPrompt();
+  ExpectWipedAtColumnOne(1);
+}
+
+// Lines printed one by one in each paging mode: where prompts came, and that every line's text
+// is still there afterwards.
+TEST_F(PagePromptsTest, AutomaticPagingPromptsAfterEveryFullPage) {
+  struct Case {
+    int pagingMode;
+    int prompts;
+  };
+  for (const Case& c : std::vector<Case>{{0, 0}, {1, 2}, {2, 2}, {3, 0}}) {
+    SetUp();
+    SCOPED_TRACE(c.pagingMode);
+    outputState.pagingMode = c.pagingMode;
+    int prompts = 0;
+    std::vector<std::string> rowsAtPrompt;
+    for (int i = 0; i < c.prompts; ++i) {
+      consoleScript.push_back([&] {
+        ++prompts;
+        rowsAtPrompt.push_back(Trimmed(RowText(22)) + "|" + Trimmed(RowText(23)));
+        PushKey('y', 0);
+      });
+    }
+    for (int line = 1; line <= 50; ++line) PrintText("line " + std::to_string(line), 0, 1, 7);
+    EXPECT_EQ(prompts, c.prompts);
+    if (c.prompts == 0) {
+      EXPECT_EQ(Trimmed(RowText(22)), "line 50");
+      continue;
+    }
+    const std::string prompt = c.pagingMode == 1 ? moreText : pressAnyKeyText;
+    EXPECT_EQ(rowsAtPrompt[0], "line 24|" + prompt) << "after 24 lines, on a line of its own";
+    EXPECT_EQ(rowsAtPrompt[1], "line 48|" + prompt);
+    EXPECT_EQ(Trimmed(RowText(22)), "line 50") << "no line was wiped with a prompt";
+    EXPECT_EQ(Trimmed(RowText(21)), "line 49");
+    EXPECT_EQ(Trimmed(RowText(20)), "line 48");
+  }
+}
+
+TEST_F(PagePromptsTest, TheMacrosOfTheTwoPrompts) {
+  Script({Press('n'), Press('z')});
+  PrintText("a@MORE@b@WAIT@c", 0, 0, 7);
+  EXPECT_EQ(Trimmed(RowText(1)), "c") << "each wipe took the line back to column 1";
+  EXPECT_EQ(outputState.utilityResult, "N") << "the More answer is left, though not used";
+  EXPECT_TRUE(consoleScript.empty());
+}
+
+}  // namespace
