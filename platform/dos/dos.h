@@ -125,6 +125,16 @@ uint16_t DosLockFileShared(uint16_t handle);
 uint16_t DosUnlockFile(uint16_t handle);
 uint16_t DosDelete(const std::string& path);
 
+// A file written whole in place of another. DosCreateReplacement opens a new, empty file
+// beside `path` for writing (its name is the host's business); the old file stays as it was
+// until DosCommitReplacement puts the new data on the disk and renames it over `path` in one
+// step, with the old file's permissions and owner, and closes the handle. Whoever reads
+// `path`, also after the program was killed at any moment, finds the old file or the new one,
+// whole. DosClose of a replacement throws it away. The old file's sharing modes hold as for an
+// open for writing; a symbolic link is followed, so the file it names is replaced.
+uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle);
+uint16_t DosCommitReplacement(uint16_t handle);
+
 // Sharing retries (INT 21h 440Bh): how often, and how long between, a locked request is tried.
 // One delay unit is one timer tick (54.925 ms).
 void GetSharingRetries(uint16_t& retries, uint16_t& delay);

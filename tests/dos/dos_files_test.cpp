@@ -412,4 +412,60 @@ TEST_F(DosFiles, SharingModeHoldsAgainstAnotherProcess) {
   DosClose(handle);
 }
 
+// A replacement takes the old file's place whole, only when committed, and leaves nothing
+// beside it either way.
+TEST_F(DosFiles, ReplacementTakesThePlaceOfTheOldFileWhenCommitted) {
+  Make("bbs/door.sys", "old\r\n");
+  fs::permissions(root + "/bbs/door.sys", fs::perms(0640));
+  fs::create_symlink("bbs/door.sys", root + "/link.sys");
+  const struct {
+    const char* name;
+    const char* dosPath;
+    bool commit;
+    const char* expected;
+  } cases[] = {
+      {"thrown away", "C:\\BBS\\DOOR.SYS", false, "old\r\n"},
+      {"committed, matched without regard to case", "C:\\BBS\\DOOR.SYS", true, "new\r\n"},
+      {"through a symbolic link", "C:\\LINK.SYS", true, "newer\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = Content("bbs/door.sys");
+    TextFile file;
+    ASSERT_EQ(OpenText(file, c.dosPath, TextMode::replace, shareCompatibility), dosOk);
+    EXPECT_EQ(WriteText(file, c.expected), dosOk);
+    EXPECT_EQ(Content("bbs/door.sys"), before) << "untouched until committed";
+    if (c.commit) {
+      EXPECT_EQ(CloseText(file), dosOk);
+    } else {
+      DosClose(file.handle);
+    }
+    EXPECT_EQ(Content("bbs/door.sys"), c.expected);
+    EXPECT_EQ(fs::status(root + "/bbs/door.sys").permissions() & fs::perms::all, fs::perms(0640));
+    EXPECT_TRUE(fs::is_symlink(root + "/link.sys"));
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(root + "/bbs")) files += entry.exists();
+    EXPECT_EQ(files, 1u) << "nothing left beside the file";
+  }
+  EXPECT_EQ(ReplaceWholeFile("C:\\BBS\\NEW.SYS", std::string("a\0b", 3)), dosOk);
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile("C:\\BBS\\NEW.SYS", bytes));
+  EXPECT_EQ(bytes, std::string("a\0b", 3));
+}
+
+TEST_F(DosFiles, ReplacementKeepsTheOldFilesSharingModes) {
+  Make("door.sys", "caller");
+  OtherProcess bbs([] {
+    uint16_t handle;
+    if (DosOpen("C:\\DOOR.SYS", openRead | shareDenyWrite, handle) != dosOk) _exit(1);
+  });
+  ASSERT_TRUE(bbs.Taken());
+  SetRetries(1, 1);
+  EXPECT_EQ(ReplaceWholeFile("C:\\DOOR.SYS", "door"), dosSharingViolation);
+  EXPECT_EQ(Content("door.sys"), "caller");
+  bbs.Finish();
+  EXPECT_EQ(ReplaceWholeFile("C:\\DOOR.SYS", "door"), dosOk);
+  EXPECT_EQ(Content("door.sys"), "door");
+}
+
 }  // namespace
