@@ -14,20 +14,29 @@ from remote_run import CallerSide
 
 
 class DoorSession:
-    def __init__(self, quillon, drive, tail, remote=True, extra=(), prefix=()):
-        """Starts quillon with drive C at `drive` and the DOS command tail `tail`; `prefix` is a
-        command the door runs under (such as faketime)."""
-        self.master, self.slave, env = console_pty()
+    def __init__(self, quillon, drive, tail, remote=True, extra=(), env=None, cwd=None,
+                 stdio=False):
+        """Starts quillon with drive C at `drive` and the DOS command tail `tail`, in the host
+        folder `cwd`, with `env` added to its environment. With `stdio` the caller is on the
+        door's standard input and output (--line stdio) instead of an inherited descriptor."""
+        self.master, self.slave, console_env = console_pty()
+        env = dict(console_env, **(env or {}))
         self.caller_socket = None
         args = [quillon, "--drive", "C:" + drive, *extra, "--console", os.ttyname(self.slave)]
         pass_fds = []
+        door_in = door_out = subprocess.DEVNULL
         if remote:
             self.caller_socket, door_end = socket.socketpair()
-            args += ["--line", f"fd:{door_end.fileno()}"]
-            pass_fds = [door_end.fileno()]
-        self.process = subprocess.Popen([*prefix, *args, "--", *tail], stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                        env=env, start_new_session=True, pass_fds=pass_fds)
+            if stdio:
+                args += ["--line", "stdio"]
+                door_in = door_out = door_end
+            else:
+                args += ["--line", f"fd:{door_end.fileno()}"]
+                pass_fds = [door_end.fileno()]
+        self.process = subprocess.Popen([*args, "--", *tail], stdin=door_in,
+                                        stdout=door_out, stderr=subprocess.PIPE,
+                                        env=env, cwd=cwd, start_new_session=True,
+                                        pass_fds=pass_fds)
         if remote:
             door_end.close()
         self.caller = CallerSide()
