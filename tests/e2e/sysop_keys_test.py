@@ -2,6 +2,7 @@
 on a socket pair, both drawn by pyte. F10 chats with the caller, F5 runs a shell on the
 sysop's terminal while the caller waits, F8 sends the caller back to the BBS."""
 import os
+import socket
 import struct
 import sys
 import time
@@ -135,6 +136,16 @@ class SysopKeys(unittest.TestCase):
                 self.assertEqual(session.finish(), 0, session.console.text())
                 self.assertIn(LAST_ROW, session.caller.view.text(),
                               "a byte the caller sent meanwhile answered the prompt afterwards")
+
+    def test_a_caller_who_hangs_up_during_the_shell_is_noticed_when_it_ends(self):
+        session = self.start(env={"SHELL": "/bin/sh", "PS1": "sysop$ "})
+        session.sysop_types(F5)
+        session.pump(lambda: "sysop$" in session.console.text(), what="the shell's prompt")
+        session.caller_socket.shutdown(socket.SHUT_WR)
+        session.sysop_types(b"exit\r")
+        self.assertEqual(session.finish(), 0, session.console.text())
+        self.assertIn("Carrier Dropped...", session.console.text())
+        self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), pcboard14_written_back(self.drop_file))
 
     def test_return_to_the_bbs(self):
         for remote in (True, False):
