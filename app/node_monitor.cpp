@@ -3,6 +3,10 @@
 #include <cmath>
 #include <string_view>
 
+#include "app/ini_file.h"
+#include "app/node_activity.h"
+#include "app/synchronet_nodes.h"
+#include "app/wwiv_instances.h"
 #include "door/door_config.h"
 #include "door/exit_door.h"
 #include "door/pc_colours.h"
@@ -29,8 +33,25 @@ constexpr char statusLetterLines[] = "ABDEGLOPRTUX";
 
 const std::string heading = "  #   Status                  User";
 
+constexpr size_t userNameWidth = sizeof(NodeStatusRecord::userName);
+constexpr size_t userInfoWidth = sizeof(NodeStatusRecord::userInfo);
+
+// Which BBS's layout the node file has, told by its name.
+enum class NodeFileLayout { statusRecords, synchronet, wwiv };
+
+const struct {
+  const char* fileName;
+  NodeFileLayout layout;
+} packageNodeFiles[] = {
+    {"NODE.DAB", NodeFileLayout::synchronet},
+    {"INSTANCE.DAT", NodeFileLayout::wwiv},
+};
+
 struct NodeMonitorFiles {
+  NodeFileLayout layout = NodeFileLayout::statusRecords;
   RecordFile nodeStatus;  // open until the program ends
+  SynchronetBoard synchronet;
+  WwivBoard wwiv;
   int configLine = 4;     // the last configuration line read
 };
 
@@ -83,24 +104,48 @@ void PrintAt(int column, const std::string& text, int newlines) {
   PrintText(text, 0, newlines, yellow);
 }
 
-void SetUserInfo(NodeStatusRecord& record, std::string_view info) {
-  for (size_t i = 0; i < sizeof record.userInfo; ++i) {
-    record.userInfo[i] = i < info.size() ? info[i] : ' ';
-  }
-}
-
-// The node's record read under a lock of exactly its bytes; false when the node status file
-// has no such record.
-bool ReadNodeRecord(int k, NodeStatusRecord& record) {
-  if (!files.nodeStatus.open) return false;
-  if (LockRecord(files.nodeStatus, uint32_t(k)) != dosOk) {
-    FailInRun("Node status file ( " + nodeMonitorSettings.nodeStatusPath + " ) record " +
-              std::to_string(k) + " stays locked!");
-  }
+// The node's record read under a lock of exactly its bytes; inactive when the node status
+// file has no such record.
+NodeRead ReadStatusRecord(int k, NodeActivity& activity) {
+  activity = NodeActivity{};
+  if (!files.nodeStatus.open) return NodeRead::done;
+  if (LockRecord(files.nodeStatus, uint32_t(k)) != dosOk) return NodeRead::locked;
+  NodeStatusRecord record{};
   uint16_t done = 0;
   const uint16_t error = GetRecord(files.nodeStatus, uint32_t(k), &record, done);
   UnlockRecord(files.nodeStatus, uint32_t(k));
-  return error == dosOk && done == sizeof record;
+  const std::string node(record.node, sizeof record.node);
+  if (error != dosOk || done != sizeof record || node == "  ") return NodeRead::done;
+
+  activity.active = true;
+  activity.node = Trim(node);
+  const char first = record.status[0];
+  if (first >= firstStatusLetter && first <= lastStatusLetter) activity.statusLetter = first;
+  if (first == ' ') activity.statusLetter = 'B';
+  const std::string_view status(record.status, sizeof record.status);
+  if (NumberValue(status) > 0) {
+    activity.chatNode = status.substr(status.find_first_not_of(' '));
+  }
+  activity.userName.assign(record.userName, sizeof record.userName);
+  activity.userInfo.assign(record.userInfo, sizeof record.userInfo);
+  return NodeRead::done;
+}
+
+NodeFileLayout LayoutOf(const std::string& path) {
+  const std::string name = path.substr(FolderOf(path).size());
+  for (const auto& package : packageNodeFiles) {
+    if (SameIgnoringCase(name, package.fileName)) return package.layout;
+  }
+  return NodeFileLayout::statusRecords;
+}
+
+NodeRead ReadNodeActivity(int k, NodeActivity& activity) {
+  switch (files.layout) {
+    case NodeFileLayout::synchronet: return ReadSynchronetNode(files.synchronet, k, activity);
+    case NodeFileLayout::wwiv: return ReadWwivInstance(files.wwiv, k, activity);
+    case NodeFileLayout::statusRecords: break;
+  }
+  return ReadStatusRecord(k, activity);
 }
 
 // The door a node is in, from the last record of its caller log: the text from column 20 up
@@ -130,51 +175,6 @@ bool DoorOfNode(int k, std::string& doorName) {
   return found;
 }
 
-void PrintNodeRow(int k) {
-  const NodeMonitorSettings& settings = nodeMonitorSettings;
-  bool doorNameShown = false;
-  std::string statusText;
-  NodeStatusRecord record;
-  const bool active = ReadNodeRecord(k, record) && std::string_view(record.node, 2) != "  ";
-  if (!active) {
-    PrintAt(nodeColumn, std::to_string(k), 0);
-    PrintAt(statusColumn, "(Inactive Node)", 1);
-    return;
-  }
-
-  const char first = record.status[0];
-  if (first >= firstStatusLetter && first <= lastStatusLetter) {
-    statusText = settings.statusTexts[size_t(first - firstStatusLetter)];
-  }
-  if (first == ' ') statusText = settings.statusTexts['B' - firstStatusLetter];
-  const std::string_view status(record.status, sizeof record.status);
-  if (NumberValue(status) > 0) {
-    statusText = "Chatting with node " + std::string(status.substr(status.find_first_not_of(' ')));
-  }
-  if (first == 'D') {
-    if (float(k) == callerSession.nodeNumber) {
-      SetUserInfo(record, "ONLINE");
-      statusText = "Checking whose online";
-    } else {
-      statusText = settings.statusTexts['D' - firstStatusLetter];
-      std::string doorName;
-      if (DoorOfNode(k, doorName)) {
-        SetUserInfo(record, doorName);
-        doorNameShown = true;
-      }
-    }
-  }
-
-  PrintAt(nodeColumn, Trim(std::string(record.node, sizeof record.node)), 0);
-  PrintAt(statusColumn, statusText, 0);
-  PrintAt(userColumn, TrimRight(std::string_view(record.userName, sizeof record.userName)), 0);
-  const std::string info = TrimRight(std::string_view(record.userInfo, sizeof record.userInfo));
-  if (!info.empty()) {
-    PrintText(doorNameShown ? " - " + info : " (" + info + ")", 0, 0, yellow);
-  }
-  NewLines(1);
-}
-
 void ClearLocalScreen() {
   int16_t status;
   ClearWindow(CallerWindow, status);
@@ -183,6 +183,74 @@ void ClearLocalScreen() {
 
 }  // namespace
 
+void PrintNodeRow(int k) {
+  const NodeMonitorSettings& settings = nodeMonitorSettings;
+  NodeActivity activity;
+  if (ReadNodeActivity(k, activity) == NodeRead::locked) {
+    FailInRun("Node status file ( " + settings.nodeStatusPath + " ) record " +
+              std::to_string(k) + " stays locked!");
+  }
+  if (!activity.active) {
+    PrintAt(nodeColumn, std::to_string(k), 0);
+    PrintAt(statusColumn, "(Inactive Node)", 1);
+    return;
+  }
+
+  const char letter = activity.statusLetter;
+  std::string statusText;
+  if (letter >= firstStatusLetter && letter <= lastStatusLetter) {
+    statusText = settings.statusTexts[size_t(letter - firstStatusLetter)];
+  }
+  if (!activity.chatNode.empty()) statusText = "Chatting with node " + activity.chatNode;
+  std::string info = activity.userInfo;
+  bool doorNameShown = false;
+  if (letter == 'D') {
+    if (float(k) == callerSession.nodeNumber) {
+      info = "ONLINE";
+      statusText = "Checking whose online";
+    } else {
+      statusText = settings.statusTexts['D' - firstStatusLetter];
+      // The node status file's own layout names the door in the node's caller log.
+      if (files.layout == NodeFileLayout::statusRecords) {
+        activity.hasDoorName = DoorOfNode(k, activity.doorName);
+      }
+      if (activity.hasDoorName) {
+        info = activity.doorName;
+        doorNameShown = true;
+      }
+    }
+  }
+
+  PrintAt(nodeColumn, activity.node, 0);
+  PrintAt(statusColumn, statusText, 0);
+  PrintAt(userColumn, TrimRight(std::string_view(activity.userName).substr(0, userNameWidth)), 0);
+  info = TrimRight(std::string_view(info).substr(0, userInfoWidth));
+  if (!info.empty()) {
+    PrintText(doorNameShown ? " - " + info : " (" + info + ")", 0, 0, yellow);
+  }
+  NewLines(1);
+}
+
+void OpenNodeFile() {
+  const std::string& path = nodeMonitorSettings.nodeStatusPath;
+  CloseNodeFile();
+  files.layout = LayoutOf(path);
+  switch (files.layout) {
+    case NodeFileLayout::synchronet: OpenSynchronetBoard(files.synchronet, path); break;
+    case NodeFileLayout::wwiv: OpenWwivBoard(files.wwiv, path); break;
+    case NodeFileLayout::statusRecords:
+      // The BBS's own file: the door only reads it, so a missing one is not created.
+      OpenRecords(files.nodeStatus, path, sizeof(NodeStatusRecord), openRead | shareDenyNone);
+      break;
+  }
+}
+
+void CloseNodeFile() {
+  CloseRecords(files.nodeStatus);
+  CloseSynchronetBoard(files.synchronet);
+  files.wwiv = WwivBoard{};
+}
+
 void RunNodeMonitor() {
   StartDoor();
   ClearLocalScreen();
@@ -190,9 +258,7 @@ void RunNodeMonitor() {
   doorConfig.doorName = "Quillon Monitor BBS";
   doorConfig.doorVersion = "1.0";
 
-  // The BBS's own file: the door only reads it, so a missing one is not created.
-  OpenRecords(files.nodeStatus, nodeMonitorSettings.nodeStatusPath, sizeof(NodeStatusRecord),
-              openRead | shareDenyNone);
+  OpenNodeFile();
   if (nodeMonitorSettings.nodeCount < 1) nodeMonitorSettings.nodeCount = 1;
 
   const std::string title = "Who's on " + Trim(doorConfig.boardName);

@@ -36,3 +36,10 @@ struct CallerLogRecord {
 static_assert(sizeof(CallerLogRecord) == 64);
 
 [[noreturn]] void RunNodeMonitor();
+
+// The table's pieces of the main flow. The node file is the one `nodeStatusPath` names, read
+// in Synchronet's layout when it is called NODE.DAB, in WWIV's when INSTANCE.DAT (any case),
+// else as node status records.
+void OpenNodeFile();
+void PrintNodeRow(int k);
+void CloseNodeFile();

@@ -32,12 +32,18 @@ constexpr BbsTypeWord bbsTypeWords[] = {
 
 }  // namespace
 
-DoorCommandLine SplitCommandTail(std::string_view tail) {
-  std::string line;
-  const size_t first = tail.find_first_not_of(' ');
-  for (char c : tail.substr(first == std::string_view::npos ? tail.size() : first)) {
-    line += c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
   }
+  return upper;
+}
+
+DoorCommandLine SplitCommandTail(std::string_view tail) {
+  const size_t first = tail.find_first_not_of(' ');
+  const std::string line =
+      UpperCase(tail.substr(first == std::string_view::npos ? tail.size() : first));
   DoorCommandLine parts;
   const size_t blank = line.find(' ');
   parts.configName = line.substr(0, blank);
@@ -49,11 +55,12 @@ DoorCommandLine SplitCommandTail(std::string_view tail) {
 }
 
 BbsType BbsTypeOfDropFile(const std::string& path) {
+  const std::string name = UpperCase(path);
   BbsType type = BbsType::PCB14;
-  if (path.ends_with("PCBOARD.SYS")) type = BbsType::PCB14;
-  if (path.ends_with("DOOR.SYS")) type = BbsType::DOORSYS;
-  if (path.ends_with("CALLINFO.BBS")) type = BbsType::WILDCAT;
-  if (path.find("DORINFO") != std::string::npos) type = BbsType::RBBS;
+  if (name.ends_with("PCBOARD.SYS")) type = BbsType::PCB14;
+  if (name.ends_with("DOOR.SYS")) type = BbsType::DOORSYS;
+  if (name.ends_with("CALLINFO.BBS")) type = BbsType::WILDCAT;
+  if (name.find("DORINFO") != std::string::npos) type = BbsType::RBBS;
   return type;
 }
 

@@ -16,8 +16,11 @@ struct DoorCommandLine {
 // Leading blanks removed, a to z made A to Z.
 DoorCommandLine SplitCommandTail(std::string_view tail);
 
+// The letters a to z as A to Z, nothing else changed.
+std::string UpperCase(std::string_view text);
+
 // The drop-file kind its name implies; PCB14 for PCBOARD.SYS and for a name that implies none.
-// Compares exactly, so a lower-case name implies nothing.
+// DOS names have no case, and Linux BBSes write door.sys or dorinfo1.def in lower case.
 BbsType BbsTypeOfDropFile(const std::string& path);
 
 // IRQ=, ADDR=&H, PS2, LOCKED: and the BBS-type words, in that order, into `doorConfig`; what

@@ -3,6 +3,9 @@
 #include "door/door_config.h"
 #include "door/file_sharing.h"
 #include "dropfiles/caller_session.h"
+#include "dropfiles/callinfo_bbs.h"
+#include "dropfiles/door_sys.h"
+#include "dropfiles/dorinfo.h"
 #include "dropfiles/pcboard_sys.h"
 #include "platform/dos/dos.h"
 #include "remote/remote_channel.h"
@@ -18,11 +21,10 @@ void WriteDropFile() {
     case BbsType::PCB14: WritePcboard14(); break;
     case BbsType::PCB121:
     case BbsType::PCB122: WritePcboard12(); break;
-    // The other layouts have no reader yet, so no session of theirs reaches the exit.
-    case BbsType::DOORSYS:
-    case BbsType::WILDCAT:
-    case BbsType::RBBS:
-    case BbsType::LOCAL: break;
+    case BbsType::DOORSYS: WriteDoorSys(); break;
+    case BbsType::WILDCAT: WriteCallinfoBbs(); break;
+    case BbsType::RBBS: WriteDorinfo(); break;
+    case BbsType::LOCAL: break;  // no BBS wrote a file
   }
 }
 

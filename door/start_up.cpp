@@ -5,8 +5,12 @@
 #include "door/door_config.h"
 #include "door/file_exists.h"
 #include "door/file_sharing.h"
+#include "door/local_logon.h"
 #include "door/pc_colours.h"
 #include "dropfiles/caller_session.h"
+#include "dropfiles/callinfo_bbs.h"
+#include "dropfiles/door_sys.h"
+#include "dropfiles/dorinfo.h"
 #include "dropfiles/pcboard_sys.h"
 #include "output/output_state.h"
 #include "output/print_text.h"
@@ -76,24 +80,17 @@ void SetDefaults() {
   doorConfig.exitCode = 0;
 }
 
-// The readers of the other layouts and the local logon come with their own units.
-[[noreturn]] void NoReaderYet(const std::string& what) {
-  FailStartUp(what + " is not supported in this version!");
-}
-
 void ReadDropFile() {
+  const std::string& irq = doorConfig.irqOption;
+  const std::string& address = doorConfig.addressOption;
   switch (doorConfig.bbsType) {
-    case BbsType::PCB14:
-      ReadPcboard14(doorConfig.irqOption, doorConfig.addressOption);
-      break;
+    case BbsType::LOCAL: LocalLogon(); break;
+    case BbsType::PCB14: ReadPcboard14(irq, address); break;
     case BbsType::PCB121:
-    case BbsType::PCB122:
-      ReadPcboard12(doorConfig.irqOption, doorConfig.addressOption);
-      break;
-    case BbsType::LOCAL: NoReaderYet("Local mode");
-    case BbsType::DOORSYS: NoReaderYet("DOOR.SYS");
-    case BbsType::WILDCAT: NoReaderYet("CALLINFO.BBS");
-    case BbsType::RBBS: NoReaderYet("DORINFO");
+    case BbsType::PCB122: ReadPcboard12(irq, address); break;
+    case BbsType::DOORSYS: ReadDoorSys(irq, address); break;
+    case BbsType::WILDCAT: ReadCallinfoBbs(irq, address); break;
+    case BbsType::RBBS: ReadDorinfo(irq, address); break;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "dropfiles/caller_session.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "door/door_config.h"
@@ -79,6 +80,14 @@ void CompleteSession(float allowance, const std::string& irqOption,
   callerSession.startTime = TimeOfDayText().substr(0, 5);
   outputState.currentForeground = white;
 }
+
+void BeginReader() {
+  callerSession.dataBits = 8;
+  callerSession.sysopName = doorConfig.sysopFirstName + " " + doorConfig.sysopLastName;
+  CheckDropFile();
+}
+
+float MinutesLeftAtExit() { return std::max(0.0f, MinutesLeftNow()); }
 
 void DropFileMissing() { FailStartUp("Could not find ( " + doorConfig.dropFilePath + " )!"); }
 

@@ -88,6 +88,13 @@ void StartSessionClock();
 void CompleteSession(float allowance, const std::string& irqOption,
                      const std::string& addressOption);
 
+// The common start of every drop-file reader: 8 data bits, the sysop's name from the
+// configuration, and the drop file's existence (CheckDropFile).
+void BeginReader();
+
+// The minutes left that a writer gives the BBS back: MinutesLeftNow, never below none.
+float MinutesLeftAtExit();
+
 // Returns only when the drop file of `doorConfig` exists; otherwise the program ends with a
 // message on the local screen.
 void CheckDropFile();

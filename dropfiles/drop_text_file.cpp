@@ -1,6 +1,9 @@
 #include "dropfiles/drop_text_file.h"
 
+#include "door/door_config.h"
 #include "door/start_up.h"
+#include "dropfiles/caller_session.h"
+#include "dropfiles/drop_file_missing.h"
 #include "dropfiles/number_text.h"
 #include "dropfiles/number_value.h"
 
@@ -12,31 +15,48 @@ bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
+float ReadDropLines(float (*takeLines)(DropTextFile&)) {
+  BeginReader();
+  DropTextFile file;
+  if (!file.openInput(doorConfig.dropFilePath)) DropFileMissing();
+  const float allowance = takeLines(file);
+  file.close();
+  return allowance;
+}
+
 bool DropTextFile::openInput(const std::string& dosPath) {
   path = dosPath;
-  line.clear();
-  column = 0;
-  lineEnded = true;
   return OpenText(file, dosPath, TextMode::input, shareDenyNone) == dosOk;
+}
+
+bool DropTextFile::openForRereading(const std::string& dosPath) {
+  endEndsDoor = false;
+  return openInput(dosPath);
 }
 
 bool DropTextFile::create(const std::string& dosPath) {
   path = dosPath;
-  return OpenText(file, dosPath, TextMode::output, shareCompatibility) == dosOk;
+  return OpenText(file, dosPath, TextMode::replace, shareCompatibility) == dosOk;
 }
 
-void DropTextFile::close() { CloseText(file); }
+uint16_t DropTextFile::close() { return CloseText(file); }
 
-void DropTextFile::nextLineIfEnded() {
-  if (!lineEnded) return;
-  std::string raw;
-  if (!ReadTextLine(file, raw)) FailStartUp("Drop file ( " + path + " ) ends too early!");
+// False at the end of the file, where the line reads as empty.
+bool DropTextFile::nextLineIfEnded() {
+  if (!lineEnded) return true;
+  column = 0;
   line.clear();
-  for (char c : raw) {
+  if (!ReadTextLine(file, rawLine)) {
+    if (endEndsDoor) FailStartUp("Drop file ( " + path + " ) ends too early!");
+    endReached = true;
+    return false;
+  }
+  ++lineNumber;
+  for (char c : rawLine) {
     if (c != '\0') line += c;
   }
-  column = 0;
   lineEnded = false;
+  return true;
 }
 
 void DropTextFile::readItem(std::string& text) {
@@ -91,11 +111,32 @@ void DropTextFile::readItem(float& number) { number = float(readNumberItem()); }
 
 void DropTextFile::readItem(double& number) { number = readNumberItem(); }
 
+std::string DropTextFile::item() {
+  std::string text;
+  readItem(text);
+  return text;
+}
+
+std::string DropTextFile::wholeLine() {
+  std::string text;
+  readLine(text);
+  return text;
+}
+
 void DropTextFile::readLine(std::string& text) {
   nextLineIfEnded();
   text = line.substr(column, longestItem);
   lineEnded = true;
 }
+
+void DropTextFile::copyLine(std::string& text) {
+  const bool wholeLine = lineEnded;
+  nextLineIfEnded();
+  text = wholeLine ? rawLine : line.substr(column);
+  lineEnded = true;
+}
+
+bool DropTextFile::atEnd() { return lineEnded && TextAtEnd(file); }
 
 void DropTextFile::writeLine(const std::string& text) { WriteText(file, text + "\r\n"); }
 

@@ -1,24 +1,40 @@
 #pragma once
 // The line-oriented drop files (DOOR.SYS, CALLINFO.BBS, DORINFO): items and lines read as a
-// BASIC runtime reads them, lines and numbers written with CR LF. Reading past the end of the
-// file ends the program with a message on the local screen; nothing is written back.
+// BASIC runtime reads them, lines and numbers written with CR LF. A reader that reads past the
+// end of the file ends the program with a message on the local screen, writing nothing back.
+// A writer re-reads the old file first and learns of its end from `endReached`: a file that
+// has lost lines since start-up is the BBS's business, and the writer leaves it as it is. A
+// file created for writing replaces the old one whole when it is closed.
 #include <cstdint>
 #include <string>
 
 #include "dropfiles/fixed_text.h"
 #include "platform/dos/text_file.h"
 
+struct DropTextFile;
+
+// A text drop file's reader up to CompleteSession: BeginReader, the file's lines taken into the
+// caller session by `takeLines`, the file closed. Answers the allowance `takeLines` found.
+float ReadDropLines(float (*takeLines)(DropTextFile&));
+
 struct DropTextFile {
   TextFile file;
   std::string path;
   std::string line;       // the current line, zero bytes dropped
+  std::string rawLine;    // the current line as the file holds it
   size_t column = 0;      // where the next item starts in `line`
   bool lineEnded = true;  // the next read starts on the next line
+  int lineNumber = 0;     // of the current line, from 1
+  bool endEndsDoor = true;
+  bool endReached = false;  // a read found no line left; it read as empty
 
   // False when the file cannot be opened.
   bool openInput(const std::string& dosPath);
+  // For a writer's re-read: the end of the file reads as empty and sets `endReached`.
+  bool openForRereading(const std::string& dosPath);
   bool create(const std::string& dosPath);
-  void close();
+  // For a created file: dosOk once the new contents have taken the old one's place.
+  uint16_t close();
 
   // The next item: up to a comma or the line end (a quoted text up to its closing quote).
   void readItem(std::string& text);
@@ -32,8 +48,15 @@ struct DropTextFile {
     readItem(text);
     field = text;
   }
-  // The rest of the current line.
+  std::string item();
+  // The rest of the current line, at most 255 characters.
   void readLine(std::string& text);
+  std::string wholeLine();
+  // The next line as the file holds it, whatever its length (the rest of the current line
+  // when an item stopped inside it), for a line that is written back unchanged.
+  void copyLine(std::string& text);
+  // Nothing is left to read.
+  bool atEnd();
 
   void writeLine(const std::string& text);
   template <size_t n>
@@ -45,6 +68,6 @@ struct DropTextFile {
   void writeNumber(double number);
 
  private:
-  void nextLineIfEnded();
+  bool nextLineIfEnded();
   double readNumberItem();
 };

@@ -54,6 +54,10 @@ double NumberValue(std::string_view text) {
   return std::strtod(number.c_str(), nullptr);
 }
 
+double DigitValueAt(std::string_view text, size_t index) {
+  return index < text.size() ? NumberValue(text.substr(index, 1)) : 0;
+}
+
 int16_t RoundToInt16(double value) { return RoundTo<int16_t>(value); }
 
 int32_t RoundToInt32(double value) { return RoundTo<int32_t>(value); }

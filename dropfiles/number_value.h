@@ -6,6 +6,8 @@
 #include <string_view>
 
 double NumberValue(std::string_view text);
+// The number value of the one character at `index` (from 0); 0 when the text is shorter.
+double DigitValueAt(std::string_view text, size_t index);
 
 // Whole values as the integer fields hold them: rounded to the nearest, halves to the even
 // number, held at the type's limits.

@@ -132,12 +132,6 @@ void PutSwitches(PcboardRecord& record, size_t sysopFlagWidth) {
   PutChars(record, sysopFlag, flag);
 }
 
-void StartReader() {
-  callerSession.dataBits = 8;
-  callerSession.sysopName = doorConfig.sysopFirstName + " " + doorConfig.sysopLastName;
-  CheckDropFile();
-}
-
 // Bytes the file does not have read as zero bytes.
 PcboardRecord ReadRecord() {
   PcboardRecord record{};
@@ -151,18 +145,18 @@ PcboardRecord ReadRecord() {
   return record;
 }
 
-// Rewrites the first 128 bytes in place; the bytes after them stay as they are.
+// Rewrites the first 128 bytes; the bytes after them stay as they are. The file is replaced
+// whole, so a door killed meanwhile leaves the old record or the new one. A file that has gone
+// since start-up is left gone: a record made from nothing would only mislead the BBS.
 void RewriteRecord(void (*putFields)(PcboardRecord&)) {
-  RecordFile file;
-  if (OpenRecords(file, doorConfig.dropFilePath, pcboardRecordLength, openReadWrite) != dosOk) {
-    return;
-  }
-  PcboardRecord record{};
-  uint16_t done;
-  GetRecord(file, 1, record.data(), done);
+  std::string bytes;
+  if (!ReadWholeFile(doorConfig.dropFilePath, bytes)) return;
+  if (bytes.size() < pcboardRecordLength) bytes.resize(pcboardRecordLength, '\0');
+  PcboardRecord record;
+  std::memcpy(record.data(), bytes.data(), record.size());
   putFields(record);
-  PutRecord(file, 1, record.data());
-  CloseRecords(file);
+  std::memcpy(bytes.data(), record.data(), record.size());
+  ReplaceWholeFile(doorConfig.dropFilePath, bytes);
 }
 
 }  // namespace
@@ -173,7 +167,7 @@ float TakePcboard12Fields(const PcboardRecord& record, BbsType type) {
           ? 1
           : RoundToInt32(NumberValue(Chars(record, pcb12ConnectSpeed, pcb12ConnectSpeedWidth)));
   callerSession.comPortName = type == BbsType::PCB122 ? "COM2:" : "COM1:";
-  callerSession.comPort = float(NumberValue(callerSession.comPortName.substr(3, 1)));
+  callerSession.comPort = float(DigitValueAt(callerSession.comPortName, 3));
   callerSession.userRecordNumber = GetInt16(record, pcb12UserRecord);
   callerSession.userName = NameField(record, pcb12UserName, pcb12UserNameWidth);
   SplitFirstName();
@@ -211,9 +205,7 @@ float TakePcboard14Fields(const PcboardRecord& record) {
 
 void PutPcboard12Fields(PcboardRecord& record) {
   PutSwitches(record, pcb12SysopFlagWidth);
-  float minutes = MinutesLeftNow();
-  if (minutes <= 0) minutes = 0;
-  minutes += callerSession.timeAdjustment;
+  const float minutes = MinutesLeftAtExit() + callerSession.timeAdjustment;
   callerSession.minutesLeft = minutes;
   PutSingle(record, pcb12SecondsLeft, minutes * 60);
 }
@@ -227,13 +219,13 @@ void PutPcboard14Fields(PcboardRecord& record) {
 }
 
 void ReadPcboard12(const std::string& irqOption, const std::string& addressOption) {
-  StartReader();
+  BeginReader();
   const float allowance = TakePcboard12Fields(ReadRecord(), doorConfig.bbsType);
   CompleteSession(allowance, irqOption, addressOption);
 }
 
 void ReadPcboard14(const std::string& irqOption, const std::string& addressOption) {
-  StartReader();
+  BeginReader();
   const float allowance = TakePcboard14Fields(ReadRecord());
   CompleteSession(allowance, irqOption, addressOption);
 }

@@ -13,12 +13,11 @@ const std::string pressAnyKeyText =
     "                         Press [@X0CANY KEY@X0E] to continue:";
 constexpr int promptColour = yellow;
 
-// Shows the prompt and reads one key into answerText; the key does not end the line.
+// Shows the prompt and reads one key into answerText; the key does not end the line. The
+// prompt is the input's own, so that the end of a sysop chat shows it again.
 void AskOneKey(const std::string& prompt) {
-  outputState.lineCount = 0;
   outputState.suppressInputNewline = 1;
-  PrintText(prompt, 0, 0, promptColour);
-  InputAnswer("", 0, int(doorConfig.morePromptLength), promptColour);
+  InputAnswer(prompt, 0, int(doorConfig.morePromptLength), promptColour);
 }
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }

@@ -10,8 +10,10 @@
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/cpu.h"
+#include "remote/prompt_wait.h"
 #include "remote/remote_channel.h"
 #include "remote/status_line.h"
+#include "remote/sysop_chat.h"
 #include "remote/sysop_keys.h"
 #include "remote/time_limit.h"
 #include "screen/control_bytes.h"
@@ -29,33 +31,12 @@ constexpr float closeToTimeLimit = 7;
 constexpr int answerColour = lightCyan;
 constexpr int callerChatColour = lightCyan;
 constexpr int sysopChatColour = lightGreen;
-constexpr int chatWrapColumn = 79;
-
-// What one InputAnswer call keeps while it waits.
-struct PromptWait {
-  std::string prompt;  // shown again when a chat ends
-  int lines = 0;
-  int maximumLength = singleKey;
-  int colour = 0;
-  float deadline = 0;
-  std::string clockShown;  // "HH:MM" and minutes left as the status line shows them
-  float minutesShown = 0;
-  bool chatActive = false;
-};
 
 float SecondsNow() { return float(std::floor(TimeOfDaySeconds())); }
 
 // Colour on the current background, locally and for the caller.
 void SwitchBothSides(int colour) {
   SendToCaller(ColourSequence(colour, outputState.currentBackground));
-}
-
-void ShowPrompt(const PromptWait& wait) {
-  outputState.lineCount = 0;
-  PrintText(wait.prompt, 0, 0, wait.colour);
-  if (wait.lines > 0) NewLines(wait.lines);
-  PrintText(answerText, 0, 0, answerColour);
-  SwitchBothSides(answerColour);
 }
 
 // A carriage return, or the one key of a single-key answer. True when InputAnswer returns.
@@ -75,15 +56,15 @@ bool CompleteAnswer(const PromptWait& wait) {
 // The keys of the local keyboard that never reach the answer. True when the key was one.
 bool TakeSysopOnlyKey(PromptWait& wait, const std::string& key) {
   if (IsExtendedKey(key)) {
-    if (ScanCode(key) == scanF10 && !wait.chatActive) {
-      // StartChat comes with the sysop chat; until then F10 does nothing.
-      return true;
-    }
-    HandleSysopKey(key, wait.deadline);
+    if (ScanCode(key) == scanF10 && !wait.chatActive)
+      StartChat(wait);
+    else
+      HandleSysopKey(key, wait.deadline);
     return true;
   }
   if (key[0] == escape && wait.chatActive) {
-    // EndChat comes with the sysop chat; only the local ESC ends it.
+    // Only the local ESC ends a chat; the caller's is a character of it.
+    EndChat(wait);
     return true;
   }
   return false;
@@ -97,8 +78,9 @@ bool WaitPass(PromptWait& wait) {
     PrintText("Sorry, but your keyboard time has expired!", 1, 1, lightRed);
     ExitDoor();
   }
-  if (wait.chatActive && LocalCursorColumn() == chatWrapColumn) {
-    // WrapChatLine comes with the sysop chat.
+  // A line that had no blank to wrap at was emptied and runs on: its next keys are read.
+  if (wait.chatActive && LocalCursorColumn() == chatWrapColumn && !answerText.empty()) {
+    WrapChatLine();
     return false;
   }
   std::string clock = TimeOfDayText().substr(0, 5);
@@ -135,6 +117,14 @@ bool WaitPass(PromptWait& wait) {
 }
 
 }  // namespace
+
+void ShowPrompt(const PromptWait& wait) {
+  outputState.lineCount = 0;
+  PrintText(wait.prompt, 0, 0, wait.colour);
+  if (wait.lines > 0) NewLines(wait.lines);
+  PrintText(answerText, 0, 0, answerColour);
+  SwitchBothSides(answerColour);
+}
 
 float KeyboardDeadline() { return std::fmod(SecondsNow() + keyboardTimeout, secondsPerDay); }
 

@@ -1,7 +1,9 @@
 #include "remote/sysop_keys.h"
 
 #include "dropfiles/caller_session.h"
+#include "remote/caller_input.h"
 #include "remote/status_line.h"
+#include "remote/sysop_shell.h"
 
 namespace {
 
@@ -17,11 +19,10 @@ bool IsExtendedKey(const std::string& key) { return key.size() == 2 && key[0] ==
 
 uint8_t ScanCode(const std::string& key) { return IsExtendedKey(key) ? uint8_t(key[1]) : 0; }
 
-void HandleSysopKey(const std::string& key, [[maybe_unused]] float& deadline) {
+void HandleSysopKey(const std::string& key, float& deadline) {
   switch (ScanCode(key)) {
     case scanF8:
-      // ReturnToBbs comes with the sysop shell and return; until then F8 does nothing.
-      break;
+      ReturnToBbs();
     case scanF3:
       Toggle(callerSession.printerOn);
       DrawStatusLine();
@@ -31,8 +32,8 @@ void HandleSysopKey(const std::string& key, [[maybe_unused]] float& deadline) {
       DrawStatusLine();
       break;
     case scanF5:
-      // ShellToDos comes with the sysop shell and return; the deadline is renewed once the
-      // shell is back, so until then F5 does nothing.
+      ShellToDos();
+      deadline = KeyboardDeadline();
       break;
     case scanF7:
       Toggle(callerSession.callerAlarm);

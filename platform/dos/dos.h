@@ -122,8 +122,28 @@ uint16_t DosFileLength(uint16_t handle, uint32_t& length);
 // overlap one the same handle holds, and an unlock must name exactly a range this handle
 // locked (else dosLockViolation). A length of 0 locks nothing.
 uint16_t DosLock(uint16_t handle, uint32_t offset, uint32_t length);
+// A shared byte-range lock, as the Linux BBSes take to read a record: it keeps out another
+// open's DosLock and the writers' locks of those programs, not other shared locks. The same
+// overlap rule as DosLock; DosUnlock releases it.
+uint16_t DosLockShared(uint16_t handle, uint32_t offset, uint32_t length);
 uint16_t DosUnlock(uint16_t handle, uint32_t offset, uint32_t length);
+// A shared lock of the whole file, of the kind BBSes on Linux take with flock(2): it stands
+// apart from byte-range locks and conflicts only with another open's exclusive whole-file
+// lock. A conflict is retried as the sharing-retry setting says (then dosLockViolation); a
+// handle holds one such lock at most. Closing the handle releases it too.
+uint16_t DosLockFileShared(uint16_t handle);
+uint16_t DosUnlockFile(uint16_t handle);
 uint16_t DosDelete(const std::string& path);
+
+// A file written whole in place of another. DosCreateReplacement opens a new, empty file
+// beside `path` for writing (its name is the host's business); the old file stays as it was
+// until DosCommitReplacement puts the new data on the disk and renames it over `path` in one
+// step, with the old file's permissions and owner, and closes the handle. Whoever reads
+// `path`, also after the program was killed at any moment, finds the old file or the new one,
+// whole. DosClose of a replacement throws it away. The old file's sharing modes hold as for an
+// open for writing; a symbolic link is followed, so the file it names is replaced.
+uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle);
+uint16_t DosCommitReplacement(uint16_t handle);
 
 // Sharing retries (INT 21h 440Bh): how often, and how long between, a locked request is tried.
 // One delay unit is one timer tick (54.925 ms).

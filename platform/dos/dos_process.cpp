@@ -1,6 +1,7 @@
 // The program's end and its children: terminate with the end routines, and exec of a host
 // program while DOS remembers that a child runs, so that the child's end, issued through the
 // vector table, returns to exec instead of ending us.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -122,12 +123,27 @@ uint16_t RunChild(const std::string& program, const std::string& tail, uint8_t& 
   posix_spawnattr_setsigmask(&attributes, &noneBlocked);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+  // The child runs on the sysop's terminal, never on the door's own standard input and
+  // output, which may be the caller's line.
+  const int terminal = OpenChildTerminal();
+  posix_spawn_file_actions_t descriptors;
+  posix_spawn_file_actions_init(&descriptors);
+  if (terminal >= 0) {
+    for (int standard : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+      posix_spawn_file_actions_adddup2(&descriptors, terminal, standard);
+  } else {
+    posix_spawn_file_actions_addopen(&descriptors, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&descriptors, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+
   TerminalSignalsIgnored ignored;
   ChildStarts();
   pid_t child;
   const int spawned =
-      posix_spawn(&child, hostProgram.c_str(), nullptr, &attributes, argv.data(), environ);
+      posix_spawn(&child, hostProgram.c_str(), &descriptors, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&descriptors);
+  if (terminal >= 0) close(terminal);
   if (spawned != 0) {
     ChildEnded();
     return SpawnError(spawned, hostProgram);

@@ -1,11 +1,15 @@
 // DOS file handles on host file descriptors: one open file description per DOS open, so that
 // OFD locks (byte ranges and sharing marks) belong to the handle, as SHARE's do.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "platform/dos/dos_kernel.h"
@@ -43,6 +47,11 @@ struct OpenFile {
   uint8_t driveNumber = defaultDriveNumber;
   std::string hostPath;
   std::vector<LockedRange> locks;
+  bool wholeFileLocked = false;
+  // A replacement: the host path it takes the place of, and the old file, held open with a
+  // write claim so that nobody denies writes to it until the rename.
+  std::string replaces;
+  int oldFd = -1;
 };
 
 std::array<OpenFile, handleCount> openFiles;
@@ -79,12 +88,14 @@ bool RetryAfterCriticalError(int error, bool writing, uint8_t drive, const char*
   }
 }
 
-bool ParentIsDirectory(const std::string& hostPath) {
+std::string ParentOf(const std::string& hostPath) {
   const size_t slash = hostPath.find_last_of('/');
-  const std::string parent =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
+}
+
+bool ParentIsDirectory(const std::string& hostPath) {
   struct stat status;
-  return stat(parent.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  return stat(ParentOf(hostPath).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 uint16_t OpenError(int error, const std::string& hostPath) {
@@ -117,6 +128,24 @@ int OpenHost(const std::string& hostPath, const SharingClaim& claim, bool create
   return open(hostPath.c_str(), (claim.write ? O_WRONLY : O_RDONLY) | flags, 0666);
 }
 
+// A file, not a directory, whose sharing allows the claim; the descriptor is closed when not.
+uint16_t ClaimOpenedFile(int fd, const SharingClaim& claim, const std::string& hostPath) {
+  struct stat status;
+  uint16_t result = dosAccessDenied;
+  if (fstat(fd, &status) == 0 && !S_ISDIR(status.st_mode)) {
+    result = RetrySharing(dosSharingViolation, [&] { return ClaimSharing(fd, claim, hostPath); });
+  }
+  if (result != dosOk) close(fd);
+  return result;
+}
+
+// The lowest handle not in use; dosTooManyFiles when all are.
+uint16_t FreeHandle(uint16_t& slot) {
+  slot = firstFileHandle;
+  while (slot < handleCount && openFiles[slot].fd >= 0) ++slot;
+  return slot == handleCount ? dosTooManyFiles : dosOk;
+}
+
 uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool truncate,
                     uint16_t& handle) {
   handle = 0;
@@ -125,9 +154,8 @@ uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool tru
   uint16_t error;
   const std::string hostPath = HostPath(path, error);
   if (error != dosOk) return error;
-  uint16_t slot = firstFileHandle;
-  while (slot < handleCount && openFiles[slot].fd >= 0) ++slot;
-  if (slot == handleCount) return dosTooManyFiles;
+  uint16_t slot;
+  if (FreeHandle(slot) != dosOk) return dosTooManyFiles;
 
   OpenFile file;
   file.canRead = claim.read;
@@ -143,17 +171,8 @@ uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool tru
       return dosAccessDenied;
     }
   }
-  struct stat status;
-  if (fstat(file.fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    close(file.fd);
-    return dosAccessDenied;
-  }
-  const uint16_t shared = RetrySharing(
-      dosSharingViolation, [&] { return ClaimSharing(file.fd, claim, hostPath); });
-  if (shared != dosOk) {
-    close(file.fd);
-    return shared;
-  }
+  const uint16_t claimed = ClaimOpenedFile(file.fd, claim, hostPath);
+  if (claimed != dosOk) return claimed;
   if (truncate && ftruncate(file.fd, 0) != 0) {
     ReportHostError("empty", hostPath, errno);
     close(file.fd);
@@ -178,6 +197,32 @@ uint16_t SetRangeLock(OpenFile& file, short type, uint32_t offset, uint32_t leng
   return dosInvalidFunction;
 }
 
+uint16_t LockRange(uint16_t handle, uint32_t offset, uint32_t length, bool shared) {
+  OpenFile* file = FindOpen(handle);
+  if (!file) return dosInvalidHandle;
+  if (length == 0) return dosOk;
+  for (const LockedRange& range : file->locks) {
+    if (Overlap(range, offset, length)) return dosLockViolation;
+  }
+  // A descriptor that is only readable can hold only a read lock: it still keeps writers out.
+  const short type = shared || !file->hostWritable ? F_RDLCK : F_WRLCK;
+  const uint16_t result = RetrySharing(
+      dosLockViolation, [&] { return SetRangeLock(*file, type, offset, length); });
+  if (result == dosOk) file->locks.push_back({offset, length});
+  return result;
+}
+
+uint16_t SetWholeFileLock(OpenFile& file, int operation) {
+  int result;
+  do {
+    result = flock(file.fd, operation | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return dosOk;
+  if (errno == EWOULDBLOCK) return dosLockViolation;
+  ReportHostError("lock", file.hostPath, errno);
+  return dosInvalidFunction;
+}
+
 }  // namespace
 
 uint16_t DosOpen(const std::string& path, uint8_t mode, uint16_t& handle) {
@@ -198,14 +243,19 @@ uint16_t DosClose(uint16_t handle) {
   if (!file) return dosInvalidHandle;
   // Releases the handle's locks and sharing marks. A network share may report only here that
   // written bytes never reached the file: that is the write fault DOS reports when it flushes.
-  const bool written = file->canWrite;
+  // A replacement closed before its commit is thrown away, whatever became of its bytes.
+  const bool written = file->canWrite && file->replaces.empty();
   const std::string hostPath = file->hostPath;
   const int closed = close(file->fd);
   const int error = errno;
+  if (!file->replaces.empty()) {
+    unlink(file->hostPath.c_str());
+    if (file->oldFd >= 0) close(file->oldFd);
+  }
   *file = OpenFile{};
-  if (closed == 0 || error == EINTR) return dosOk;  // after EINTR the descriptor is gone too
-  ReportHostError(written ? "finish writing" : "close", hostPath, error);
-  return written ? dosAccessDenied : dosOk;
+  if (closed == 0 || error == EINTR || !written) return dosOk;  // after EINTR it is closed too
+  ReportHostError("finish writing", hostPath, error);
+  return dosAccessDenied;
 }
 
 uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) {
@@ -284,18 +334,11 @@ uint16_t DosFileLength(uint16_t handle, uint32_t& length) {
 }
 
 uint16_t DosLock(uint16_t handle, uint32_t offset, uint32_t length) {
-  OpenFile* file = FindOpen(handle);
-  if (!file) return dosInvalidHandle;
-  if (length == 0) return dosOk;
-  for (const LockedRange& range : file->locks) {
-    if (Overlap(range, offset, length)) return dosLockViolation;
-  }
-  // A descriptor that is only readable can hold only a read lock: it still keeps writers out.
-  const short type = file->hostWritable ? F_WRLCK : F_RDLCK;
-  const uint16_t result = RetrySharing(
-      dosLockViolation, [&] { return SetRangeLock(*file, type, offset, length); });
-  if (result == dosOk) file->locks.push_back({offset, length});
-  return result;
+  return LockRange(handle, offset, length, false);
+}
+
+uint16_t DosLockShared(uint16_t handle, uint32_t offset, uint32_t length) {
+  return LockRange(handle, offset, length, true);
 }
 
 uint16_t DosUnlock(uint16_t handle, uint32_t offset, uint32_t length) {
@@ -311,6 +354,24 @@ uint16_t DosUnlock(uint16_t handle, uint32_t offset, uint32_t length) {
   return dosLockViolation;
 }
 
+uint16_t DosLockFileShared(uint16_t handle) {
+  OpenFile* file = FindOpen(handle);
+  if (!file) return dosInvalidHandle;
+  if (file->wholeFileLocked) return dosLockViolation;
+  const uint16_t result =
+      RetrySharing(dosLockViolation, [&] { return SetWholeFileLock(*file, LOCK_SH); });
+  file->wholeFileLocked = result == dosOk;
+  return result;
+}
+
+uint16_t DosUnlockFile(uint16_t handle) {
+  OpenFile* file = FindOpen(handle);
+  if (!file) return dosInvalidHandle;
+  if (!file->wholeFileLocked) return dosLockViolation;
+  file->wholeFileLocked = false;
+  return SetWholeFileLock(*file, LOCK_UN);
+}
+
 uint16_t DosDelete(const std::string& path) {
   uint16_t error;
   const std::string hostPath = HostPath(path, error);
@@ -321,4 +382,98 @@ uint16_t DosDelete(const std::string& path) {
     ReportHostError("delete", hostPath, failure);
   }
   return OpenError(failure, hostPath);
+}
+
+namespace {
+
+// A new file beside `target`, named after it with a dot before and a random tail after, so
+// that a leftover of a killed program is plainly not the file itself.
+int CreateBeside(const std::string& target, std::string& created) {
+  static std::mt19937 random{std::random_device{}()};
+  const size_t slash = target.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    created = directory + "." + name + "." + std::to_string(random() % 1000000);
+    const int fd = open(created.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// The old file's permissions and owner go to the new one. Only root may give a file away, so
+// for others the owner stays the creator and the group is kept where the owner may choose it.
+void TakeOverAttributes(int fd, const struct stat& old) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, uid_t(-1), old.st_gid) != 0) {
+    // The new file keeps its creator's group.
+  }
+  fchmod(fd, old.st_mode & 07777);  // after the owner: a change of owner clears set-id bits
+}
+
+// The rename itself reaches the disk only with its directory.
+void CommitDirectory(const std::string& hostPath) {
+  const int directory = open(ParentOf(hostPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory < 0) return;
+  fsync(directory);
+  close(directory);
+}
+
+}  // namespace
+
+uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
+  handle = 0;
+  uint16_t error;
+  std::string target = HostPath(path, error);
+  if (error != dosOk) return error;
+  char resolved[PATH_MAX];
+  if (realpath(target.c_str(), resolved) != nullptr) target = resolved;
+  uint16_t slot;
+  if (FreeHandle(slot) != dosOk) return dosTooManyFiles;
+
+  OpenFile file;
+  file.canWrite = true;
+  file.driveNumber = DriveNumber(path);
+  file.replaces = target;
+  // The old file must take a writer, as it would have to if it were emptied and rewritten.
+  const SharingClaim writeClaim{.write = true};
+  file.oldFd = OpenHost(target, writeClaim, false, file.hostWritable);
+  if (file.oldFd < 0 && errno != ENOENT) return OpenError(errno, target);
+  if (file.oldFd >= 0) {
+    const uint16_t claimed = ClaimOpenedFile(file.oldFd, writeClaim, target);
+    if (claimed != dosOk) return claimed;
+  }
+  file.fd = CreateBeside(target, file.hostPath);
+  if (file.fd < 0) {
+    const int failure = errno;
+    if (!IsOrdinaryHostError(failure)) ReportHostError("create a file beside", target, failure);
+    if (file.oldFd >= 0) close(file.oldFd);
+    return OpenError(failure, target);
+  }
+  file.hostWritable = true;
+  openFiles[slot] = std::move(file);
+  handle = slot;
+  return dosOk;
+}
+
+uint16_t DosCommitReplacement(uint16_t handle) {
+  OpenFile* file = FindOpen(handle);
+  if (!file || file->replaces.empty()) return dosInvalidHandle;
+  struct stat old;
+  if (file->oldFd >= 0 && fstat(file->oldFd, &old) == 0) TakeOverAttributes(file->fd, old);
+  if (fsync(file->fd) != 0) {
+    ReportHostError("put on the disk", file->replaces, errno);
+    DosClose(handle);
+    return dosAccessDenied;
+  }
+  if (rename(file->hostPath.c_str(), file->replaces.c_str()) != 0) {
+    const int failure = errno;
+    if (!IsOrdinaryHostError(failure)) ReportHostError("replace", file->replaces, failure);
+    DosClose(handle);
+    return OpenError(failure, file->replaces);
+  }
+  CommitDirectory(file->replaces);
+  close(file->fd);
+  if (file->oldFd >= 0) close(file->oldFd);
+  *file = OpenFile{};
+  return dosOk;
 }

@@ -40,6 +40,9 @@ uint16_t OpenText(TextFile& file, const std::string& path, TextMode mode, uint8_
     case TextMode::output:
       error = DosOpenOrCreate(path, openWrite | share, true, file.handle);
       break;
+    case TextMode::replace:
+      error = DosCreateReplacement(path, file.handle);
+      break;
     case TextMode::append: {
       error = DosOpenOrCreate(path, openWrite | share, false, file.handle);
       uint32_t end;
@@ -85,20 +88,52 @@ bool TextAtEnd(TextFile& file) {
 uint16_t WriteText(TextFile& file, const std::string& text) {
   if (!file.open || file.mode == TextMode::input) return dosAccessDenied;
   size_t written = 0;
-  while (written < text.size()) {
+  uint16_t error = dosOk;
+  while (error == dosOk && written < text.size()) {
     const uint16_t count = uint16_t(std::min<size_t>(text.size() - written, 0xFFFF));
     uint16_t done = 0;
-    const uint16_t error = DosWrite(file.handle, text.data() + written, count, done);
-    if (error != dosOk) return error;
-    if (done < count) return dosDiskFull;
+    error = DosWrite(file.handle, text.data() + written, count, done);
+    if (error == dosOk && done < count) error = dosDiskFull;
     written += done;
   }
-  return dosOk;
+  if (file.writeError == dosOk) file.writeError = error;
+  return error;
 }
 
-void CloseText(TextFile& file) {
-  if (file.open) DosClose(file.handle);
+uint16_t CloseText(TextFile& file) {
+  uint16_t error = dosOk;
+  if (file.open) {
+    if (file.mode == TextMode::replace && file.writeError == dosOk) {
+      error = DosCommitReplacement(file.handle);
+    } else {
+      DosClose(file.handle);
+      error = file.writeError;
+    }
+  }
   file = TextFile{};
+  return error;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  uint16_t handle;
+  if (DosOpen(path, openRead | shareDenyNone, handle) != dosOk) return false;
+  char block[readAhead];
+  uint16_t done = 0;
+  uint16_t error;
+  while ((error = DosRead(handle, block, readAhead, done)) == dosOk && done > 0) {
+    bytes.append(block, done);
+  }
+  DosClose(handle);
+  return error == dosOk;
+}
+
+uint16_t ReplaceWholeFile(const std::string& path, const std::string& bytes) {
+  TextFile file;
+  const uint16_t error = OpenText(file, path, TextMode::replace, shareCompatibility);
+  if (error != dosOk) return error;
+  WriteText(file, bytes);
+  return CloseText(file);
 }
 
 uint16_t OpenRecords(RecordFile& file, const std::string& path, uint16_t recordLength,
@@ -147,16 +182,28 @@ uint16_t PutRecord(RecordFile& file, uint32_t number, const void* record) {
   return done < file.recordLength ? dosDiskFull : dosOk;
 }
 
-uint16_t LockRecord(RecordFile& file, uint32_t number) {
+namespace {
+
+// A lock call on the bytes of record n.
+uint16_t OnRecordBytes(RecordFile& file, uint32_t number,
+                       uint16_t (*call)(uint16_t handle, uint32_t offset, uint32_t length)) {
   if (!file.open) return dosInvalidHandle;
   if (number == 0) return dosInvalidFunction;
-  return DosLock(file.handle, (number - 1) * file.recordLength, file.recordLength);
+  return call(file.handle, (number - 1) * file.recordLength, file.recordLength);
+}
+
+}  // namespace
+
+uint16_t LockRecord(RecordFile& file, uint32_t number) {
+  return OnRecordBytes(file, number, DosLock);
+}
+
+uint16_t LockRecordShared(RecordFile& file, uint32_t number) {
+  return OnRecordBytes(file, number, DosLockShared);
 }
 
 uint16_t UnlockRecord(RecordFile& file, uint32_t number) {
-  if (!file.open) return dosInvalidHandle;
-  if (number == 0) return dosInvalidFunction;
-  return DosUnlock(file.handle, (number - 1) * file.recordLength, file.recordLength);
+  return OnRecordBytes(file, number, DosUnlock);
 }
 
 uint16_t RecordFileLength(RecordFile& file, uint32_t& bytes) {

@@ -35,6 +35,7 @@ constexpr int lastFrameWaitMs = 1000;
 
 struct Console {
   int fd = -1;
+  std::string path;
   termios original = {};
   bool suspended = false;  // a child program has the terminal
   bool broken = false;     // the terminal is gone (hung up): nothing more is sent
@@ -199,6 +200,12 @@ bool ConsolePath(const std::string& where, std::string& path, bool& required) {
 
 }  // namespace
 
+// A description of its own: the console's is non-blocking, which a shell cannot read from.
+int OpenConsoleForChild() {
+  if (console.fd < 0) return -1;
+  return open(console.path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+}
+
 bool StartConsole(const std::string& where, dev_t lineTerminal) {
   StopConsole();
   std::string path;
@@ -230,6 +237,7 @@ bool StartConsole(const std::string& where, dev_t lineTerminal) {
   }
 
   console.fd = fd;
+  console.path = path;
   console.suspended = false;
   console.broken = false;
   console.painter = ConsolePainter{};
@@ -250,6 +258,7 @@ bool StartConsole(const std::string& where, dev_t lineTerminal) {
   farSide.soundBell = ConsoleBell;
   farSide.childStarts = SuspendConsole;
   farSide.childEnded = ResumeConsole;
+  farSide.openChildTerminal = OpenConsoleForChild;
   ConsoleRefresh(true);
   return true;
 }
@@ -260,6 +269,7 @@ void StopConsole() {
   farSide.soundBell = nullptr;
   farSide.childStarts = nullptr;
   farSide.childEnded = nullptr;
+  farSide.openChildTerminal = nullptr;
   SuspendConsole();
   RemoveSignalRestore(RestoreInSignal);
   close(console.fd);

@@ -182,6 +182,8 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire) {
       return false;
     }
     if (isatty(int(fd)) && !TakeTerminal(line, int(fd))) return false;
+    // The sysop's shell must not inherit the caller's line.
+    fcntl(int(fd), F_SETFD, fcntl(int(fd), F_GETFD) | FD_CLOEXEC);
     return MakeWire(line, int(fd), int(fd), StreamWire::Modem::connection, true, wire);
   }
   int fd = -1;

@@ -17,3 +17,5 @@ void ChildStarts() {
 void ChildEnded() {
   if (farSide.childEnded) farSide.childEnded();
 }
+
+int OpenChildTerminal() { return farSide.openChildTerminal ? farSide.openChildTerminal() : -1; }

@@ -10,6 +10,9 @@ struct FarSide {
   // A child program (the command interpreter) takes over the terminal, then gives it back.
   void (*childStarts)() = nullptr;
   void (*childEnded)() = nullptr;
+  // A descriptor of the terminal a child program runs on, for the child to inherit as its
+  // standard input and output; the caller closes it. -1 when there is none.
+  int (*openChildTerminal)() = nullptr;
 };
 
 extern FarSide farSide;
@@ -18,3 +21,4 @@ void RefreshDisplay(bool now);
 void SoundBell();
 void ChildStarts();
 void ChildEnded();
+int OpenChildTerminal();

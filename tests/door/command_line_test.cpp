@@ -47,8 +47,14 @@ constexpr CommandLineCase commandLineCases[] = {
      "", "", 0, false},
     {"DOORCONF.CFG LOCKED:2400LOCAL", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", true,
      BbsType::PCB14, "", "", 2400, false},
-    // The drop file's name chooses the type when no word does; it is compared exactly.
-    {"DOORCONF.CFG", "c:\\pcb\\door.sys", "DOORCONF.CFG", false, BbsType::PCB14, "", "", 0,
+    // The drop file's name chooses the type when no word does, whatever its case.
+    {"DOORCONF.CFG", "c:\\bbs\\door.sys", "DOORCONF.CFG", false, BbsType::DOORSYS, "", "", 0,
+     false},
+    {"DOORCONF.CFG", "c:\\bbs\\Callinfo.Bbs", "DOORCONF.CFG", false, BbsType::WILDCAT, "", "",
+     0, false},
+    {"DOORCONF.CFG", "c:\\bbs\\dorinfo2.def", "DOORCONF.CFG", false, BbsType::RBBS, "", "", 0,
+     false},
+    {"DOORCONF.CFG", "c:\\pcb\\pcboard.sys", "DOORCONF.CFG", false, BbsType::PCB14, "", "", 0,
      false},
     {"DOORCONF.CFG", "C:\\BBS\\DOOR.SYS", "DOORCONF.CFG", false, BbsType::DOORSYS, "", "", 0,
      false},

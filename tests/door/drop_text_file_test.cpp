@@ -65,6 +65,32 @@ TEST_F(DropText, WritesLinesAndNumbersWithCrLf) {
   EXPECT_EQ(Content("OUT.SYS"), "COM2:\r\n 8 \r\n-1 \r\n 1234567 \r\n555-1234     \r\n");
 }
 
+TEST_F(DropText, CopiedLinesAreByteForByteAndARereadSeesTheEnd) {
+  const std::string longLine(300, 'x');
+  Make("DORINFO1.DEF", "1,rest\r\n" + longLine + "\na\0b  \r\n"s);
+  DropTextFile file;
+  ASSERT_TRUE(file.openForRereading("C:\\DORINFO1.DEF"));
+  float number;
+  file.readItem(number);
+  std::string text;
+  file.copyLine(text);
+  EXPECT_EQ(text, "rest") << "the rest of a line an item stopped in";
+  file.copyLine(text);
+  EXPECT_EQ(text, longLine);
+  EXPECT_EQ(file.lineNumber, 2);
+  EXPECT_FALSE(file.atEnd());
+  file.copyLine(text);
+  EXPECT_EQ(text, "a\0b  "s);
+  EXPECT_TRUE(file.atEnd());
+  EXPECT_FALSE(file.endReached);
+  file.readItem(text);
+  EXPECT_EQ(text, "");
+  file.readItem(number);
+  EXPECT_EQ(number, 0);
+  EXPECT_TRUE(file.endReached);
+  file.close();
+}
+
 TEST_F(DropText, ReadingPastTheEndEndsTheProgram) {
   // The machine runs threads of its own: the child starts afresh rather than as a fork.
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -252,6 +252,7 @@ TEST_F(Pcboard12, ReadAndRewriteInPlaceKeepBytesPastTheRecord) {
 
 TEST_F(Pcboard14, AShortFileReadsZerosAndIsWrittenBackWhole) {
   PcboardRecord record = Pcboard14Record();
+  Put(record, 18, "Local");  // a remote caller would have the port opened, which ends a test
   Make("PCBOARD.SYS", std::string(reinterpret_cast<const char*>(record.data()), 100));
   doorConfig.dropFilePath = "C:\\PCBOARD.SYS";
   ReadPcboard14("", "");

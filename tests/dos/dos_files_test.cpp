@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -362,6 +363,55 @@ TEST_F(DosFiles, LockHeldByAnotherProcessIsRetriedThenFails) {
   CloseRecords(file);
 }
 
+TEST_F(DosFiles, SharedLocksKeepOutOnlyExclusiveOnes) {
+  Make("node.dab", std::string(30, '\0'));
+  SetRetries(0, 0);
+  RecordFile first, second;
+  ASSERT_EQ(OpenRecords(first, "C:\\NODE.DAB", 15, openRead | shareDenyNone), dosOk);
+  ASSERT_EQ(OpenRecords(second, "C:\\NODE.DAB", 15, openReadWrite | shareDenyNone), dosOk);
+  EXPECT_EQ(LockRecordShared(first, 1), dosOk);
+  EXPECT_EQ(LockRecordShared(first, 1), dosLockViolation);  // overlaps its own lock
+  EXPECT_EQ(LockRecordShared(second, 1), dosOk);
+  EXPECT_EQ(UnlockRecord(second, 1), dosOk);
+  EXPECT_EQ(LockRecord(second, 1), dosLockViolation);
+  EXPECT_EQ(UnlockRecord(first, 1), dosOk);
+  EXPECT_EQ(LockRecord(second, 1), dosOk);
+  EXPECT_EQ(LockRecordShared(first, 1), dosLockViolation);
+  EXPECT_EQ(LockRecordShared(first, 2), dosOk);
+  CloseRecords(first);
+  CloseRecords(second);
+}
+
+TEST_F(DosFiles, WholeFileLockWaitsForAnotherProcessesExclusiveOne) {
+  Make("instance.dat", "instances");
+  const std::string hostFile = root + "/instance.dat";
+  OtherProcess bbs([&] {
+    const int fd = open(hostFile.c_str(), O_RDWR);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) _exit(1);
+  });
+  ASSERT_TRUE(bbs.Taken());
+  uint16_t handle, other;
+  ASSERT_EQ(DosOpen("C:\\INSTANCE.DAT", openRead | shareDenyNone, handle), dosOk);
+  SetRetries(2, 1);
+  EXPECT_EQ(DosLockFileShared(handle), dosLockViolation);
+  EXPECT_EQ(DosUnlockFile(handle), dosLockViolation);  // holds none
+  EXPECT_EQ(DosLock(handle, 0, 4), dosOk) << "byte ranges are another kind of lock";
+  EXPECT_EQ(DosUnlock(handle, 0, 4), dosOk);
+
+  SetRetries(100, 1);  // the other process lets go within a few of these
+  bbs.Release();
+  EXPECT_EQ(DosLockFileShared(handle), dosOk);
+  EXPECT_EQ(DosLockFileShared(handle), dosLockViolation);  // one at a time
+  ASSERT_EQ(DosOpen("C:\\INSTANCE.DAT", openRead | shareDenyNone, other), dosOk);
+  EXPECT_EQ(DosLockFileShared(other), dosOk) << "shared locks share";
+  DosClose(other);
+  EXPECT_EQ(DosUnlockFile(handle), dosOk);
+  const int fd = open(hostFile.c_str(), O_RDWR);
+  EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << "all let go";
+  close(fd);
+  DosClose(handle);
+}
+
 TEST_F(DosFiles, SharingModesConflict) {
   Make("shared.dat", "data");
   SetRetries(0, 0);
@@ -414,6 +464,62 @@ TEST_F(DosFiles, SharingModeHoldsAgainstAnotherProcess) {
   node.Finish();
   ASSERT_EQ(DosOpen("C:\\PCBOARD.SYS", openReadWrite | shareDenyNone, handle), dosOk);
   DosClose(handle);
+}
+
+// A replacement takes the old file's place whole, only when committed, and leaves nothing
+// beside it either way.
+TEST_F(DosFiles, ReplacementTakesThePlaceOfTheOldFileWhenCommitted) {
+  Make("bbs/door.sys", "old\r\n");
+  fs::permissions(root + "/bbs/door.sys", fs::perms(0640));
+  fs::create_symlink("bbs/door.sys", root + "/link.sys");
+  const struct {
+    const char* name;
+    const char* dosPath;
+    bool commit;
+    const char* expected;
+  } cases[] = {
+      {"thrown away", "C:\\BBS\\DOOR.SYS", false, "old\r\n"},
+      {"committed, matched without regard to case", "C:\\BBS\\DOOR.SYS", true, "new\r\n"},
+      {"through a symbolic link", "C:\\LINK.SYS", true, "newer\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = Content("bbs/door.sys");
+    TextFile file;
+    ASSERT_EQ(OpenText(file, c.dosPath, TextMode::replace, shareCompatibility), dosOk);
+    EXPECT_EQ(WriteText(file, c.expected), dosOk);
+    EXPECT_EQ(Content("bbs/door.sys"), before) << "untouched until committed";
+    if (c.commit) {
+      EXPECT_EQ(CloseText(file), dosOk);
+    } else {
+      DosClose(file.handle);
+    }
+    EXPECT_EQ(Content("bbs/door.sys"), c.expected);
+    EXPECT_EQ(fs::status(root + "/bbs/door.sys").permissions() & fs::perms::all, fs::perms(0640));
+    EXPECT_TRUE(fs::is_symlink(root + "/link.sys"));
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(root + "/bbs")) files += entry.exists();
+    EXPECT_EQ(files, 1u) << "nothing left beside the file";
+  }
+  EXPECT_EQ(ReplaceWholeFile("C:\\BBS\\NEW.SYS", std::string("a\0b", 3)), dosOk);
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile("C:\\BBS\\NEW.SYS", bytes));
+  EXPECT_EQ(bytes, std::string("a\0b", 3));
+}
+
+TEST_F(DosFiles, ReplacementKeepsTheOldFilesSharingModes) {
+  Make("door.sys", "caller");
+  OtherProcess bbs([] {
+    uint16_t handle;
+    if (DosOpen("C:\\DOOR.SYS", openRead | shareDenyWrite, handle) != dosOk) _exit(1);
+  });
+  ASSERT_TRUE(bbs.Taken());
+  SetRetries(1, 1);
+  EXPECT_EQ(ReplaceWholeFile("C:\\DOOR.SYS", "door"), dosSharingViolation);
+  EXPECT_EQ(Content("door.sys"), "caller");
+  bbs.Finish();
+  EXPECT_EQ(ReplaceWholeFile("C:\\DOOR.SYS", "door"), dosOk);
+  EXPECT_EQ(Content("door.sys"), "door");
 }
 
 }  // namespace

@@ -66,9 +66,10 @@ def console_pty():
     return master, slave, dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
 
 
-def run_door(quillon, drive, tail, console=True, extra=()):
+def run_door(quillon, drive, tail, console=True, extra=(), keyboard=None):
     """Runs quillon with drive C at `drive` and the DOS command tail `tail` (a list of words).
-    Returns the exit code and the Console (None with --console none)."""
+    `keyboard(screen, send)`, when given, runs after each look at the console and may type
+    with send(bytes). Returns the exit code and the Console (None with --console none)."""
     args = [quillon, "--drive", "C:" + drive, *extra]
     if not console:
         result = subprocess.run(args + ["--console", "none", "--", *tail],
@@ -93,6 +94,8 @@ def run_door(quillon, drive, tail, console=True, extra=()):
                 stream.feed(data)
             elif process.poll() is not None:
                 break
+            if keyboard:
+                keyboard(screen, lambda keys: os.write(master, keys))
         else:
             process.kill()
             raise AssertionError("the door did not end in time")

@@ -108,3 +108,65 @@ class FixtureBbs:
 
     def write_log(self, node, *texts, relative=None):
         self.write(relative or f"Pcb/Caller.{node}", caller_log(*texts))
+
+
+def synchronet_node(status, action=0, user=0, connection=0xFFFF, aux=0):
+    """A node.dab record: status, errors, action, useron, connection, misc, aux, extaux."""
+    return struct.pack("<BBBHHHHI", status, 0, action, user, connection, 0, aux, 0)
+
+
+def synchronet_name(alias):
+    """A name.dat record: the alias padded with ETX, then CR LF."""
+    return alias.encode("cp437").ljust(25, b"\x03") + b"\r\n"
+
+
+def synchronet_user(alias, location):
+    """A user.tab record: tab-separated fields, the location tenth, padded to 1000 bytes."""
+    fields = [alias, "Real Name", "", "", "127.0.0.1", "localhost", "", "", "Street 1", location]
+    return ("\t".join(fields) + "\t\r\n").encode("cp437").ljust(1000, b"\x03")
+
+
+def wwiv_instance(user=0, flags=0, loc=65535):
+    """An instance.dat record: number, user, flags, loc, subloc, last_update, modem_speed,
+    inst_started, 80 bytes extra."""
+    return struct.pack("<hhHHHIHI80x", 0, user, flags, loc, 0, 0, 0, 0)
+
+
+def wwiv_name(name, number):
+    """A names.lst entry: the name NUL-padded to 31 bytes, then the user's number."""
+    return struct.pack("<31sH", name.encode("cp437"), number)
+
+
+def text_file(lines, end="\r\n"):
+    """A drop file of text lines, each ended with `end`."""
+    return "".join(line + end for line in lines).encode("cp437")
+
+
+def with_lines(lines, overrides):
+    """`lines` (numbered from 1) with some replaced."""
+    lines = list(lines)
+    for number, text in overrides.items():
+        lines[number - 1] = text
+    return lines
+
+
+# A DOOR.SYS of 52 lines for JANE DOE on node 2, remote on COM1 at 38400 bit/s with ANSI;
+# lines 32 to 52 as a BBS writes them after the 31 the door owns.
+DOOR_SYS = [
+    "COM1:", "38400", "8", "2", "N", "Y", "N", "Y", "N", "JANE DOE", "Springfield, IL",
+    "555-1234", "555-9876", "SECRET", "100", "42", "12/23/26", "2700", "45", "GR", "24", "N",
+    "ABC", "1", "12/31/99", "417", "Z", "3", "5", "12345", "99999",
+] + [f"line {k}" for k in range(32, 52)] + [""]
+
+# A CALLINFO.BBS of 36 lines for JANE DOE, remote on COM1 at 38400 bit/s (speed code 5).
+CALLINFO = [
+    "JANE DOE", "5", "Springfield, IL", "50", "45", "COLOR", "SECRET", "417", "7", "12:34", " ",
+    "ABC", "2", "1.5", "2048", "1024", "555-1234", "12/23/26", "NOVICE", "Z", "CARRIED", "42",
+    "24", "9", "3", "17", "8", "REMOTE", "COM1", "", "14400", "", "", "extra", " ", "last",
+]
+
+# A DORINFO of 13 lines, all upper case, for JANE DOE remote on COM1 at 38400 bit/s.
+DORINFO = [
+    "TEST BBS", "SAM SYSOP", "", "COM1", "38400 BAUD,N,8,1", " 0", "JANE", "DOE",
+    "SPRINGFIELD, IL", "1", "50", "45", "-1",
+]

@@ -50,7 +50,7 @@ TEST_F(CallerInputTest, TheConsoleAnswersAPrompt) {
       {"line mode: backspace takes the last character back", noLimit, 0,
        {Press('a'), Press('b'), Press('\b'), Press('c'), Press('\r')}, "ac", "Go on? ac", 2, 1},
       {"line mode: extended keys never reach the answer", noLimit, 0,
-       {PressExtended(0x3B), Press('x'), PressExtended(scanF10), Press('\r')}, "x", "Go on? x",
+       {PressExtended(0x3B), Press('x'), PressExtended(0x3C), Press('\r')}, "x", "Go on? x",
        2, 1},
       {"control characters and codes above 127 are taken as typed", noLimit, 0,
        {Press('\x01'), Press('\xE9'), Press('\r')}, "\x01\xE9", "Go on? \x01\xE9", 2, 1},
@@ -109,8 +109,7 @@ TEST_F(CallerInputTest, HotKeysToggleTheSwitchesAndRedrawTheStatusLine) {
        " 10:20"},
       {"Alt-N takes over from exit to DOS", {0, 0, 0, -1, 0}, {scanAltN}, {0, 0, 0, 0, -1},
        "()", "N10:20"},
-      {"F5, F8, F10 and F1 do nothing yet", {0, 0, 0, 0, 0}, {scanF5, scanF8, scanF10, 0x3B},
-       {0, 0, 0, 0, 0}, "()", " 10:20"},
+      {"F1 and F2 do nothing", {0, 0, 0, 0, 0}, {0x3B, 0x3C}, {0, 0, 0, 0, 0}, "()", " 10:20"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -222,8 +221,7 @@ TEST_F(CallerInputTest, NobodyTypingForTheKeyboardTimeOutEndsTheDoor) {
       {"300 seconds without a key", morning, singleKey, {After(300)}},
       {"the same across midnight", beforeMidnight, singleKey, {After(300)}},
       {"backspaces and hot keys do not renew the deadline", morning, noLimit,
-       {After(100), Press('\b'), After(100), PressExtended(scanF3), PressExtended(scanF5),
-        After(100)}},
+       {After(100), Press('\b'), After(100), PressExtended(scanF3), After(100)}},
       {"nor in single-key mode", morning, singleKey,
        {After(150), Press('\b'), After(150)}},
       {"a renewed deadline passes too", morning, noLimit,

@@ -1,0 +1,13 @@
+#pragma once
+// DOOR.SYS: one value per line. The reader takes the first 31 lines into the caller session;
+// the writer writes those 31 lines anew (four of them as the old file had them) and keeps every
+// line after them exactly as it was, for the BBS that reads them back.
+#include <string>
+
+#include "dropfiles/drop_text_file.h"
+
+void ReadDoorSys(const std::string& irqOption, const std::string& addressOption);
+void WriteDoorSys();
+
+// Lines 1 to 31 into the caller session; answers the allowance in minutes (line 19).
+float TakeDoorSysLines(DropTextFile& file);

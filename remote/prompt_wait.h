@@ -1,0 +1,22 @@
+#pragma once
+// What one InputAnswer call keeps while it waits, a sysop chat inside it included.
+#include <cstdint>
+#include <string>
+
+struct PromptWait {
+  std::string prompt;  // shown again when a chat ends
+  int lines = 0;
+  int maximumLength = 0;
+  int colour = 0;
+  float deadline = 0;
+  std::string clockShown;  // "HH:MM" and minutes left as the status line shows them
+  float minutesShown = 0;
+
+  bool chatActive = false;
+  int32_t chatStart = 0;  // whole seconds of the day
+  std::string answerBeforeChat;
+  int maximumLengthBeforeChat = 0;
+};
+
+// The prompt, the empty lines after it and the answer so far; then the answer's colour.
+void ShowPrompt(const PromptWait& wait);
