@@ -89,8 +89,9 @@ inline void RunDoor(const std::string& commandTail, const std::vector<DoorFile>&
 // The demo's configuration with the given node status file, status texts and node count.
 inline std::string DoorConfigText(const std::string& nodeStatusPath,
                                   const std::vector<std::string>& statusTexts,
-                                  const std::string& nodeCount) {
-  std::string text = "C:\\PCB\\PCBOARD.SYS\r\nFuzz BBS\r\nAda\r\nLovelace\r\n; door\r\n" +
+                                  const std::string& nodeCount,
+                                  const std::string& dropFilePath = "C:\\PCB\\PCBOARD.SYS") {
+  std::string text = dropFilePath + "\r\nFuzz BBS\r\nAda\r\nLovelace\r\n; door\r\n" +
                      nodeStatusPath + "\r\n";
   for (size_t i = 0; i < 12; ++i) text += (i < statusTexts.size() ? statusTexts[i] : "") + "\r\n";
   text += nodeCount + "\r\n";

@@ -5,8 +5,10 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-from fixture_bbs import STATUS_LETTERS, STATUS_TEXTS, caller_log, door_log_text, node_record, \
-    pcboard12, pcboard14  # noqa: E402
+from fixture_bbs import CALLINFO, DOOR_SYS, DORINFO, STATUS_LETTERS, STATUS_TEXTS, \
+    caller_log, door_log_text, node_record, pcboard12, pcboard14, synchronet_name, \
+    synchronet_node, synchronet_user, text_file, with_lines, wwiv_instance, \
+    wwiv_name  # noqa: E402
 
 DEMO = os.path.join(HERE, "..", "demo")
 
@@ -41,12 +43,35 @@ SEEDS = {
         "pcb12": b"\x01" + pcboard12(),
         "pcb12-com2": b"\x02" + pcboard12({10: b"2400"}),
     },
+    "text_drop_files_fuzz": {
+        "door-sys": b"\x00" + text_file(DOOR_SYS),
+        "door-sys-local": b"\x00" + text_file(with_lines(DOOR_SYS, {1: "COM0:"}), end="\n"),
+        "callinfo": b"\x01" + text_file(CALLINFO),
+        "callinfo-local": b"\x01" + text_file(with_lines(CALLINFO, {28: "LOCAL"})),
+        "dorinfo": b"\x02" + text_file(DORINFO),
+        "dorinfo-local": b"\x02" + text_file(with_lines(DORINFO, {5: "0 BAUD,N,8,1"})),
+    },
     "node_rows_fuzz": {
         "demo": demo("Pcb/Nodes.Dat") + b"".join(b"#LOG#" + demo(f"Pcb/Caller.{k}")
                                                  for k in (1, 2, 3, 4)),
         "fixture": NODES + b"#LOG#" + caller_log(door_log_text("NOTOPEN")) + b"#LOG#"
                    + caller_log("x") + b"#LOG#"
                    + caller_log(door_log_text("OTHER"), door_log_text("LEGENDS")),
+    },
+    "node_boards_fuzz": {
+        "synchronet": b"\x00" + b"#FILE#".join([
+            synchronet_node(3, 8, user=3, aux=1) + synchronet_node(3, 8, user=1, aux=2)
+            + synchronet_node(3, 2, user=2, connection=0xFFFD) + synchronet_node(0)
+            + synchronet_node(5, user=2) + synchronet_node(3, 10, user=9, connection=0),
+            b"[dir]\ndata = ../data/\n",
+            b"[prog:LORD]\nname = Legend of the Red Dragon\n[prog:Q]\nname = Who's Online\n",
+            synchronet_name("JANE DOE") + synchronet_name("Bob") + synchronet_name("Carol"),
+            synchronet_user("JANE DOE", "Home") + synchronet_user("Bob", "Springfield")]),
+        "wwiv": b"\x01" + b"#FILE#".join([
+            wwiv_instance() + wwiv_instance(user=1, flags=1, loc=5)
+            + wwiv_instance(user=7, flags=1, loc=5) + wwiv_instance(user=12, flags=1, loc=3)
+            + wwiv_instance(user=7, flags=0, loc=3) + wwiv_instance(loc=0),
+            wwiv_name("SYSOP", 1) + wwiv_name("DAVE", 7) + wwiv_name("ERIN", 12)]),
     },
     "coded_text_fuzz": {
         "demo": b"\r\n".join(demo("Quillon.Cfg").split(b"\r\n")[1:2]
