@@ -125,6 +125,18 @@ inline std::string NodeRecord(const std::string& status, const std::string& node
   return field(status, 2) + field(node, 2) + field(user, 25) + field(info, 24);
 }
 
+// The parts of `input` between occurrences of `marker`; at least one, maybe empty.
+inline std::vector<std::string> SplitAt(const std::string& input, const std::string& marker) {
+  std::vector<std::string> parts;
+  size_t at = 0;
+  for (;;) {
+    const size_t next = input.find(marker, at);
+    parts.push_back(input.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    if (next == std::string::npos) return parts;
+    at = next + marker.size();
+  }
+}
+
 inline std::string CallerLog(const std::string& text) {
   return (text + std::string(62, ' ')).substr(0, 62) + "\r\n";
 }

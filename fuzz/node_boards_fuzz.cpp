@@ -7,15 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const bool synchronet = data[0] % 2 == 0;
   const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
-  const std::string marker = "#FILE#";
-  std::vector<std::string> parts;
-  size_t at = 0;
-  for (;;) {
-    const size_t next = input.find(marker, at);
-    parts.push_back(input.substr(at, next == std::string::npos ? std::string::npos : next - at));
-    if (next == std::string::npos) break;
-    at = next + marker.size();
-  }
+  const std::vector<std::string> parts = fuzz::SplitAt(input, "#FILE#");
   static const char* const synchronetFiles[] = {"sbbs/ctrl/node.dab", "sbbs/ctrl/main.ini",
                                                 "sbbs/ctrl/xtrn.ini", "sbbs/data/user/name.dat",
                                                 "sbbs/data/user/user.tab"};

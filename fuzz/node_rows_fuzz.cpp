@@ -4,15 +4,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
-  const std::string marker = "#LOG#";
-  std::vector<std::string> parts;
-  size_t at = 0;
-  for (;;) {
-    const size_t next = input.find(marker, at);
-    parts.push_back(input.substr(at, next == std::string::npos ? std::string::npos : next - at));
-    if (next == std::string::npos) break;
-    at = next + marker.size();
-  }
+  const std::vector<std::string> parts = fuzz::SplitAt(input, "#LOG#");
   std::vector<fuzz::DoorFile> files = {
       {"DOOR.CFG", fuzz::DoorConfigText("C:\\PCB\\NODES.DAT",
                                         {"Available", "Browsing", "In a door", "Entering",
