@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -171,7 +170,10 @@ std::string HostPath(const std::string& givenPath, uint16_t& error) {
   }
   char letter = currentDrive;
   size_t pos = 0;
-  if (DriveLetter(dosPath, letter)) pos = 2;
+  if (char named; DriveLetter(dosPath, named)) {
+    letter = named;
+    pos = 2;
+  }
   const MappedDrive* mapped = FindMapped(letter);
   if (!mapped) {
     error = dosInvalidDrive;

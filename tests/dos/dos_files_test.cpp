@@ -131,6 +131,7 @@ TEST_F(DosFiles, MapsDosPathsOntoHostNamesInsideTheDrive) {
       {"C:\\LINK\\msgs.dat", "/link/Msgs.Dat", dosOk},  // a link inside the drive is followed
       {"C:\\LINK\\..\\..\\BBS\\NEWS", "/bbs/news", dosOk},
       {"C:", "", dosOk},
+      {"1:\\BBS", "/1:/BBS", dosOk},  // no drive letter: a name on the current drive
       {"D:\\BBS\\PCBOARD.SYS", nullptr, dosInvalidDrive},
       {"", nullptr, dosFileNotFound},
   };
