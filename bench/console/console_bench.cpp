@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "platform/host/console_paint.h"
+#include "platform/host/console/console_paint.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/host/console_keys.h"
+#include "platform/host/console/console_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "platform/host/console_paint.h"
+#include "platform/host/console/console_paint.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "platform/host/cp437.h"
+#include "platform/host/console/cp437.h"
 
 namespace {
 

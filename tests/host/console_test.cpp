@@ -1,4 +1,4 @@
-#include "platform/host/console.h"
+#include "platform/host/console/console.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host/console_paint.h"
+#include "platform/host/console/console_paint.h"
 #include "platform/pc/bios_keyboard.h"
 #include "platform/pc/board.h"
 #include "platform/pc/cpu.h"

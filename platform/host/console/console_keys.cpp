@@ -1,6 +1,6 @@
-#include "platform/host/console_keys.h"
+#include "platform/host/console/console_keys.h"
 
-#include "platform/host/cp437.h"
+#include "platform/host/console/cp437.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/host/console.h"
+#include "platform/host/console/console.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host/console_keys.h"
-#include "platform/host/console_paint.h"
+#include "platform/host/console/console_keys.h"
+#include "platform/host/console/console_paint.h"
 #include "platform/host/signals.h"
-#include "platform/host/terminfo_keys.h"
+#include "platform/host/console/terminfo_keys.h"
 #include "platform/pc/bios_keyboard.h"
 #include "platform/pc/far_side.h"
 #include "platform/pc/power.h"
