@@ -63,7 +63,11 @@ def console_pty():
     on it with."""
     master, slave = os.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-    return master, slave, dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
+    env = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
+    # The console draws in the locale's charset: nothing from outside may override LANG.
+    env.pop("LC_ALL", None)
+    env.pop("LC_CTYPE", None)
+    return master, slave, env
 
 
 def run_door(quillon, drive, tail, console=True, extra=()):
