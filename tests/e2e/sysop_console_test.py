@@ -5,7 +5,6 @@ import fcntl
 import os
 import select
 import socket
-import struct
 import subprocess
 import sys
 import termios
@@ -14,7 +13,7 @@ import unittest
 
 import pyte
 
-from door_run import RUN_LIMIT, Console, PcScreen
+from door_run import RUN_LIMIT, Console, PcScreen, console_env, resize_terminal, set_terminal_size
 from fixture_bbs import FixtureBbs, node_record, pcboard14
 
 QUILLON = sys.argv.pop(1)
@@ -40,15 +39,12 @@ class TerminalRun:
 
     def __init__(self, bbs, rows, columns, term="xterm-256color", lang="C.UTF-8", rate=None,
                  stderr_on_terminal=False, tail=r"C:\DOOR.CFG"):
-        self.rows, self.columns = rows, columns
         self.master, self.slave = os.openpty()
-        self.set_size(rows, columns)
+        set_terminal_size(self.slave, rows, columns)
         self.screen = PcScreen(columns, rows)
         self.stream = pyte.ByteStream(self.screen)
         self.received = b""
-        env = dict(os.environ, TERM=term, LANG=lang)
-        env.pop("LC_ALL", None)
-        env.pop("LC_CTYPE", None)
+        env = console_env(term, lang)
         args = [QUILLON, "--drive", "C:" + bbs.root]
         self.caller = None
         pass_fds = []
@@ -67,9 +63,6 @@ class TerminalRun:
         if rate:
             door_end.close()
         self.console = SizedConsole(self.screen)
-
-    def set_size(self, rows, columns):
-        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
 
     def pump(self, until, patience=RUN_LIMIT):
         """Draws what the door sends until `until()` holds or the door has ended; False when
@@ -94,16 +87,6 @@ class TerminalRun:
                 elif not data:
                     sources.remove(fd)
         return True
-
-    def resize(self, rows, columns):
-        """The window resized: what the emulator showed is garbled, so only a whole new frame
-        puts it right."""
-        self.rows, self.columns = rows, columns
-        self.set_size(rows, columns)
-        self.screen.resize(rows, columns)
-        for row in range(rows):
-            for column in range(columns):
-                self.screen.buffer[row][column] = self.screen.default_char._replace(data="?")
 
     def finish(self):
         """The exit code, once everything the door sent is drawn."""
@@ -209,7 +192,7 @@ class SysopConsole(unittest.TestCase):
         self.assertTrue(run.pump(lambda: TITLE in console.text()), console.text())
         for rows, columns in [(20, 60), (30, 100)]:
             with self.subTest(size=f"{columns}x{rows}"):
-                run.resize(rows, columns)
+                resize_terminal(run.screen, run.slave, rows, columns)
                 small = rows < 25
                 status_row = 19 if small else 24
                 self.assertTrue(

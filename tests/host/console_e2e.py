@@ -6,13 +6,15 @@ import os
 import re
 import select
 import signal
-import struct
 import subprocess
 import sys
 import termios
 import time
 
 import pyte
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from door_run import console_env, resize_terminal, set_terminal_size  # noqa: E402
 
 PROBE = sys.argv[1]
 PATIENCE = 10.0
@@ -69,14 +71,12 @@ class Run:
     def __init__(self, args, terminal="tty", term="xterm-256color", lang="C.UTF-8", rows=ROWS,
                  columns=COLUMNS):
         self.master, self.slave = os.openpty()
-        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        set_terminal_size(self.slave, rows, columns)
         self.original = termios.tcgetattr(self.slave)
         self.screen = PcScreen(columns, rows)
         self.stream = pyte.ByteStream(self.screen)
         self.received = b""
-        env = dict(os.environ, TERM=term, LANG=lang)
-        env.pop("LC_ALL", None)
-        env.pop("LC_CTYPE", None)
+        env = console_env(term, lang)
         slave = self.slave
         if terminal == "tty":
             def become_session():
@@ -112,13 +112,7 @@ class Run:
         os.write(self.master, data)
 
     def resize(self, rows, columns):
-        """As a terminal window resized: the kernel tells the probe with SIGWINCH. What the
-        emulator showed is garbled, so only a whole new frame puts it right."""
-        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-        self.screen.resize(rows, columns)
-        for row in range(rows):
-            for column in range(columns):
-                self.screen.buffer[row][column] = self.screen.default_char._replace(data="?")
+        resize_terminal(self.screen, self.slave, rows, columns)
         self.received = b""
 
     def text(self, row, column, length):
