@@ -101,9 +101,9 @@ struct Painting {
         consider(caps.forward[column - painter.column]);
         std::string gap;
         if (RewriteGap(row, column, move.size(), gap)) move = gap;
-      } else {
+      } else if (painter.column - column < textColumns) {
         consider(caps.backward[painter.column - column]);
-      }
+      }  // farther back (from just right of the page on a wide terminal): the full address
     } else if (nextRowStart) {
       consider(caps.carriageReturn + caps.down);
     }
