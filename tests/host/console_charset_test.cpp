@@ -1,8 +1,12 @@
 #include "platform/host/console/console_charset.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -71,6 +75,40 @@ TEST(ConsoleCharset, TheLocaleChooses) {
   }
   unsetenv("LC_ALL");
   unsetenv("LANG");
+}
+
+// A locale of the ISO-8859-1 charset, made for the test where localedef and the locale
+// sources are at hand (LOCPATH points glibc at it).
+TEST(ConsoleCharset, ASingleByteLocale) {
+  std::filesystem::path directory = std::filesystem::temp_directory_path() /
+                                    ("quillon-locale-" + std::to_string(getpid()));
+  std::filesystem::create_directories(directory);
+  std::string command = "localedef -i en_US -f ISO-8859-1 " +
+                        (directory / "en_US.ISO-8859-1").string() + " >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) {
+    std::filesystem::remove_all(directory);
+    GTEST_SKIP() << "localedef cannot make an ISO-8859-1 locale here";
+  }
+  setenv("LOCPATH", directory.c_str(), 1);
+  setenv("LC_ALL", "en_US.ISO-8859-1", 1);
+  ConsoleCharset charset = LocaleCharset();
+  unsetenv("LC_ALL");
+  unsetenv("LOCPATH");
+  std::filesystem::remove_all(directory);
+
+  struct Case {
+    uint8_t character;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {0x82, "\xe9"}, {0x9C, "\xa3"}, {0xE1, "\xdf"}, {0xF8, "\xb0"}, {'A', "A"},
+      {0xC4, "-"},    {0xB0, "."},    {0x01, "@"},    {0xFF, " "},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Glyph(charset, c.character), c.bytes) << int(c.character);
+  ASSERT_EQ(charset.typed.size(), 0x80u);
+  EXPECT_EQ(charset.typed[0xE9 - 0x80], 0x82);  // e acute typed
+  EXPECT_EQ(charset.typed[0xA3 - 0x80], 0x9C);  // pound sign
+  EXPECT_EQ(charset.typed[0xA4 - 0x80], 0);     // the currency sign: none in CP437
 }
 
 }  // namespace

@@ -306,6 +306,7 @@ bool StartConsole(const std::string& where, dev_t lineTerminal) {
   console.lastFrame = Clock::time_point{};
   console.keys = MakeKeyDecoder();
   AddTerminfoKeys(console.keys, fd);
+  console.keys.highBytes = console.charset.typed;
 
   if (!registered) {
     registered = true;

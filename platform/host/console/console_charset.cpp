@@ -20,7 +20,8 @@ void Set(ConsoleCharset& charset, int character, const char* bytes, size_t lengt
   charset.lengths[character] = uint8_t(length);
 }
 
-// The glyphs that `codeset` of `locale` has, in its bytes; the rest as stand-ins.
+// The glyphs that the locale's charset has, in its bytes, the rest as stand-ins; and for a
+// charset of single bytes, what the bytes typed from 80h stand for.
 ConsoleCharset FromLocale(locale_t locale) {
   ConsoleCharset charset = AsciiCharset();
   locale_t previous = uselocale(locale);
@@ -29,7 +30,18 @@ ConsoleCharset FromLocale(locale_t locale) {
     char bytes[MB_LEN_MAX];
     std::mbstate_t state{};
     size_t length = std::wcrtomb(bytes, wchar_t(Cp437Glyph(uint8_t(character))), &state);
-    if (length != size_t(-1) && length <= sizeof charset.bytes[0]) Set(charset, character, bytes, length);
+    if (length != size_t(-1) && length <= sizeof charset.bytes[0])
+      Set(charset, character, bytes, length);
+  }
+  if (MB_CUR_MAX == 1) {
+    charset.typed.assign(0x80, 0);
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+      char typed = char(byte);
+      wchar_t codePoint;
+      std::mbstate_t state{};
+      if (std::mbrtowc(&codePoint, &typed, 1, &state) == 1)
+        Cp437FromUnicode(char32_t(codePoint), charset.typed[byte - 0x80]);
+    }
   }
   uselocale(previous);
   return charset;

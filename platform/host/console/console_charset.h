@@ -4,10 +4,14 @@
 // it does not. NUL and FFh are blank cells on the adapter.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct ConsoleCharset {
   char bytes[256][4] = {};
   uint8_t lengths[256] = {};
+  // For a charset of single bytes other than ASCII, the way back for typed text: the CP437
+  // character each byte from 80h stands for (0: none). Empty for UTF-8 and ASCII.
+  std::vector<uint8_t> typed;
 };
 
 ConsoleCharset Utf8Charset();

@@ -3,8 +3,6 @@
 // whole page at its top left. A smaller one shows the rows and columns around the cursor, with
 // the page's last two rows (where programs keep a status line) on its own bottom rows, and says
 // on its bottom row that it is smaller than the page.
-#include <string>
-
 #include "platform/pc/video_memory.h"
 
 // Page 0 as the monitor shows it: its cells and the hardware cursor (off the page: hidden).
