@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -91,7 +94,14 @@ TEST(ConsoleCharset, ASingleByteLocale) {
   }
   setenv("LOCPATH", directory.c_str(), 1);
   setenv("LC_ALL", "en_US.ISO-8859-1", 1);
-  ConsoleCharset charset = LocaleCharset();
+  ConsoleCharset charset;
+  {
+#if defined(__SANITIZE_ADDRESS__)
+    // glibc keeps its copy of LOCPATH for as long as the process lives.
+    __lsan::ScopedDisabler keptByGlibc;
+#endif
+    charset = LocaleCharset();
+  }
   unsetenv("LC_ALL");
   unsetenv("LOCPATH");
   std::filesystem::remove_all(directory);
