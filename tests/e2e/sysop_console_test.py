@@ -63,6 +63,7 @@ class TerminalRun:
         if rate:
             door_end.close()
         self.console = SizedConsole(self.screen)
+        self.finished = False
 
     def pump(self, until, patience=RUN_LIMIT):
         """Draws what the door sends until `until()` holds or the door has ended; False when
@@ -90,6 +91,7 @@ class TerminalRun:
 
     def finish(self):
         """The exit code, once everything the door sent is drawn."""
+        self.finished = True
         try:
             self.pump(lambda: self.process.poll() is not None)
             code = self.process.wait(timeout=RUN_LIMIT)
@@ -106,6 +108,12 @@ class TerminalRun:
                 self.caller.close()
             os.close(self.slave)
             os.close(self.master)
+
+    def abandon(self):
+        """A test that failed before the end: the door is stopped and everything closed."""
+        if not self.finished:
+            self.process.kill()
+            self.finish()
 
     def prompt(self):
         """Where a shell's prompt would come: the cursor, 1-based."""
@@ -127,7 +135,7 @@ class SysopConsole(unittest.TestCase):
 
     def start(self, rows, columns, **options):
         run = TerminalRun(self.bbs, rows, columns, **options)
-        self.addCleanup(lambda: run.process.poll() is None and run.process.kill())
+        self.addCleanup(run.abandon)
         return run
 
     def run_table(self, rows, columns, **options):
@@ -174,11 +182,11 @@ class SysopConsole(unittest.TestCase):
         self.bbs.write("Pcb/PCBoard.Sys", remote_drop_file(b"2400"))
         run = self.start(20, 60, rate=b"2400")
         console = run.console
-        self.assertTrue(run.pump(lambda: "JANE DOE" in console.row(19)), console.text())
-        self.assertTrue(console.row(20).startswith(NOTICE), console.row(20))
         # Eighteen rows of the caller's window, around the cursor under the table.
-        self.assertEqual(console.row(17), LAST_ROW)
-        self.assertEqual(run.prompt(), (18, 1))
+        self.assertTrue(run.pump(lambda: "JANE DOE" in console.row(19)
+                                 and console.row(17) == LAST_ROW and run.prompt() == (18, 1)),
+                        console.text())
+        self.assertTrue(console.row(20).startswith(NOTICE), console.row(20))
         self.assertIsNone(run.process.poll(), "the caller's line still drains")
         self.assertEqual(run.finish(), 0)
         self.assertEqual(console.row(17), LAST_ROW)
@@ -198,9 +206,9 @@ class SysopConsole(unittest.TestCase):
                 self.assertTrue(
                     run.pump(lambda: "?" not in console.text()
                              and "JANE DOE" in console.row(status_row)
+                             and console.row(17 if small else 18) == LAST_ROW
                              and console.row(rows).startswith(NOTICE) == small),
                     console.text())
-                self.assertEqual(console.row(17 if small else 18), LAST_ROW)
         self.assertEqual(run.finish(), 0)
         self.assert_table(console)
         self.assertIn("Quillon Monitor BBS 1.0", console.row(25))
