@@ -37,9 +37,11 @@ struct ModelTerminal {
   bool autoWrap = true;
   int scrolls = 0;
   ModelCell pen;
+  bool backColourErase = false;  // erasing fills with the pen's background, as xterm does
 
-  ModelTerminal(int rows, int columns, char32_t fill = ' ')
-      : rows(rows), columns(columns), cells(size_t(rows), std::vector<ModelCell>(size_t(columns))) {
+  ModelTerminal(int rows, int columns, char32_t fill = ' ', bool backColourErase = false)
+      : rows(rows), columns(columns), cells(size_t(rows), std::vector<ModelCell>(size_t(columns))),
+        backColourErase(backColourErase) {
     for (auto& line : cells)
       for (auto& cell : line) cell.glyph = fill;
   }
@@ -82,6 +84,12 @@ struct ModelTerminal {
     }
   }
 
+  ModelCell Erased() const {
+    ModelCell cell;
+    if (backColourErase) cell.background = pen.background;
+    return cell;
+  }
+
   size_t Csi(std::string_view bytes, size_t at) {
     bool privateMode = at < bytes.size() && bytes[at] == '?';
     if (privateMode) ++at;
@@ -117,10 +125,10 @@ struct ModelTerminal {
       case 'J':
         EXPECT_TRUE(first == 2 || (first == 0 && row == 0 && column == 0)) << "ED " << first;
         for (auto& line : cells)
-          for (auto& cell : line) cell = ModelCell{};
+          for (auto& cell : line) cell = Erased();
         break;
       case 'K':
-        for (int c = column; c < columns; ++c) cells[size_t(row)][size_t(c)] = ModelCell{};
+        for (int c = column; c < columns; ++c) cells[size_t(row)][size_t(c)] = Erased();
         break;
       case 'm':
         for (int code : params) {
@@ -271,7 +279,7 @@ class ConsolePaintTest : public testing::Test {
   ConsoleFrame frame = BlankFrame();
   ConsoleScreen screen;
   ConsolePainter painter;
-  ModelTerminal terminal{30, 80};
+  ModelTerminal terminal{30, 80, ' ', caps.backColourErase};
 };
 
 TEST_F(ConsolePaintTest, OneChangedCellSendsOnlyThatCell) {
@@ -330,7 +338,10 @@ TEST_F(ConsolePaintTest, ReleaseLeavesTheFrameAndTheCursorBelowIt) {
   EXPECT_EQ(terminal.cells[0][0].glyph, U'Q');
   EXPECT_EQ(terminal.cells[24][0].glyph, U'S');
   // Taken again (after a shell), the terminal gets a whole frame.
-  EXPECT_TRUE(Paint().starts_with("\x1b(B\x1b[m\x1b[H\x1b[2J"));
+  // The blanks' colours go before the clear, which fills with them (xterm has bce).
+  const std::string whole = Paint();
+  EXPECT_TRUE(whole.starts_with("\x1b(B\x1b[m")) << whole;
+  EXPECT_LT(whole.find("37;40m"), whole.find("\x1b[H\x1b[2J")) << whole;
   ExpectShows(terminal, caps, charset, screen);
 }
 
@@ -360,7 +371,7 @@ TEST(ConsoleRelease, PromptAfterTheLastTextOnShortTerminals) {
     ConsoleView view = MakeConsoleView(c.rows, c.columns);
     ConsoleScreen screen = Compose(view, frame);
     ConsolePainter painter;
-    ModelTerminal terminal(c.rows, c.columns);
+    ModelTerminal terminal(c.rows, c.columns, ' ', caps.backColourErase);
     std::string out;
     PaintScreen(painter, caps, charset, screen, out);
     PaintRelease(painter, caps, out);
@@ -394,7 +405,7 @@ TEST(ConsolePaint, RandomChangesKeepEveryTerminalInStep) {
         ConsoleView view = MakeConsoleView(size.rows, size.columns);
         ConsoleFrame frame = BlankFrame();
         ConsolePainter painter;
-        ModelTerminal terminal(size.rows, size.columns, U'?');
+        ModelTerminal terminal(size.rows, size.columns, U'?', caps.backColourErase);
         std::mt19937 random(1);
         auto pick = [&random](int n) { return int(random() % unsigned(n)); };
         for (int round = 0; round < 80; ++round) {

@@ -56,6 +56,9 @@ bool AttributeFits(const TerminalCaps& caps, int current, VideoCell cell) {
   return now == wanted;
 }
 
+// A blank in white on black, as a cleared terminal shows it when the clear fills with those.
+constexpr VideoCell clearedCell = {' ', 0x07};
+
 struct Painting {
   ConsolePainter& painter;
   const TerminalCaps& caps;
@@ -146,13 +149,18 @@ struct Painting {
 
   void Paint() {
     bool whole = !painter.drawn || !SameSize(painter.shown, screen);
+    // Where the clear fills with the colours in force, it leaves the page's blanks in white on
+    // black already drawn.
+    bool blanksCleared = false;
     if (whole) {
       out += caps.reset;
+      painter.attribute = -1;
+      blanksCleared = caps.backColourErase && !caps.clearScreen.empty();
+      if (blanksCleared) SetAttribute(clearedCell);
       out += caps.clearScreen;
       bool homed = !caps.clearScreen.empty();
       painter.row = painter.column = homed ? 0 : -1;
       painter.wrapPending = false;
-      painter.attribute = -1;
       painter.cursorHidden = false;
       if (!caps.hideCursor.empty()) {
         out += caps.hideCursor;
@@ -160,9 +168,13 @@ struct Painting {
       }
     }
     for (int row = 0; row < screen.rows; ++row)
-      for (int column = 0; column < screen.columns; ++column)
-        if (whole || !SameCell(painter.shown.cells[row][column], screen.cells[row][column]))
-          PutCell(row, column);
+      for (int column = 0; column < screen.columns; ++column) {
+        const VideoCell cell = screen.cells[row][column];
+        const bool shown = whole ? blanksCleared && Blank(cell.character) &&
+                                       AttributeFits(caps, clearedCell.attribute, cell)
+                                 : SameCell(painter.shown.cells[row][column], cell);
+        if (!shown) PutCell(row, column);
+      }
 
     bool visible = screen.cursorShown;
     if (visible) MoveTo(screen.cursorRow, screen.cursorColumn);

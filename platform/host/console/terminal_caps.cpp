@@ -135,6 +135,7 @@ bool LoadTerminalCaps(const char* name, TerminalCaps& caps, std::string& problem
   caps.autoMargins = Flag("am");
   caps.eatsNewline = Flag("xenl");
   caps.movesInStandout = Flag("msgr");
+  caps.backColourErase = Flag("bce");
   caps.entryLines = Number("lines");
   caps.entryColumns = Number("cols");
   del_curterm(cur_term);

@@ -32,6 +32,7 @@ struct TerminalCaps {
   bool autoMargins = false;       // am: a glyph in the last column moves the cursor on
   bool eatsNewline = false;       // xenl: ...only when the next glyph comes
   bool movesInStandout = true;    // msgr: moving keeps bold, blink and reverse
+  bool backColourErase = false;   // bce: a clear fills with the background colour in force
   int entryLines = 0, entryColumns = 0;  // the entry's size, for a terminal that reports none
 };
 
