@@ -9,9 +9,13 @@ ratio, the time per node and both peak resident memories. Then, on 250 nodes: th
 remote caller receives against the floor's (the text, line ends and a colour sequence only
 where the colour changes), and the CPU share of a run whose line is paced at 115200 bit/s.
 
+Last, the bytes the sysop's console is sent for the demo, against the least that draws its
+final screen.
+
 Goals: whole runs within 2x of the floor, peak RSS under 4 MB at 250 nodes, caller bytes
-within 1.15x, the paced run under 5% of one core."""
+within 1.15x, the paced run under 5% of one core, console bytes within 1.3x."""
 import os
+import shutil
 import socket
 import statistics
 import subprocess
@@ -22,6 +26,9 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "e2e"))
 from fixture_bbs import FixtureBbs, door_log_text, node_record, pcboard14  # noqa: E402
+from door_session import DoorSession  # noqa: E402
+
+DEMO = Path(__file__).resolve().parents[2] / "demo"
 
 SIZES = (250, 10000)
 TIME = "/usr/bin/time"  # GNU time: a small parent, so the peak is the program's own
@@ -93,6 +100,35 @@ def remote_run(quillon, bbs, extra=(), words=()):
     return received, cpu, time.perf_counter() - start
 
 
+def console_bytes(quillon):
+    """Bytes the console sends to an 80x27 xterm-256color for the demo, and the least that
+    draws its final screen: per row a cursor move and the text up to its last non-blank cell,
+    and a colour sequence where the colour changes."""
+    root = tempfile.mkdtemp(prefix="quillon-bench-")
+    try:
+        shutil.copytree(DEMO, root, dirs_exist_ok=True)
+        session = DoorSession(quillon, root, [r"C:\QUILLON.CFG"], remote=False)
+        sent = bytearray()
+        feed = session.console_stream.feed
+        session.console_stream.feed = lambda data: (sent.extend(data), feed(data))
+        session.finish()
+        least, colour = 0, None
+        for row in session.screen.buffer.values():
+            cells = [row[x] for x in range(session.screen.columns)]
+            while cells and cells[-1].data == " " and cells[-1].bg == "default":
+                cells.pop()
+            if cells:
+                least += len("\x1b[25;1H")
+            for cell in cells:
+                if (cell.fg, cell.bg) != colour:
+                    colour = (cell.fg, cell.bg)
+                    least += len("\x1b[1;33;40m")
+                least += len(cell.data.encode())
+        return len(sent), least
+    finally:
+        shutil.rmtree(root)
+
+
 def main():
     if not os.path.exists(TIME):
         raise SystemExit(f"{TIME} is needed (Debian package time)")
@@ -134,6 +170,10 @@ def main():
         bbs.cleanup()
     print(f"paced 115200 bit/s, 250 nodes: CPU {statistics.median(shares) * 100:.1f}% of one "
           f"core over {wall:.2f} s")
+
+    sent, least = console_bytes(quillon)
+    print(f"console bytes for the demo: {sent} against {least} for its final screen "
+          f"({sent / least:.2f}x)")
 
 
 if __name__ == "__main__":

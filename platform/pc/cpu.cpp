@@ -59,7 +59,7 @@ void TakeInterruptsAndClock(LockHolder& lock) {
 // One wait for an event, at most until `until`.
 void WaitForEvent(Clock::time_point until) {
   LockHolder lock(Lock());
-  until = std::min(until, UartsNextDeadline(Flag()));
+  until = std::min(until, std::max(UartsNextDeadline(Flag()), Clock::now() + uartPaceBatch));
   wakeSignal.wait_until(lock, until, [] { return wakePending; });
   wakePending = false;
 }
