@@ -3,7 +3,7 @@
 #include "platform/host/host_options.h"
 #include "platform/host/program.h"
 #include "platform/host/signals.h"
-#include "platform/host/wire_line.h"
+#include "platform/host/wire/line.h"
 #include "platform/pc/board.h"
 #include "platform/pc/power.h"
 

@@ -18,9 +18,9 @@
 #include <thread>
 
 #include "platform/host/signals.h"
-#include "platform/host/wire_line.h"
-#include "platform/host/wire_stream.h"
-#include "platform/host/wire_termios.h"
+#include "platform/host/wire/line.h"
+#include "platform/host/wire/stream.h"
+#include "platform/host/wire/terminal_modes.h"
 #include "platform/pc/board.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/io_bus.h"

@@ -1,4 +1,4 @@
-#include "platform/host/wire_stream.h"
+#include "platform/host/wire/stream.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "platform/host/wire_termios.h"
+#include "platform/host/wire/terminal_modes.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/uart8250.h"
 

@@ -1,4 +1,4 @@
-#include "platform/host/wire_line.h"
+#include "platform/host/wire/line.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "platform/host/signals.h"
-#include "platform/host/wire_termios.h"
+#include "platform/host/wire/terminal_modes.h"
 #include "platform/pc/power.h"
 #include "platform/pc/uart8250.h"
 

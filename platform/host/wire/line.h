@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/wire_stream.h"
+#include "platform/host/wire/stream.h"
 
 // Opens the line without starting it; `wire` stays empty for "none". False, with a message
 // on stderr, when it cannot be opened.
