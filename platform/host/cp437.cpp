@@ -37,6 +37,10 @@ constexpr char16_t glyphs[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+}  // namespace
+
+char32_t Cp437Glyph(uint8_t character) { return glyphs[character]; }
+
 void AppendUtf8(std::string& out, char32_t codePoint) {
   if (codePoint < 0x80) {
     out += char(codePoint);
@@ -49,10 +53,6 @@ void AppendUtf8(std::string& out, char32_t codePoint) {
     out += char(0x80 | (codePoint & 0x3F));
   }
 }
-
-}  // namespace
-
-char32_t Cp437Glyph(uint8_t character) { return glyphs[character]; }
 
 void AppendCellGlyph(std::string& out, uint8_t character) {
   // NUL and the non-breaking space FFh are blank cells on the adapter.

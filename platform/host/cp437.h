@@ -7,6 +7,9 @@
 // The Unicode character the adapter shows for a CP437 byte.
 char32_t Cp437Glyph(uint8_t character);
 
+// A character of the Basic Multilingual Plane in UTF-8.
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 // The byte the terminal is sent for a cell: its glyph in UTF-8. 00h and FFh show as a blank.
 void AppendCellGlyph(std::string& out, uint8_t character);
 

@@ -10,7 +10,7 @@ namespace {
 
 struct Expected {
   OptionsOutcome outcome = OptionsOutcome::run;
-  std::string line = "none";
+  std::string line = {};
   std::string console = {};
   bool pace = false;
   double clockRate = 1;

@@ -13,8 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/console.h"
 #include "platform/host/signals.h"
+#include "platform/host/wire/listen_wait.h"
+#include "platform/host/wire/telnet.h"
 #include "platform/host/wire/terminal_modes.h"
+#include "platform/host/wire/utf8_caller.h"
+#include "platform/pc/far_side.h"
 #include "platform/pc/power.h"
 #include "platform/pc/uart8250.h"
 
@@ -26,6 +31,11 @@ std::unique_ptr<StreamWire> attachedLine;
 SavedTerminal lineTerminal;  // what raw mode replaced, put back at the end and on a crash
 
 dev_t lineDevice = 0;        // the terminal device of a line that is a terminal
+
+LineOptions runOptions;      // the run's, from OpenCallerLine
+bool lineNamed = false;      // --line named the line: a handed-over connection does not count
+int listener = -1;           // listen:, until its caller came
+uint16_t listenPort = 0;
 
 void RestoreLineTerminal() { RestoreTerminal(lineTerminal); }
 
@@ -78,35 +88,46 @@ int Connect(const std::string& line, const std::string& hostAndPort) {
   return fd;
 }
 
-int Listen(const std::string& line, const std::string& portText) {
-  long port = 0;
-  if (!ParseNumber(portText, 0, 65535, port)) {
+// The listening socket of listen:PORT; stderr says where it waits.
+int OpenListener(const std::string& line, const std::string& portText, uint16_t& port) {
+  long number = 0;
+  if (!ParseNumber(portText, 0, 65535, number)) {
     Fail(line, "expected listen:PORT");
     return -1;
   }
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   int yes = 1;
-  setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_port = htons(uint16_t(port));
+  address.sin_port = htons(uint16_t(number));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener, 1) != 0 ||
-      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(fd, 1) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     Fail(line, std::strerror(errno));
-    close(listener);
+    close(fd);
     return -1;
   }
-  std::fprintf(stderr, "quillon: waiting for a caller on 127.0.0.1:%u\n",
-               unsigned(ntohs(address.sin_port)));
-  int fd = -1;
-  do fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) Fail(line, std::strerror(errno));
-  close(listener);  // one caller
+  port = ntohs(address.sin_port);
+  std::fprintf(stderr, "quillon: waiting for a caller on 127.0.0.1:%u\n", unsigned(port));
   return fd;
+}
+
+// The filters the options ask for; `telnetByLine` is what the kind of line implies.
+void AddFilters(StreamWire& wire, const LineOptions& options, bool telnetByLine, bool negotiate) {
+  const bool telnet = options.telnet == TelnetChoice::on ||
+                      (options.telnet == TelnetChoice::byLine && telnetByLine);
+  if (telnet) wire.AddFilter(std::make_unique<TelnetFraming>(negotiate));
+  if (options.utf8) wire.AddFilter(std::make_unique<Utf8Caller>());
+}
+
+// A connection accepted on listen:, or an empty wire when nobody called.
+void TakeCaller(int fd, std::unique_ptr<StreamWire>& wire, const LineOptions& options) {
+  if (fd < 0) return;
+  wire = std::make_unique<StreamWire>(fd, fd, StreamWire::Modem::connection, true);
+  AddFilters(*wire, options, true, true);
 }
 
 bool OpenDevice(const std::string& line, std::unique_ptr<StreamWire>& wire) {
@@ -137,15 +158,58 @@ void FinishLine() {
   RemoveSignalRestore(RestoreLineTerminal);
 }
 
+void StartAttachedLine() {
+  SetHangupHandler(StreamWire::HangUpAll);
+  attachedLine->Start();
+  AddPowerOffRoutine(FinishLine);
+}
+
+// A descriptor of the process that can be a caller's connection.
+bool CallerDescriptor(int32_t handle, bool& socket) {
+  struct stat status;
+  if (handle < 0 || fstat(handle, &status) != 0) return false;
+  socket = S_ISSOCK(status.st_mode);
+  return socket || isatty(handle);
+}
+
+dev_t TerminalOf(int fd) {
+  struct stat status;
+  return isatty(fd) && fstat(fd, &status) == 0 ? status.st_rdev : 0;
+}
+
+bool HandOver(int com, int32_t handle, bool telnet) {
+  if (lineNamed) return true;  // the command line's --line wins
+  if (!telnet) {
+    std::fprintf(stderr, "quillon: the caller is on a serial port: name its device with --line\n");
+    return false;
+  }
+  bool socket = false;
+  const bool inherited = CallerDescriptor(handle, socket);
+  const std::string line = inherited ? "fd:" + std::to_string(handle) : "stdio";
+  // The caller's terminal is theirs alone: a console drawn there would take their keys.
+  const dev_t terminal = TerminalOf(inherited ? handle : STDIN_FILENO);
+  if (terminal != 0 && terminal == ConsoleTerminal()) StopConsole();
+  // A telnet socket is framed by default; the BBS has negotiated, so the door only answers.
+  LineOptions options = runOptions;
+  if (options.telnet == TelnetChoice::byLine)
+    options.telnet = socket ? TelnetChoice::on : TelnetChoice::off;
+  if (!OpenLine(line, attachedLine, options)) return false;
+  AttachWire(com, *attachedLine);
+  StartAttachedLine();
+  return true;
+}
+
 }  // namespace
 
-bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire) {
+bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire,
+              const LineOptions& options) {
   wire.reset();
   if (line == "none") return true;
   if (line == "stdio") {
     if (isatty(STDIN_FILENO)) TakeTerminal(STDIN_FILENO);
     wire = std::make_unique<StreamWire>(STDIN_FILENO, STDOUT_FILENO,
                                         StreamWire::Modem::connection, false);
+    AddFilters(*wire, options, false, false);
     return true;
   }
   if (line.rfind("fd:", 0) == 0) {
@@ -158,27 +222,55 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire) {
     // The sysop's shell must not inherit the caller's line.
     fcntl(int(fd), F_SETFD, fcntl(int(fd), F_GETFD) | FD_CLOEXEC);
     wire = std::make_unique<StreamWire>(int(fd), int(fd), StreamWire::Modem::connection, true);
+    AddFilters(*wire, options, false, false);
+    return true;
+  }
+  if (line.rfind("listen:", 0) == 0) {
+    uint16_t port = 0;
+    const int fd = OpenListener(line, line.substr(7), port);
+    if (fd < 0) return false;
+    TakeCaller(WaitForCaller(fd, port, options.listenWait), wire, options);
+    close(fd);  // one caller
+    return true;
+  }
+  if (line.find('/') != std::string::npos) {
+    if (!OpenDevice(line, wire)) return false;
+    AddFilters(*wire, options, false, false);
     return true;
   }
   int fd = -1;
   if (line.rfind("tcp:", 0) == 0) fd = Connect(line, line.substr(4));
-  else if (line.rfind("listen:", 0) == 0) fd = Listen(line, line.substr(7));
-  else if (line.find('/') != std::string::npos) return OpenDevice(line, wire);
   else Fail(line, "expected stdio, fd:N, tcp:HOST:PORT, listen:PORT, a device path or none");
   if (fd < 0) return false;
   wire = std::make_unique<StreamWire>(fd, fd, StreamWire::Modem::connection, true);
+  AddFilters(*wire, options, false, false);
   return true;
 }
 
 dev_t LineTerminal() { return lineDevice; }
 
-bool AttachLine(const std::string& line, bool pace) {
-  SetUartPace(pace);
-  if (!OpenLine(line, attachedLine)) return false;
-  if (!attachedLine) return true;
-  SetHangupHandler(StreamWire::HangUpAll);
+bool OpenCallerLine(const std::string& line, const LineOptions& options) {
+  runOptions = options;
+  lineNamed = !line.empty();
+  SetUartPace(options.pace);
+  if (line.rfind("listen:", 0) == 0) {
+    listener = OpenListener(line, line.substr(7), listenPort);
+    return listener >= 0;
+  }
+  return OpenLine(lineNamed ? line : "none", attachedLine, options);
+}
+
+void AttachCallerLine() {
+  farSide.handOverLine = HandOver;
+  if (listener >= 0) {
+    SetHangupHandler(StreamWire::HangUpAll);  // a hang-up signal ends the wait
+    TakeCaller(WaitForCaller(listener, listenPort, runOptions.listenWait), attachedLine,
+               runOptions);
+    close(listener);  // one caller
+    listener = -1;
+    if (!attachedLine) SetHangupHandler(nullptr);
+  }
+  if (!attachedLine) return;
   AttachWireOnOpen(*attachedLine);
-  attachedLine->Start();
-  AddPowerOffRoutine(FinishLine);
-  return true;
+  StartAttachedLine();
 }
