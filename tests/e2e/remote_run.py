@@ -37,17 +37,24 @@ class RemoteRun:
         self.bytes_after_hang_up = 0
 
 
-def run_remote(quillon, drive, tail, extra=(), hang_up_after=None):
+def run_remote(quillon, drive, tail, extra=(), hang_up_after=None, line="fd", prepare=None):
     """Runs quillon with drive C at `drive` and the DOS command tail `tail`. With
     `hang_up_after` (a byte count) the caller hangs up once it has received that many bytes:
-    it shuts its side of the connection and reads on until the door's end closes it."""
+    it shuts its side of the connection and reads on until the door's end closes it.
+    `line`: "fd" names the caller's descriptor with --line fd:N; "inherited" passes it without
+    naming it; "stdio" makes it the door's standard input and output, unnamed too.
+    `prepare(fd)`, when given, runs before the door starts with the descriptor's number."""
     caller, door_end = socket.socketpair()
     master, slave, env = console_pty()
-    args = [quillon, "--drive", "C:" + drive, "--line", f"fd:{door_end.fileno()}", *extra,
+    named = ["--line", f"fd:{door_end.fileno()}"] if line == "fd" else []
+    if prepare:
+        prepare(door_end.fileno())
+    args = [quillon, "--drive", "C:" + drive, *named, *extra,
             "--console", os.ttyname(slave), "--", *tail]
-    process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+    stdio = door_end if line == "stdio" else subprocess.DEVNULL
+    process = subprocess.Popen(args, stdin=stdio, stdout=stdio,
                                stderr=subprocess.PIPE, env=env, start_new_session=True,
-                               pass_fds=[door_end.fileno()])
+                               pass_fds=[] if line == "stdio" else [door_end.fileno()])
     door_end.close()
     run = RemoteRun()
     screen = PcScreen(COLUMNS, ROWS)
