@@ -30,15 +30,15 @@ class Door32Sys(unittest.TestCase):
         return self.bbs.read("NODE2/DOOR32.SYS")
 
     def test_the_caller_on_a_handed_over_descriptor_or_standard_io(self):
-        for line, handle in (("inherited", None), ("stdio", "-1")):
-            with self.subTest(line):
+        for stdio, handle in ((False, None), (True, "-1")):
+            with self.subTest("stdio" if stdio else "inherited"):
                 written = {}
 
                 def prepare(fd):
                     written["before"] = self.write_drop_file({2: handle or str(fd)})
 
-                run = run_remote(QUILLON, self.bbs.root, [r"C:\DOOR.CFG"], line=line,
-                                 prepare=prepare)
+                run = run_remote(QUILLON, self.bbs.root, [r"C:\DOOR.CFG"], stdio=stdio,
+                                 name_line=False, prepare=prepare)
                 self.assertEqual(run.code, 0, run.console.text())
                 self.assertIn("Who's on Test BBS", run.caller.view.row(1))
                 self.assertIn(OWN_NODE, run.caller.view.row(4))
