@@ -30,8 +30,10 @@ class Door32Sys(unittest.TestCase):
         return self.bbs.read("NODE2/DOOR32.SYS")
 
     def test_the_caller_on_a_handed_over_descriptor_or_standard_io(self):
-        for stdio, handle in ((False, None), (True, "-1")):
-            with self.subTest("stdio" if stdio else "inherited"):
+        # Handle 3 is closed when the door starts, and then the number of a descriptor the door
+        # opens for itself (its console): that is no caller's line.
+        for stdio, handle in ((False, None), (True, "-1"), (True, "3")):
+            with self.subTest(handle=handle or "inherited"):
                 written = {}
 
                 def prepare(fd):

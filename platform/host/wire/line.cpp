@@ -1,6 +1,7 @@
 #include "platform/host/wire/line.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "platform/host/console.h"
 #include "platform/host/signals.h"
@@ -36,6 +38,9 @@ LineOptions runOptions;      // the run's, from OpenCallerLine
 bool lineNamed = false;      // --line named the line: a handed-over connection does not count
 int listener = -1;           // listen:, until its caller came
 uint16_t listenPort = 0;
+// The sockets and terminals the process started with, before the host opened any of its own:
+// the only descriptors a handle may name.
+std::set<int> inheritedDescriptors;
 
 void RestoreLineTerminal() { RestoreTerminal(lineTerminal); }
 
@@ -164,12 +169,25 @@ void StartAttachedLine() {
   AddPowerOffRoutine(FinishLine);
 }
 
-// A descriptor of the process that can be a caller's connection.
-bool CallerDescriptor(int32_t handle, bool& socket) {
+bool CallerDescriptor(int fd, bool& socket) {
   struct stat status;
-  if (handle < 0 || fstat(handle, &status) != 0) return false;
+  if (fd < 0 || fstat(fd, &status) != 0) return false;
   socket = S_ISSOCK(status.st_mode);
-  return socket || isatty(handle);
+  return socket || isatty(fd);
+}
+
+void NoteInheritedDescriptors() {
+  DIR* open = opendir("/proc/self/fd");
+  if (!open) return;
+  while (const dirent* entry = readdir(open)) {
+    char* end = nullptr;
+    const long fd = std::strtol(entry->d_name, &end, 10);
+    bool socket = false;
+    if (*end == '\0' && end != entry->d_name && fd != dirfd(open) &&
+        CallerDescriptor(int(fd), socket))
+      inheritedDescriptors.insert(int(fd));
+  }
+  closedir(open);
 }
 
 dev_t TerminalOf(int fd) {
@@ -179,12 +197,9 @@ dev_t TerminalOf(int fd) {
 
 bool HandOver(int com, int32_t handle, bool telnet) {
   if (lineNamed) return true;  // the command line's --line wins
-  if (!telnet) {
-    std::fprintf(stderr, "quillon: the caller is on a serial port: name its device with --line\n");
-    return false;
-  }
+  if (!telnet) return false;  // a serial port is named by a device path alone
   bool socket = false;
-  const bool inherited = CallerDescriptor(handle, socket);
+  const bool inherited = inheritedDescriptors.count(handle) && CallerDescriptor(handle, socket);
   const std::string line = inherited ? "fd:" + std::to_string(handle) : "stdio";
   // The caller's terminal is theirs alone: a console drawn there would take their keys.
   const dev_t terminal = TerminalOf(inherited ? handle : STDIN_FILENO);
@@ -252,6 +267,7 @@ dev_t LineTerminal() { return lineDevice; }
 bool OpenCallerLine(const std::string& line, const LineOptions& options) {
   runOptions = options;
   lineNamed = !line.empty();
+  if (!lineNamed) NoteInheritedDescriptors();
   SetUartPace(options.pace);
   if (line.rfind("listen:", 0) == 0) {
     listener = OpenListener(line, line.substr(7), listenPort);
