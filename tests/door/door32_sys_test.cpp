@@ -41,10 +41,7 @@ class Door32Sys : public DoorTest {
   }
   void Read(const std::string& content) {
     Make("DOOR32.SYS", content);
-    DropTextFile file;
-    ASSERT_TRUE(file.openInput("C:\\DOOR32.SYS"));
-    allowance = TakeDoor32Lines(file);
-    file.close();
+    allowance = TakeLinesOf("DOOR32.SYS", TakeDoor32Lines);
   }
   float allowance = 0;
 };
