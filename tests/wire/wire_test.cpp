@@ -109,12 +109,13 @@ std::unique_ptr<StreamWire> TcpLine(FarEnd& far) {
   return wire;
 }
 
-std::unique_ptr<StreamWire> ListenLine(FarEnd& far) {
+// Telnet framing off unless asked for: the bytes of the line as they are.
+std::unique_ptr<StreamWire> ListenLine(FarEnd& far,
+                                       const LineOptions& options = {.telnet = TelnetChoice::off}) {
   uint16_t port = FreeLoopbackPort();
   std::unique_ptr<StreamWire> wire;
-  std::thread waiting([&] {
-    EXPECT_TRUE(OpenLine("listen:" + std::to_string(port), wire, {.telnet = TelnetChoice::off}));
-  });
+  std::thread waiting(
+      [&] { EXPECT_TRUE(OpenLine("listen:" + std::to_string(port), wire, options)); });
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
@@ -150,7 +151,7 @@ struct LineKind {
 const LineKind lineKinds[] = {
     {"socketpair fd", SocketPairLine},
     {"tcp", TcpLine},
-    {"listen", ListenLine},
+    {"listen", [](FarEnd& far) { return ListenLine(far); }},
     {"pty device path", PtyLine},
 };
 
@@ -242,21 +243,9 @@ TEST_F(WireTest, FiltersStandBetweenTheDescriptorAndTheUart) {
 }
 
 TEST_F(WireTest, ListenOpensTelnetAndGivesUpWhenNobodyCalls) {
-  FarEnd far;
   {
-    uint16_t port = FreeLoopbackPort();
-    std::unique_ptr<StreamWire> wire;
-    std::thread waiting([&] { EXPECT_TRUE(OpenLine("listen:" + std::to_string(port), wire)); });
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    while (far.fd < 0) {
-      far.fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      if (connect(far.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        far.HangUp();
-    }
-    waiting.join();
+    FarEnd far;
+    auto wire = ListenLine(far, {});
     ASSERT_TRUE(wire);
     Attach(*wire);
     EXPECT_EQ(ReadFar(far.fd, 12),
