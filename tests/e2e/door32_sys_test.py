@@ -22,7 +22,9 @@ class Door32Sys(unittest.TestCase):
     def setUp(self):
         self.bbs = FixtureBbs()
         self.addCleanup(self.bbs.cleanup)
-        self.bbs.write_config(drop_file=r"C:\NODE2\door32.sys", node_count="3")
+        # FFh (a non-breaking space in CP437) in a status text shows the telnet framing.
+        self.bbs.write_config(drop_file=r"C:\NODE2\door32.sys", node_count="3",
+                              texts={"D": "In a\u00a0door"})
         self.bbs.write_nodes([node_record("D", f"{k:2}", f"USER {k}", "") for k in (1, 2, 3)])
 
     def write_drop_file(self, overrides):
@@ -30,9 +32,12 @@ class Door32Sys(unittest.TestCase):
         return self.bbs.read("NODE2/DOOR32.SYS")
 
     def test_the_caller_on_a_handed_over_descriptor_or_standard_io(self):
+        """A handed-over socket speaks telnet (FFh leaves doubled); standard input and output
+        is a clean byte stream."""
         # Handle 3 is closed when the door starts, and then the number of a descriptor the door
         # opens for itself (its console): that is no caller's line.
-        for stdio, handle in ((False, None), (True, "-1"), (True, "3")):
+        for stdio, handle, node_3 in ((False, None, b"In a\xff\xffdoor"),
+                                      (True, "-1", b"In a\xffdoor"), (True, "3", b"In a\xffdoor")):
             with self.subTest(handle=handle or "inherited"):
                 written = {}
 
@@ -44,7 +49,7 @@ class Door32Sys(unittest.TestCase):
                 self.assertEqual(run.code, 0, run.console.text())
                 self.assertIn("Who's on Test BBS", run.caller.view.row(1))
                 self.assertIn(OWN_NODE, run.caller.view.row(4))
-                self.assertEqual(run.caller.view.row(5), run.console.row(5))
+                self.assertEqual(run.caller.received.count(node_3), 2, "nodes 1 and 3")
                 self.assertIn("Jdoe", run.console.row(24))
                 self.assertIn("38400", run.console.row(24))
                 self.assertEqual(self.bbs.read("NODE2/DOOR32.SYS"), written["before"])
