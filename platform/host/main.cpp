@@ -1,7 +1,7 @@
 #include <chrono>
 
 #include "platform/dos/dos.h"
-#include "platform/host/console.h"
+#include "platform/host/console/console.h"
 #include "platform/host/host_options.h"
 #include "platform/host/program.h"
 #include "platform/host/signals.h"

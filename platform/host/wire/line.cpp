@@ -15,7 +15,7 @@
 #include <cstring>
 #include <set>
 
-#include "platform/host/console.h"
+#include "platform/host/console/console.h"
 #include "platform/host/signals.h"
 #include "platform/host/wire/listen_wait.h"
 #include "platform/host/wire/telnet.h"
