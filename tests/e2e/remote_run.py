@@ -17,11 +17,12 @@ class RemoteRun:
         self.bytes_after_hang_up = 0
 
 
-def run_remote(quillon, drive, tail, extra=(), hang_up_after=None):
+def run_remote(quillon, drive, tail, extra=(), hang_up_after=None, **line):
     """Runs quillon with drive C at `drive` and the DOS command tail `tail`. With
     `hang_up_after` (a byte count) the caller hangs up once it has received that many bytes:
-    it shuts its side of the connection and reads on until the door's end closes it."""
-    session = DoorSession(quillon, drive, tail, extra=extra)
+    it shuts its side of the connection and reads on until the door's end closes it. `line`:
+    how DoorSession gives the door its caller."""
+    session = DoorSession(quillon, drive, tail, extra=extra, **line)
     run = RemoteRun()
     try:
         received = session.caller.received

@@ -334,6 +334,11 @@ bool StartConsole(const std::string& where, dev_t lineTerminal) {
   return true;
 }
 
+dev_t ConsoleTerminal() {
+  struct stat status;
+  return console.fd >= 0 && fstat(console.fd, &status) == 0 ? status.st_rdev : 0;
+}
+
 void StopConsole() {
   if (console.fd < 0) return;
   farSide.refreshDisplay = nullptr;
