@@ -183,7 +183,7 @@ void AttachWireOnOpen(Wire& wire);
 void SetUartPace(bool on);
 // A waiting machine wakes for a paced transmitter at most once in this time and lets it catch
 // up, so a fast line costs one wake-up a batch of characters instead of one a character.
-constexpr std::chrono::milliseconds uartPaceBatch{2};
+constexpr std::chrono::milliseconds uartPaceBatch{4};
 
 // For the CPU (machine lock held, except UartsNeedClock, a lock-free check): at safe points
 // while some UART waits on time, and in waits for its next deadline. `serviceChance`: the
