@@ -5,6 +5,7 @@
 #include "platform/pc/bios_keyboard.h"
 #include "platform/pc/bios_video.h"
 #include "platform/pc/board.h"
+#include "platform/pc/cga_status.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/far_side.h"
 #include "platform/pc/io_bus.h"
@@ -135,6 +136,18 @@ TEST_F(BiosTest, ScrollMovesEveryCellOfTheRectangleAndNoOther) {
         ASSERT_EQ(cell.attribute, expected.attribute) << row << "," << column;
       }
   }
+}
+
+// Memory and the port space are given back as zero pages on reset, not cleared by hand.
+TEST_F(BiosTest, AResetLeavesNoMemoryOrPortOfTheRunBefore) {
+  PokeByte(0x1000, 0x0000, 0xAA);
+  PokeByte(0x9FFF, 0x000F, 0x55);
+  MapPorts(0x300, 8, cgaStatus);
+  ResetMachine();
+  EXPECT_EQ(PeekByte(0x1000, 0x0000), 0);
+  EXPECT_EQ(PeekByte(0x9FFF, 0x000F), 0);
+  EXPECT_EQ(In(0x300), 0xFF) << "an unmapped port";
+  EXPECT_EQ(ReadVideoCell(0, 0, 0).attribute, 0x07) << "video memory as the BIOS leaves it";
 }
 
 TEST_F(BiosTest, TeletypeBelRingsWithoutMovingTheCursor) {
