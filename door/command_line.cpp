@@ -28,6 +28,7 @@ struct BbsTypeWord {
 constexpr BbsTypeWord bbsTypeWords[] = {
     {"LOCAL", BbsType::LOCAL},     {"PCB121", BbsType::PCB121}, {"PCB122", BbsType::PCB122},
     {"DOORSYS", BbsType::DOORSYS}, {"RBBS", BbsType::RBBS},     {"WILDCAT", BbsType::WILDCAT},
+    {"DOOR32", BbsType::DOOR32},
 };
 
 }  // namespace
@@ -61,6 +62,7 @@ BbsType BbsTypeOfDropFile(const std::string& path) {
   if (name.ends_with("DOOR.SYS")) type = BbsType::DOORSYS;
   if (name.ends_with("CALLINFO.BBS")) type = BbsType::WILDCAT;
   if (name.find("DORINFO") != std::string::npos) type = BbsType::RBBS;
+  if (name.ends_with("DOOR32.SYS")) type = BbsType::DOOR32;
   return type;
 }
 

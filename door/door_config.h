@@ -7,7 +7,7 @@
 #include "platform/dos/text_file.h"
 
 // Which drop-file layout is read at start-up and written back at exit.
-enum class BbsType { LOCAL, PCB14, PCB121, PCB122, DOORSYS, WILDCAT, RBBS };
+enum class BbsType { LOCAL, PCB14, PCB121, PCB122, DOORSYS, WILDCAT, RBBS, DOOR32 };
 
 struct DoorConfig {
   std::string dropFilePath;     // configuration line 1

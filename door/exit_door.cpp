@@ -24,7 +24,8 @@ void WriteDropFile() {
     case BbsType::DOORSYS: WriteDoorSys(); break;
     case BbsType::WILDCAT: WriteCallinfoBbs(); break;
     case BbsType::RBBS: WriteDorinfo(); break;
-    case BbsType::LOCAL: break;  // no BBS wrote a file
+    case BbsType::LOCAL: break;   // no BBS wrote a file
+    case BbsType::DOOR32: break;  // read-only by convention
   }
 }
 

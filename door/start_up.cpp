@@ -9,6 +9,7 @@
 #include "door/pc_colours.h"
 #include "dropfiles/caller_session.h"
 #include "dropfiles/callinfo_bbs.h"
+#include "dropfiles/door32_sys.h"
 #include "dropfiles/door_sys.h"
 #include "dropfiles/dorinfo.h"
 #include "dropfiles/pcboard_sys.h"
@@ -91,6 +92,7 @@ void ReadDropFile() {
     case BbsType::DOORSYS: ReadDoorSys(irq, address); break;
     case BbsType::WILDCAT: ReadCallinfoBbs(irq, address); break;
     case BbsType::RBBS: ReadDorinfo(irq, address); break;
+    case BbsType::DOOR32: ReadDoor32Sys(irq, address); break;
   }
 }
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/console_keys.h"
+#include "platform/host/console/console_keys.h"
 
 // No key a terminal sends is longer.
 constexpr size_t maxWaiting = 16;

@@ -50,6 +50,16 @@ SEEDS = {
         "callinfo-local": b"\x01" + text_file(with_lines(CALLINFO, {28: "LOCAL"})),
         "dorinfo": b"\x02" + text_file(DORINFO),
         "dorinfo-local": b"\x02" + text_file(with_lines(DORINFO, {5: "0 BAUD,N,8,1"})),
+        # As the end-to-end tests' DOOR32.SYS: a telnet caller, and one at the keyboard.
+        "door32-telnet": b"\x03" + text_file(["2", "-1", "38400", "Mystic BBS 1.12", "417",
+                                              "Jane Doe", "Jdoe", "110", "45", "1", "2"]),
+        "door32-local": b"\x03" + text_file(["0", "0", "0", "Mystic BBS 1.12", "417",
+                                             "Jane Doe", "Jdoe", "110", "45", "1", "2"]),
+    },
+    "telnet_fuzz": {
+        "negotiation": b"\x01\xff\xfb\x01\xff\xfd\x03\xff\xfb\x00\xff\xfd\x00hello\r\n",
+        "subnegotiation": b"\x00\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0ab\xff\xffc\r\x00d",
+        "refusals": b"\x01\xff\xfd\x18\xff\xfb\x27\xff\xfe\x01\xff\xfc\x03x",
     },
     "node_rows_fuzz": {
         "demo": demo("Pcb/Nodes.Dat") + b"".join(b"#LOG#" + demo(f"Pcb/Caller.{k}")

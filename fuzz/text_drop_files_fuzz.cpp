@@ -1,11 +1,11 @@
 // The drop files of text lines, read at start-up and written back at the end: the first byte
-// chooses DOOR.SYS, CALLINFO.BBS or DORINFO, the rest is the file.
+// chooses DOOR.SYS, CALLINFO.BBS, DORINFO or DOOR32.SYS (read only), the rest is the file.
 #include "fuzz/door_harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  static const char* const names[] = {"DOOR.SYS", "CALLINFO.BBS", "DORINFO1.DEF"};
-  const std::string name = names[data[0] % 3];
+  static const char* const names[] = {"DOOR.SYS", "CALLINFO.BBS", "DORINFO1.DEF", "DOOR32.SYS"};
+  const std::string name = names[data[0] % 4];
   const std::string dropFile(reinterpret_cast<const char*>(data + 1), size - 1);
   fuzz::RunDoor("C:\\DOOR.CFG",
                 {{"DOOR.CFG", fuzz::DoorConfigText("C:\\PCB\\NODES.DAT", {"Available"}, "2",

@@ -1,5 +1,6 @@
 #include "remote/status_line.h"
 
+#include <cstring>
 #include <string>
 
 #include "door/door_config.h"
@@ -10,6 +11,7 @@
 #include "output/output_state.h"
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
+#include "platform/pc/memory.h"
 #include "remote/remote_channel.h"
 #include "screen/text_window.h"
 
@@ -101,15 +103,91 @@ void DrawDoorRow() {
   PadToColumn(lastColumn);
 }
 
+// Everything the two rows show.
+struct StatusFields {
+  bool fileSharing = false;
+  float nodeNumber = 0;
+  bool local = false;
+  int32_t baudRate = 0;
+  std::string userName;
+  float printerOn = 0, pageBell = 0, callerAlarm = 0, graphicsMode = 0, minutesLeft = 0;
+  std::string doorName, doorVersion, startTime;
+  float exitToDos = 0, sysopNext = 0;
+  std::string clock;
+
+  bool operator==(const StatusFields&) const = default;
+};
+
+StatusFields CurrentFields() {
+  const CallerSession& s = callerSession;
+  return {doorConfig.fileSharing, s.nodeNumber, LocalSession(), s.baudRate, s.userName,
+          s.printerOn, s.pageBell, s.callerAlarm, s.graphicsMode, s.minutesLeft,
+          doorConfig.doorName, doorConfig.doorVersion, s.startTime, s.exitToDos, s.sysopNext,
+          TimeOfDayText().substr(0, 5)};
+}
+
+// Where a row of the window starts in video memory, and how many bytes its cells take.
+const uint8_t* RowCells(const TextWindow& window, int row) {
+  return RealPointer(window.videoSegment,
+                     uint16_t(window.pageOffset + (row * window.screenColumns + window.left) * 2));
+}
+
+size_t RowBytes(const TextWindow& window) { return size_t(window.right - window.left + 1) * 2; }
+
+// The status window's cells, row by row.
+std::string WindowCells(const TextWindow& window) {
+  std::string cells;
+  for (int row = window.top; row <= window.bottom; ++row)
+    cells.append(reinterpret_cast<const char*>(RowCells(window, row)), RowBytes(window));
+  return cells;
+}
+
+bool CellsAsSaved(const TextWindow& window, const std::string& saved) {
+  const size_t width = RowBytes(window);
+  size_t at = 0;
+  for (int row = window.top; row <= window.bottom; ++row, at += width)
+    if (at + width > saved.size() || std::memcmp(RowCells(window, row), &saved[at], width) != 0)
+      return false;
+  return true;
+}
+
+// What the last drawing showed and left behind. Drawing the same fields again over the same
+// cells and window state would write exactly what is there, so it is left out: the status line
+// is drawn before every printed text.
+struct StatusDrawn {
+  bool valid = false;
+  StatusFields fields;
+  TextWindow window;
+  std::string cells;
+};
+
+StatusDrawn drawn;
+
+const TextWindow* StatusWindowRecord() {
+  int16_t status;
+  return SelectWindow(StatusWindow, status);
+}
+
+bool UnchangedSinceDrawn(const StatusFields& fields) {
+  const TextWindow* window = StatusWindowRecord();
+  return drawn.valid && window && fields == drawn.fields && *window == drawn.window &&
+         CellsAsSaved(*window, drawn.cells);
+}
+
 }  // namespace
 
 void DrawStatusLine() {
   int16_t row, column, status;
   GetWindowCursor(outputState.currentWindow, row, column, status);
-  HideLocalCursor();
-  outputState.currentWindow = StatusWindow;
-  DrawCallerRow();
-  DrawDoorRow();
+  const StatusFields fields = CurrentFields();
+  if (!UnchangedSinceDrawn(fields)) {
+    HideLocalCursor();
+    outputState.currentWindow = StatusWindow;
+    DrawCallerRow();
+    DrawDoorRow();
+    const TextWindow* window = StatusWindowRecord();
+    drawn = window ? StatusDrawn{true, fields, *window, WindowCells(*window)} : StatusDrawn{};
+  }
   ShowLocalCursor();
   outputState.currentWindow = CallerWindow;
   SetWindowCursor(CallerWindow, row, column, status);

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/host/wire_stream.h"
+#include "platform/host/wire/stream.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/uart8250.h"
 

@@ -16,19 +16,27 @@ constexpr char usage[] =
     "\n"
     "Host options (a value follows as the next argument or after '='):\n"
     "  --line WIRE      the wire of the COM port the drop file names: stdio, fd:N,\n"
-    "                   tcp:HOST:PORT, listen:PORT, a serial device path, or none (default)\n"
+    "                   tcp:HOST:PORT, listen:PORT, a serial device path, or none (default,\n"
+    "                   unless a DOOR32.SYS hands over the caller's connection)\n"
     "  --console WHERE  the sysop's screen and keyboard: tty, a terminal device path, or none\n"
     "                   (default: the controlling terminal, when there is one)\n"
     "  --drive L:DIR    DOS drive L lives in the host directory DIR (repeatable)\n"
     "  --pace           the UART keeps the programmed line speed\n"
     "  --clock-rate N   the DOS clock runs N times as fast as the host's (1 to 1000), for\n"
     "                   trying time limits and time-outs without waiting for them\n"
+    "  --telnet, --no-telnet\n"
+    "                   telnet framing on the line, or none (default: on for listen: and for a\n"
+    "                   handed-over telnet socket, off for every other line)\n"
+    "  --utf8           the caller's terminal speaks UTF-8, not code page 437\n"
+    "  --listen-wait S  how long listen: waits for its caller, in seconds (default 60)\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n"
     "\n"
     "The rest of the arguments, joined by single blanks, is the DOS command tail.\n";
 
-enum class OptionName { line, console, drive, pace, clockRate, help, version };
+enum class OptionName {
+  line, console, drive, pace, clockRate, telnet, noTelnet, utf8, listenWait, help, version
+};
 
 struct Option {
   std::string_view text;
@@ -40,6 +48,8 @@ constexpr Option options[] = {
     {"--line", OptionName::line, true},       {"--console", OptionName::console, true},
     {"--drive", OptionName::drive, true},     {"--pace", OptionName::pace, false},
     {"--clock-rate", OptionName::clockRate, true},
+    {"--telnet", OptionName::telnet, false},  {"--no-telnet", OptionName::noTelnet, false},
+    {"--utf8", OptionName::utf8, false},      {"--listen-wait", OptionName::listenWait, true},
     {"--help", OptionName::help, false},      {"--version", OptionName::version, false},
 };
 
@@ -84,6 +94,18 @@ OptionsOutcome SetClockRate(std::string_view value, HostOptions& hostOptions) {
   return OptionsOutcome::run;
 }
 
+constexpr double longestListenWait = 86400;
+
+OptionsOutcome SetListenWait(std::string_view value, HostOptions& hostOptions) {
+  const std::string given(value);
+  char* end = nullptr;
+  const double seconds = std::strtod(given.c_str(), &end);
+  if (end == given.c_str() || *end != '\0' || !(seconds > 0 && seconds <= longestListenWait))
+    return Fail("--listen-wait " + given + ": expected seconds, more than 0 and at most 86400");
+  hostOptions.listenWait = seconds;
+  return OptionsOutcome::run;
+}
+
 }  // namespace
 
 OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& hostOptions) {
@@ -125,6 +147,13 @@ OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& hostOptions)
       case OptionName::pace: hostOptions.pace = true; break;
       case OptionName::clockRate:
         if (SetClockRate(value, hostOptions) != OptionsOutcome::run)
+          return OptionsOutcome::exitError;
+        break;
+      case OptionName::telnet: hostOptions.telnet = TelnetChoice::on; break;
+      case OptionName::noTelnet: hostOptions.telnet = TelnetChoice::off; break;
+      case OptionName::utf8: hostOptions.utf8 = true; break;
+      case OptionName::listenWait:
+        if (SetListenWait(value, hostOptions) != OptionsOutcome::run)
           return OptionsOutcome::exitError;
         break;
       case OptionName::help:

@@ -6,13 +6,17 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/host/wire/line.h"
 
 struct HostOptions {
-  std::string line = "none";    // the wire of the COM port the drop file names
+  std::string line;             // the wire of the COM port the drop file names; empty: none named
   std::string console;          // "tty", a terminal device path, or "none"; empty = choose
   std::vector<DosDrive> drives;
   bool pace = false;            // keep the programmed line speed
   double clockRate = 1;         // DOS seconds per host second
+  TelnetChoice telnet = TelnetChoice::byLine;
+  bool utf8 = false;            // the caller's terminal speaks UTF-8
+  double listenWait = 60;       // seconds listen: waits for its caller
   std::string commandTail;
 };
 

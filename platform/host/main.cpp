@@ -1,9 +1,11 @@
+#include <chrono>
+
 #include "platform/dos/dos.h"
-#include "platform/host/console.h"
+#include "platform/host/console/console.h"
 #include "platform/host/host_options.h"
 #include "platform/host/program.h"
 #include "platform/host/signals.h"
-#include "platform/host/wire_line.h"
+#include "platform/host/wire/line.h"
 #include "platform/pc/board.h"
 #include "platform/pc/power.h"
 
@@ -22,9 +24,16 @@ int main(int argc, char** argv) {
   // unless one is named.
   std::string console = options.console;
   if (console.empty() && options.line == "stdio") console = "none";
-  // The line first: waiting for a caller on listen: is said before the console draws.
-  if (!AttachLine(options.line, options.pace)) return 2;
+  LineOptions line;
+  line.pace = options.pace;
+  line.telnet = options.telnet;
+  line.utf8 = options.utf8;
+  line.listenWait = std::chrono::milliseconds(long(options.listenWait * 1000));
+  // The line first, so that the console keeps off the caller's terminal; a listen: caller is
+  // waited for with the console showing it.
+  if (!OpenCallerLine(options.line, line)) return 2;
   if (!StartConsole(console, LineTerminal())) PowerOff(2);
+  AttachCallerLine();
   ProgramEntry();
   DosTerminate(0);
 }

@@ -14,7 +14,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using LockHolder = std::unique_lock<std::recursive_mutex>;
 
-InterruptHandler vectors[256];
+// Read and written by the program's thread alone (interrupts are taken on it too), so an INT
+// needs no lock; atomic all the same, as the rest of the CPU state is.
+std::atomic<InterruptHandler> vectors[256];
 
 std::recursive_mutex& Lock() {
   static std::recursive_mutex lock;
@@ -37,7 +39,7 @@ bool Flag() { return interruptFlag.load(std::memory_order_relaxed); }
 // with the flag clear and without the lock, so far-side threads go on while it runs.
 void TakeInterrupts(LockHolder& lock) {
   while (Flag() && InterruptRequested()) {
-    InterruptHandler handler = vectors[AcknowledgeInterrupt()];
+    InterruptHandler handler = vectors[AcknowledgeInterrupt()].load(std::memory_order_relaxed);
     interruptFlag.store(false, std::memory_order_relaxed);
     lock.unlock();
     Registers regs;
@@ -59,7 +61,7 @@ void TakeInterruptsAndClock(LockHolder& lock) {
 // One wait for an event, at most until `until`.
 void WaitForEvent(Clock::time_point until) {
   LockHolder lock(Lock());
-  until = std::min(until, UartsNextDeadline(Flag()));
+  until = std::min(until, std::max(UartsNextDeadline(Flag()), Clock::now() + uartPaceBatch));
   wakeSignal.wait_until(lock, until, [] { return wakePending; });
   wakePending = false;
 }
@@ -67,18 +69,15 @@ void WaitForEvent(Clock::time_point until) {
 }  // namespace
 
 InterruptHandler GetVector(uint8_t number) {
-  MachineGuard guard;
-  return vectors[number];
+  return vectors[number].load(std::memory_order_relaxed);
 }
 
 void SetVector(uint8_t number, InterruptHandler handler) {
-  MachineGuard guard;
-  vectors[number] = handler;
+  vectors[number].store(handler, std::memory_order_relaxed);
 }
 
 void ClearVectors() {
-  MachineGuard guard;
-  for (auto& vector : vectors) vector = nullptr;
+  for (auto& vector : vectors) vector.store(nullptr, std::memory_order_relaxed);
 }
 
 void Interrupt(uint8_t number, Registers& regs) { CallHandler(GetVector(number), regs); }

@@ -19,3 +19,7 @@ void ChildEnded() {
 }
 
 int OpenChildTerminal() { return farSide.openChildTerminal ? farSide.openChildTerminal() : -1; }
+
+bool HandOverLine(int com, int32_t handle, bool telnet) {
+  return farSide.handOverLine && farSide.handOverLine(com, handle, telnet);
+}

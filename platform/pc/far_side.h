@@ -1,6 +1,7 @@
 #pragma once
 // What the machine asks of the host that runs it. Each hook may be left empty: then nothing
 // is shown or heard, as on a PC without a monitor.
+#include <cstdint>
 
 struct FarSide {
   // Show video memory. `now` asks for a frame whatever the frame-rate limit says.
@@ -13,6 +14,10 @@ struct FarSide {
   // A descriptor of the terminal a child program runs on, for the child to inherit as its
   // standard input and output; the caller closes it. -1 when there is none.
   int (*openChildTerminal)() = nullptr;
+  // The program was given its caller's connection as a handle of the host's (a number its
+  // starter passed on) for COM `com`, a telnet session when `telnet`, else a serial port; from
+  // the port's open on, COM `com` talks through it. False when the host has no line for it.
+  bool (*handOverLine)(int com, int32_t handle, bool telnet) = nullptr;
 };
 
 extern FarSide farSide;
@@ -22,3 +27,5 @@ void SoundBell();
 void ChildStarts();
 void ChildEnded();
 int OpenChildTerminal();
+// False without a host to ask.
+bool HandOverLine(int com, int32_t handle, bool telnet);

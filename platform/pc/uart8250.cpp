@@ -18,6 +18,9 @@ using TimePoint = SteadyClock::time_point;
 // latch undefined.
 constexpr uint16_t powerOnDivisor = 1;
 constexpr int overrunCharacterTimes = 2;
+// How late a paced transmitter may be serviced and still catch up: a batch, and the host's
+// lateness in waking the machine after it.
+constexpr auto paceCatchUp = 5 * uartPaceBatch;
 
 bool pace = false;            // guarded by the machine lock
 Wire* wireOnOpen = nullptr;   // guarded by the machine lock
@@ -130,8 +133,10 @@ void Uart8250::WriteThr(uint8_t value) {
   auto now = SteadyClock::now();
   if (pace) {
     // THR moves on once the shift register has sent the byte before, so a program that
-    // answers THRE within a character time keeps the line busy at exactly its rate.
-    auto start = std::max(now, shiftEmptyAt);
+    // answers THRE within a character time keeps the line busy at exactly its rate. One that
+    // answers late because the machine slept through a batch of character times catches up
+    // from when the byte before went out: the line keeps its rate on average.
+    auto start = shiftEmptyAt >= now - paceCatchUp ? shiftEmptyAt : now;
     shiftEmptyAt = start + CharacterTime(divisor, lcr);
     if (start > now) thrEmptyAt = start;
   }

@@ -181,6 +181,9 @@ void AttachWireOnOpen(Wire& wire);
 
 // --pace: THRE comes back one character time after a THR write, as on a real line.
 void SetUartPace(bool on);
+// A waiting machine wakes for a paced transmitter at most once in this time and lets it catch
+// up, so a fast line costs one wake-up a batch of characters instead of one a character.
+constexpr std::chrono::milliseconds uartPaceBatch{4};
 
 // For the CPU (machine lock held, except UartsNeedClock, a lock-free check): at safe points
 // while some UART waits on time, and in waits for its next deadline. `serviceChance`: the

@@ -16,10 +16,7 @@ class Callinfo : public DoorTest {
  protected:
   void Read(const std::string& content) {
     Make("CALLINFO.BBS", content);
-    DropTextFile file;
-    ASSERT_TRUE(file.openInput("C:\\CALLINFO.BBS"));
-    allowance = TakeCallinfoLines(file);
-    file.close();
+    allowance = TakeLinesOf("CALLINFO.BBS", TakeCallinfoLines);
   }
   std::string WriteBack(float minutes) {
     SetTimeOfDay(12, 0, 30);

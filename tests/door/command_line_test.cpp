@@ -66,6 +66,14 @@ constexpr CommandLineCase commandLineCases[] = {
      false},
     {"DOORCONF.CFG DOORSYS", "C:\\RBBS\\DORINFO1.DEF", "DOORCONF.CFG", true, BbsType::DOORSYS,
      "", "", 0, false},
+    {"DOORCONF.CFG", "/srv/bbs/node1/door32.sys", "DOORCONF.CFG", false, BbsType::DOOR32, "",
+     "", 0, false},
+    {"DOORCONF.CFG", "C:\\DORINFO\\DOOR32.SYS", "DOORCONF.CFG", false, BbsType::DOOR32, "", "",
+     0, false},
+    {"DOORCONF.CFG DOOR32 WILDCAT", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", true,
+     BbsType::DOOR32, "", "", 0, false},
+    {"DOORCONF.CFG DOORSYS", "C:\\BBS\\DOOR32.SYS", "DOORCONF.CFG", true, BbsType::DOORSYS, "",
+     "", 0, false},
 };
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};

@@ -27,10 +27,7 @@ class DoorSys : public DoorTest {
  protected:
   void Read(const std::string& content) {
     Make("DOOR.SYS", content);
-    DropTextFile file;
-    ASSERT_TRUE(file.openInput("C:\\DOOR.SYS"));
-    allowance = TakeDoorSysLines(file);
-    file.close();
+    allowance = TakeLinesOf("DOOR.SYS", TakeDoorSysLines);
   }
   // The door's exit with `minutes` left on the clock.
   std::vector<std::string> WriteBack(float minutes) {

@@ -15,10 +15,7 @@ class Dorinfo : public DoorTest {
  protected:
   void Read(const std::string& content) {
     Make("DORINFO1.DEF", content);
-    DropTextFile file;
-    ASSERT_TRUE(file.openInput("C:\\DORINFO1.DEF"));
-    allowance = TakeDorinfoLines(file);
-    file.close();
+    allowance = TakeLinesOf("DORINFO1.DEF", TakeDorinfoLines);
   }
   float allowance = 0;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dropfiles/caller_session.h"
+#include "dropfiles/drop_text_file.h"
 
 // Lines from 1; `overrides` replaces lines by number, past the end too (the gap is empty).
 inline std::vector<std::string> WithLines(std::vector<std::string> lines,
@@ -41,4 +42,13 @@ inline void ExpectConnection(const ConnectionCase& c) {
   EXPECT_EQ(callerSession.comPort, c.comPort);
   EXPECT_EQ(callerSession.dataBits, c.dataBits);
   EXPECT_EQ(callerSession.graphicsMode, c.graphicsMode);
+}
+
+// The file C:\`name` (already made) read by a reader's line taker; the allowance it found.
+inline float TakeLinesOf(const std::string& name, float (*takeLines)(DropTextFile&)) {
+  DropTextFile file;
+  EXPECT_TRUE(file.openInput("C:\\" + name));
+  const float allowance = takeLines(file);
+  file.close();
+  return allowance;
 }

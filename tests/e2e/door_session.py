@@ -30,10 +30,12 @@ class CallerSide:
 
 class DoorSession:
     def __init__(self, quillon, drive, tail, remote=True, extra=(), env=None, cwd=None,
-                 stdio=False):
+                 stdio=False, name_line=True, prepare=None):
         """Starts quillon with drive C at `drive` and the DOS command tail `tail`, in the host
         folder `cwd`, with `env` added to its environment. With `stdio` the caller is on the
-        door's standard input and output (--line stdio) instead of an inherited descriptor."""
+        door's standard input and output (--line stdio) instead of an inherited descriptor.
+        Without `name_line` the door is not told where its caller is (no --line), as a
+        DOOR32.SYS door; `prepare(fd)` runs first with the inherited descriptor's number."""
         self.master, self.slave, console_env = console_pty()
         env = dict(console_env, **(env or {}))
         self.caller_socket = None
@@ -42,11 +44,13 @@ class DoorSession:
         door_in = door_out = subprocess.DEVNULL
         if remote:
             self.caller_socket, door_end = socket.socketpair()
+            if prepare:
+                prepare(door_end.fileno())
             if stdio:
-                args += ["--line", "stdio"]
+                args += ["--line", "stdio"] if name_line else []
                 door_in = door_out = door_end
             else:
-                args += ["--line", f"fd:{door_end.fileno()}"]
+                args += ["--line", f"fd:{door_end.fileno()}"] if name_line else []
                 pass_fds = [door_end.fileno()]
         self.process = subprocess.Popen([*args, "--", *tail], stdin=door_in,
                                         stdout=door_out, stderr=subprocess.PIPE,

@@ -90,15 +90,16 @@ class RemoteCaller(unittest.TestCase):
         self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), pcboard14_written_back(before))
 
     def test_signals_from_the_bbs_are_hang_ups(self):
-        # At 2400 bit/s on a paced line the table (460 bytes) takes two seconds; each signal
-        # comes at a random moment of it.
+        # At 2400 bit/s on a paced line the table (310 bytes) takes more than a second; each
+        # signal comes at a random moment of it.
         moments = random.Random(14)
         before = remote_drop_file(rate=b"2400")
         for number in (signal.SIGINT, signal.SIGINT, signal.SIGINT, signal.SIGTERM,
                        signal.SIGHUP):
-            after = moments.randrange(1, 440)
+            after = moments.randrange(1, 250)
             with self.subTest(signal=number.name, after=after):
                 run = self.run_caller(before, extra=("--pace",), signal_after=(number, after))
+                self.assertIsNotNone(run.hung_up_at, "the signal came before the door ended")
                 self.assertLess(run.ended_at - run.hung_up_at, 2.0, "the door noticed at once")
                 self.assertIn("Carrier Dropped...", run.console.rows(), run.console.text())
                 self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), pcboard14_written_back(before))

@@ -18,15 +18,15 @@ class RemoteRun:
         self.bytes_after_hang_up = 0
 
 
-def run_remote(quillon, drive, tail, extra=(), hang_up_after=None, signal_after=None):
+def run_remote(quillon, drive, tail, extra=(), hang_up_after=None, signal_after=None, **line):
     """Runs quillon with drive C at `drive` and the DOS command tail `tail`. With
     `hang_up_after` (a byte count) the caller hangs up once it has received that many bytes:
     it shuts its side of the connection and reads on until the door's end closes it. With
     `signal_after` (a signal and a byte count) the door gets that signal instead, as from a
-    BBS that ends the call."""
+    BBS that ends the call. `line`: how DoorSession gives the door its caller."""
     run = RemoteRun()
     run.started_at = time.monotonic()
-    session = DoorSession(quillon, drive, tail, extra=extra)
+    session = DoorSession(quillon, drive, tail, extra=extra, **line)
     try:
         received = session.caller.received
         if hang_up_after is not None:

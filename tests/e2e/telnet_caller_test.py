@@ -1,14 +1,18 @@
 """A real client: the door waits on --line listen:0, a telnet client in a tmux pane calls it,
-and the pane shows the table as the caller sees it, in its colours."""
+and the pane shows the table as the caller sees it, in its colours. The door opens the telnet
+session itself, so the client goes to character mode without local echo; and a door nobody
+calls gives up after its wait, as after a hang-up."""
 import os
 import re
 import select
 import shutil
 import subprocess
 import sys
+import termios
 import time
 import unittest
 
+from door_session import DoorSession
 from fixture_bbs import FixtureBbs, node_record, pcboard14
 
 QUILLON = sys.argv.pop(1)
@@ -28,10 +32,10 @@ class TelnetCaller(unittest.TestCase):
         self.tmux = ["tmux", "-L", f"quillon-test-{os.getpid()}", "-f", "/dev/null"]
         self.addCleanup(subprocess.run, self.tmux + ["kill-server"], capture_output=True)
 
-    def start_door(self):
+    def start_door(self, extra=()):
         door = subprocess.Popen(
             [QUILLON, "--drive", "C:" + self.bbs.root, "--line", "listen:0", "--console", "none",
-             "--", r"C:\DOOR.CFG"],
+             *extra, "--", r"C:\DOOR.CFG"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
             start_new_session=True)
         self.addCleanup(lambda: door.poll() is None and door.kill())
@@ -73,6 +77,57 @@ class TelnetCaller(unittest.TestCase):
         self.assertRegex(coloured[title + 2], r"\x1b\[33m")                # yellow
         self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys")[:8], b"-10 -10 ", "written back")
 
+    def test_character_mode_without_local_echo(self):
+        # Node 1's status text holds FFh (a non-breaking space in CP437), node 2's a prompt.
+        self.bbs.write_config(node_count="3", texts={"R": "Reading\u00a0mail", "X": "@WAIT@"})
+        self.bbs.write_nodes([node_record("R", " 1", "ALICE", ""), node_record("X", " 2"),
+                              node_record("R", " 3", "BOB", "")])
+        door, port = self.start_door()
+        master, slave = os.openpty()
+        self.addCleanup(os.close, master)
+        self.addCleanup(os.close, slave)
+        client = subprocess.Popen(["telnet", "127.0.0.1", str(port)], stdin=slave, stdout=slave,
+                                  stderr=slave, start_new_session=True,
+                                  env=dict(os.environ, TERM="xterm", LANG="C"))
+        self.addCleanup(lambda: client.poll() is None and client.kill())
+        shown = bytearray()
+
+        def read_until(what):
+            deadline = time.monotonic() + LIMIT
+            while what not in shown and time.monotonic() < deadline:
+                if select.select([master], [], [], 0.1)[0]:
+                    shown.extend(os.read(master, 65536))
+            self.assertIn(what, shown)
+
+        read_until(b"ANY KEY")
+        self.assertIn(b"Reading\xffmail", shown, "FFh arrives as itself")
+        mode = termios.tcgetattr(slave)[3]
+        self.assertFalse(mode & termios.ICANON, "the client is in character mode")
+        self.assertFalse(mode & termios.ECHO, "the client does not echo")
+        at_key = len(shown)
+        os.write(master, b"%")  # no Enter
+        read_until(b"BOB")
+        self.assertEqual(door.wait(timeout=LIMIT), 0)
+        self.assertEqual(shown[at_key:].count(b"%"), 1, "the door's echo, none of the client's")
+
+    def test_nobody_calls(self):
+        """The console says where the door waits; Esc there, or the end of the wait, ends the
+        door as a caller who hung up."""
+        self.bbs.write_config(node_count="2")
+        for how, wait in (("Esc", "60"), ("time", "0.5")):
+            with self.subTest(how):
+                session = DoorSession(QUILLON, self.bbs.root, [r"C:\DOOR.CFG"], remote=False,
+                                      extra=["--line", "listen:0", "--listen-wait", wait])
+                self.addCleanup(session.close)
+                if how == "Esc":
+                    session.pump(lambda: "Waiting for a caller on 127.0.0.1:" in
+                                 session.console.row(1), what="the wait on the console")
+                    session.sysop_types(b"x\x1b")
+                self.assertEqual(session.finish(), 0)
+                self.assertIn("Carrier Dropped...", session.console.text())
+                self.assertNotIn("Waiting", session.console.text())
+                self.assertNotIn("x", session.console.row(1), "keys typed are not echoed")
+                self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys")[:8], b"-10 -10 ")
 
 if __name__ == "__main__":
     unittest.main()

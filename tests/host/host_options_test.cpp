@@ -10,10 +10,13 @@ namespace {
 
 struct Expected {
   OptionsOutcome outcome = OptionsOutcome::run;
-  std::string line = "none";
+  std::string line = {};
   std::string console = {};
   bool pace = false;
   double clockRate = 1;
+  TelnetChoice telnet = TelnetChoice::byLine;
+  bool utf8 = false;
+  double listenWait = 60;
   std::string tail = {};
   std::string drives = {};  // "C=DIR;D=DIR"
   std::string output = {};  // a part of what goes to stdout or stderr
@@ -67,6 +70,9 @@ class HostOptionsTest : public testing::Test {
     EXPECT_EQ(options.console, e.console);
     EXPECT_EQ(options.pace, e.pace);
     EXPECT_EQ(options.clockRate, e.clockRate);
+    EXPECT_EQ(options.telnet, e.telnet);
+    EXPECT_EQ(options.utf8, e.utf8);
+    EXPECT_EQ(options.listenWait, e.listenWait);
     EXPECT_EQ(options.commandTail, e.tail);
     std::string drives;
     for (const DosDrive& drive : options.drives)
@@ -96,6 +102,10 @@ TEST_F(HostOptionsTest, CommandTailAndSettings) {
       {{"--line", "--", "D.CFG"}, {.line = "--", .tail = "D.CFG"}},
       {{"--drive", "c:@DIR", "--drive=D:@DIR", "D.CFG"},
        {.tail = "D.CFG", .drives = "C=@DIR;D=@DIR"}},
+      {{"--telnet", "--utf8", "--listen-wait", "0.5", "D.CFG"},
+       {.telnet = TelnetChoice::on, .utf8 = true, .listenWait = 0.5, .tail = "D.CFG"}},
+      {{"--telnet", "--no-telnet", "--listen-wait=600", "D.CFG"},
+       {.telnet = TelnetChoice::off, .listenWait = 600, .tail = "D.CFG"}},
   };
   for (const Case& c : cases) Check(c);
 }
@@ -111,6 +121,10 @@ TEST_F(HostOptionsTest, ErrorsEndWithAHint) {
       {{"--clock-rate", "0.5"}, {.outcome = error, .output = "expected a number from 1 to"}},
       {{"--clock-rate=fast"}, {.outcome = error, .output = "expected a number from 1 to"}},
       {{"--clock-rate=1001"}, {.outcome = error, .output = "expected a number from 1 to"}},
+      {{"--listen-wait", "0"}, {.outcome = error, .output = "expected seconds, more than 0"}},
+      {{"--listen-wait=soon"}, {.outcome = error, .output = "expected seconds, more than 0"}},
+      {{"--listen-wait=86401"}, {.outcome = error, .output = "at most 86400"}},
+      {{"--utf8=yes"}, {.outcome = error, .output = "option '--utf8' takes no value"}},
       {{"--drive", "C"}, {.outcome = error, .output = "expected L:DIR"}},
       {{"--drive", "1:@DIR"}, {.outcome = error, .output = "expected L:DIR"}},
       {{"--drive", "C:@DIR/missing"}, {.outcome = error, .output = "@DIR/missing: No such file"}},

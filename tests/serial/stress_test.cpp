@@ -8,7 +8,7 @@
 #include <random>
 #include <thread>
 
-#include "platform/host/wire_stream.h"
+#include "platform/host/wire/stream.h"
 #include "serial_fixture.h"
 
 namespace {

@@ -19,9 +19,10 @@
 #include <thread>
 
 #include "platform/host/signals.h"
-#include "platform/host/wire_line.h"
-#include "platform/host/wire_stream.h"
-#include "platform/host/wire_termios.h"
+#include "platform/host/wire/line.h"
+#include "platform/host/wire/stream.h"
+#include "platform/host/wire/terminal_modes.h"
+#include "platform/pc/bios_keyboard.h"
 #include "platform/pc/board.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/io_bus.h"
@@ -109,10 +110,13 @@ std::unique_ptr<StreamWire> TcpLine(FarEnd& far) {
   return wire;
 }
 
-std::unique_ptr<StreamWire> ListenLine(FarEnd& far) {
+// Telnet framing off unless asked for: the bytes of the line as they are.
+std::unique_ptr<StreamWire> ListenLine(FarEnd& far,
+                                       const LineOptions& options = {.telnet = TelnetChoice::off}) {
   uint16_t port = FreeLoopbackPort();
   std::unique_ptr<StreamWire> wire;
-  std::thread waiting([&] { EXPECT_TRUE(OpenLine("listen:" + std::to_string(port), wire)); });
+  std::thread waiting(
+      [&] { EXPECT_TRUE(OpenLine("listen:" + std::to_string(port), wire, options)); });
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
@@ -148,7 +152,7 @@ struct LineKind {
 const LineKind lineKinds[] = {
     {"socketpair fd", SocketPairLine},
     {"tcp", TcpLine},
-    {"listen", ListenLine},
+    {"listen", [](FarEnd& far) { return ListenLine(far); }},
     {"pty device path", PtyLine},
 };
 
@@ -204,6 +208,61 @@ TEST_F(WireTest, EachLineCarriesBytesBothWaysAndDropsCarrierWhenTheFarSideHangsU
     EXPECT_EQ(In(com1 + uartMsr) & msrLines, 0) << "all modem lines drop";
     SendByUart("lost");  // a dead line takes bytes and loses them
     wire->Stop();
+  }
+}
+
+struct FilteredCase {
+  const char* name;
+  LineOptions options;
+  std::string farSends, uartReceives, uartSends, farReceives;
+};
+
+TEST_F(WireTest, FiltersStandBetweenTheDescriptorAndTheUart) {
+  using namespace std::string_literals;
+  const FilteredCase cases[] = {
+      {"telnet", {.telnet = TelnetChoice::on}, "a\xff\xff\xff\xfb\x1f" "b\r\0"s,
+       "a\xff" "b\r", "c\xff", "\xff\xfe\x1f" "c\xff\xff"},
+      {"utf8", {.utf8 = true}, "\xc3\xa9\x1b[A", "\x82\x1b[A", "\xb0!", "\xe2\x96\x91!"},
+      {"both", {.telnet = TelnetChoice::on, .utf8 = true}, "\xff\xfd\x01\xc3\xa9", "\x82",
+       "\xff", "\xff\xfb\x01\xc2\xa0"},
+  };
+  for (const FilteredCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    FarEnd far{ends[1]};
+    std::unique_ptr<StreamWire> wire;
+    ASSERT_TRUE(OpenLine("fd:" + std::to_string(ends[0]), wire, test.options));
+    Attach(*wire);
+    ASSERT_EQ(write(far.fd, test.farSends.data(), test.farSends.size()),
+              ssize_t(test.farSends.size()));
+    EXPECT_EQ(ReceiveByUart(test.uartReceives.size()), test.uartReceives);
+    SendByUart(test.uartSends);
+    EXPECT_EQ(ReadFar(far.fd, test.farReceives.size()), test.farReceives);
+    wire->Stop();
+  }
+}
+
+TEST_F(WireTest, ListenOpensTelnetAndGivesUpWhenNobodyCalls) {
+  {
+    FarEnd far;
+    auto wire = ListenLine(far, {});
+    ASSERT_TRUE(wire);
+    Attach(*wire);
+    EXPECT_EQ(ReadFar(far.fd, 12),
+              std::string("\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00", 12))
+        << "WILL ECHO, WILL SUPPRESS-GO-AHEAD, WILL BINARY, DO BINARY";
+    wire->Stop();
+  }
+
+  // Nobody calls: the time runs out, or Esc on the console gives up at once.
+  for (bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Esc" : "time");
+    if (escape) PushKey(0x1B, 0x01);
+    std::unique_ptr<StreamWire> wire;
+    const auto limit = escape ? std::chrono::hours(1) : std::chrono::milliseconds(100);
+    EXPECT_TRUE(OpenLine("listen:0", wire, {.listenWait = limit}));
+    EXPECT_FALSE(wire);
   }
 }
 
@@ -268,7 +327,8 @@ TEST_F(WireTest, BytesSentReachTheFarSideBeforePowerOff) {
   pid_t child = fork();
   if (child == 0) {
     close(ends[1]);
-    if (!AttachLine("fd:" + std::to_string(ends[0]), false)) _exit(2);
+    if (!OpenCallerLine("fd:" + std::to_string(ends[0]), {})) _exit(2);
+    AttachCallerLine();
     Out(com1 + uartMcr, mcrDtr | mcrRts | mcrOut2);  // the program opens COM1
     SendByUart(std::string(count, 'x'));
     PowerOff(7);

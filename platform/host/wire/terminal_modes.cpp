@@ -1,4 +1,4 @@
-#include "platform/host/wire_termios.h"
+#include "platform/host/wire/terminal_modes.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

@@ -12,9 +12,12 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/host/wire/line_filter.h"
 #include "platform/pc/wire.h"
 
 class StreamWire : public Wire {
@@ -32,6 +35,9 @@ class StreamWire : public Wire {
   // could never be stopped, so it must not be started.
   int WakeError() const { return wakeError; }
 
+  // Before Start: a filter between the descriptor and the UART, after those added before it
+  // (the first added is nearest the descriptor).
+  void AddFilter(std::unique_ptr<LineFilter> filter);
   void Start();
   // Waits until what the UART sent has been written to the descriptor, the line hung up, or
   // `limit` passed; true unless the limit passed.
@@ -39,8 +45,10 @@ class StreamWire : public Wire {
   // Ends the thread and detaches the wire from its UART.
   void Stop();
 
-  // The caller is gone (SIGHUP, SIGTERM): every wire drops its line. Async-signal-safe.
+  // The caller is gone (SIGHUP, SIGTERM, SIGINT): every wire drops its line. Async-signal-safe.
   static void HangUpAll();
+  // HangUpAll has been called.
+  static bool HungUp();
 
   bool Transmit(uint8_t byte) override;
   void SetControlLines(uint8_t mcrLines) override;
@@ -64,6 +72,7 @@ class StreamWire : public Wire {
   int wakeFd = -1;
   int wakeError = 0;
   int signalSlot = -1;
+  std::vector<std::unique_ptr<LineFilter>> filters;
   std::thread thread;
   pid_t threadProcess = 0;  // a forked child has no thread to wait for
 

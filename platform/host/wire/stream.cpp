@@ -1,4 +1,4 @@
-#include "platform/host/wire_stream.h"
+#include "platform/host/wire/stream.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "platform/host/wire_termios.h"
+#include "platform/host/wire/terminal_modes.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/uart8250.h"
 
@@ -69,11 +69,16 @@ StreamWire::~StreamWire() {
   if (writeFd != readFd) close(writeFd);
 }
 
+void StreamWire::AddFilter(std::unique_ptr<LineFilter> filter) {
+  filters.push_back(std::move(filter));
+}
+
 void StreamWire::Start() {
   uint8_t lines = modemAllUp;
   if (modem == Modem::device) ReadModemLines(readFd, lines);
   {
     MachineGuard guard;
+    for (auto& filter : filters) filter->Opening(out);
     SetModemLines(*this, lines);
   }
   threadProcess = getpid();
@@ -106,6 +111,8 @@ bool StreamWire::Flush(std::chrono::milliseconds limit) {
   }
 }
 
+bool StreamWire::HungUp() { return hungUp.load(); }
+
 void StreamWire::HangUpAll() {
   hungUp.store(true);
   for (auto& fd : signalWakeFds) {
@@ -121,7 +128,17 @@ bool StreamWire::Transmit(uint8_t byte) {
     return false;
   }
   if (outStart == out.size()) Signal();
-  out.push_back(char(byte));
+  if (filters.empty()) {
+    out.push_back(char(byte));
+    return true;
+  }
+  std::string bytes(1, char(byte)), filtered;
+  for (auto filter = filters.rbegin(); filter != filters.rend(); ++filter) {
+    filtered.clear();
+    (*filter)->Leaving(bytes, filtered);
+    bytes.swap(filtered);
+  }
+  out += bytes;
   return true;
 }
 
@@ -217,7 +234,18 @@ void StreamWire::ReadLine(char* buffer, size_t room) {
     DropLine();  // end of file or a dead line
     return;
   }
-  in.insert(in.end(), buffer, buffer + got);
+  if (filters.empty()) {
+    in.insert(in.end(), buffer, buffer + got);
+  } else {
+    // Filters never make more of what arrives than came, so `in` keeps to its capacity.
+    std::string bytes(buffer, size_t(got)), filtered;
+    for (auto& filter : filters) {
+      filtered.clear();
+      filter->Arrived(bytes, filtered, out);
+      bytes.swap(filtered);
+    }
+    in.insert(in.end(), bytes.begin(), bytes.end());
+  }
   DeliverWaiting(*this, in);
 }
 

@@ -1,0 +1,68 @@
+#include "dropfiles/door32_sys.h"
+
+#include "door/start_up.h"
+#include "dropfiles/caller_session.h"
+#include "platform/pc/far_side.h"
+
+Door32Connection door32Connection;
+
+namespace {
+
+constexpr int callerPort = 1;             // a handed-over connection is always COM1
+constexpr int32_t unknownSpeed = 38400;   // for a speed of 0 or none at all
+constexpr float firstGraphicsEmulation = 1;  // ANSI; Avatar, RIP and beyond draw with it too
+
+// A name line without the blanks around it: a line of blanks names nobody.
+std::string NameLine(DropTextFile& file) {
+  std::string name = file.wholeLine();
+  const size_t first = name.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return name.substr(first, name.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
+float TakeDoor32Lines(DropTextFile& file) {
+  CallerSession& s = callerSession;
+  int16_t comm;
+  file.readItem(comm);
+  file.readItem(door32Connection.handle);
+  int32_t speed;
+  file.readItem(speed);
+  file.wholeLine();  // the BBS's name and version
+  file.readItem(s.userRecordNumber);
+  const std::string realName = NameLine(file);
+  const std::string alias = NameLine(file);
+  file.readItem(s.securityLevel);
+  float allowance;
+  file.readItem(allowance);
+  float emulation;
+  file.readItem(emulation);
+  file.readItem(s.nodeNumber);
+
+  s.userName = alias.empty() ? realName : alias;
+  s.graphicsMode = emulation >= firstGraphicsEmulation ? 1 : 0;
+  // A comm type the layout does not know has no port to talk through: the caller is local.
+  door32Connection.comm = comm == int16_t(Door32Comm::serial)   ? Door32Comm::serial
+                          : comm == int16_t(Door32Comm::telnet) ? Door32Comm::telnet
+                                                                : Door32Comm::local;
+  if (door32Connection.comm == Door32Comm::local) {
+    s.baudRate = 1;
+    s.comPort = 0;
+  } else {
+    s.baudRate = speed > 0 ? speed : unknownSpeed;
+    s.comPort = callerPort;
+  }
+  return allowance;
+}
+
+void ReadDoor32Sys(const std::string& irqOption, const std::string& addressOption) {
+  const float allowance = ReadDropLines(TakeDoor32Lines);
+  SplitFirstName();
+  const Door32Connection& line = door32Connection;
+  if (line.comm != Door32Comm::local &&
+      !HandOverLine(callerPort, line.handle, line.comm == Door32Comm::telnet)) {
+    FailStartUp("Serial port of the caller not given: name its device with --line");
+  }
+  CompleteSession(allowance, irqOption, addressOption);
+}

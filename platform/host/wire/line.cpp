@@ -1,0 +1,327 @@
+#include "platform/host/wire/line.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "platform/host/console/console.h"
+#include "platform/host/signals.h"
+#include "platform/host/wire/listen_wait.h"
+#include "platform/host/wire/telnet.h"
+#include "platform/host/wire/terminal_modes.h"
+#include "platform/host/wire/utf8_caller.h"
+#include "platform/pc/far_side.h"
+#include "platform/pc/power.h"
+#include "platform/pc/uart8250.h"
+
+namespace {
+
+constexpr auto flushLimit = std::chrono::seconds(3);
+
+std::unique_ptr<StreamWire> attachedLine;
+SavedTerminal lineTerminal;  // what raw mode replaced, put back at the end and on a crash
+
+dev_t lineDevice = 0;        // the terminal device of a line that is a terminal
+
+LineOptions runOptions;      // the run's, from OpenCallerLine
+bool lineNamed = false;      // --line named the line: a handed-over connection does not count
+int listener = -1;           // listen:, until its caller came
+uint16_t listenPort = 0;
+// The sockets and terminals the process started with, before the host opened any of its own:
+// the only descriptors a handle may name.
+std::set<int> inheritedDescriptors;
+
+void RestoreLineTerminal() { RestoreTerminal(lineTerminal); }  // in a signal: nobody to tell
+
+void Fail(const std::string& line, const char* why) {
+  std::fprintf(stderr, "quillon: cannot open line %s: %s\n", line.c_str(), why);
+}
+
+bool ParseNumber(const std::string& text, long low, long high, long& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  errno = 0;
+  value = std::strtol(text.c_str(), nullptr, 10);
+  return errno == 0 && value >= low && value <= high;
+}
+
+// A line left in cooked mode would echo and edit what the caller types: the line is refused.
+bool TakeTerminal(const std::string& line, int fd) {
+  struct stat status;
+  if (fstat(fd, &status) == 0) lineDevice = status.st_rdev;
+  if (!MakeRaw(fd, lineTerminal)) {
+    const std::string why = std::string("cannot switch it to raw mode: ") + std::strerror(errno);
+    Fail(line, why.c_str());
+    return false;
+  }
+  AddSignalRestore(RestoreLineTerminal);
+  return true;
+}
+
+bool MakeWire(const std::string& line, int readFd, int writeFd, StreamWire::Modem modem,
+              bool owned, std::unique_ptr<StreamWire>& wire) {
+  wire = std::make_unique<StreamWire>(readFd, writeFd, modem, owned);
+  if (wire->WakeError() == 0) return true;
+  Fail(line, std::strerror(wire->WakeError()));
+  wire.reset();
+  return false;
+}
+
+int Connect(const std::string& line, const std::string& hostAndPort) {
+  size_t colon = hostAndPort.rfind(':');
+  if (colon == std::string::npos) {
+    Fail(line, "expected tcp:HOST:PORT");
+    return -1;
+  }
+  std::string host = hostAndPort.substr(0, colon);
+  if (host.size() > 1 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);  // [::1]
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  int error = getaddrinfo(host.c_str(), hostAndPort.c_str() + colon + 1, &hints, &found);
+  if (error != 0) {
+    Fail(line, gai_strerror(error));
+    return -1;
+  }
+  int fd = -1;
+  int lastError = 0;
+  for (addrinfo* address = found; address && fd < 0; address = address->ai_next) {
+    fd = socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol);
+    if (fd < 0) {
+      lastError = errno;
+      continue;
+    }
+    if (connect(fd, address->ai_addr, address->ai_addrlen) == 0) break;
+    lastError = errno;
+    close(fd);
+    fd = -1;
+  }
+  freeaddrinfo(found);
+  if (fd < 0) Fail(line, std::strerror(lastError));
+  return fd;
+}
+
+// The listening socket of listen:PORT; stderr says where it waits.
+int OpenListener(const std::string& line, const std::string& portText, uint16_t& port) {
+  long number = 0;
+  if (!ParseNumber(portText, 0, 65535, number)) {
+    Fail(line, "expected listen:PORT");
+    return -1;
+  }
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    Fail(line, std::strerror(errno));
+    return -1;
+  }
+  int yes = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(uint16_t(number));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(fd, 1) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    Fail(line, std::strerror(errno));
+    close(fd);
+    return -1;
+  }
+  port = ntohs(address.sin_port);
+  std::fprintf(stderr, "quillon: waiting for a caller on 127.0.0.1:%u\n", unsigned(port));
+  return fd;
+}
+
+// The filters the options ask for; `telnetByLine` is what the kind of line implies.
+void AddFilters(StreamWire& wire, const LineOptions& options, bool telnetByLine, bool negotiate) {
+  const bool telnet = options.telnet == TelnetChoice::on ||
+                      (options.telnet == TelnetChoice::byLine && telnetByLine);
+  if (telnet) wire.AddFilter(std::make_unique<TelnetFraming>(negotiate));
+  if (options.utf8) wire.AddFilter(std::make_unique<Utf8Caller>());
+}
+
+// A connection accepted on listen:, or an empty wire when nobody called.
+void TakeCaller(const std::string& line, int fd, std::unique_ptr<StreamWire>& wire,
+                const LineOptions& options) {
+  if (fd < 0) return;
+  if (MakeWire(line, fd, fd, StreamWire::Modem::connection, true, wire)) {
+    AddFilters(*wire, options, true, true);
+  }
+}
+
+bool OpenDevice(const std::string& line, std::unique_ptr<StreamWire>& wire) {
+  int fd = open(line.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    Fail(line, std::strerror(errno));
+    return false;
+  }
+  if (!isatty(fd)) {
+    Fail(line, "not a terminal device");
+    close(fd);
+    return false;
+  }
+  if (!TakeTerminal(line, fd)) {
+    close(fd);
+    return false;
+  }
+  uint8_t lines = 0;
+  // A pty has no modem lines: it is a connection, up until the far side closes it.
+  auto modem =
+      ReadModemLines(fd, lines) ? StreamWire::Modem::device : StreamWire::Modem::connection;
+  return MakeWire(line, fd, fd, modem, true, wire);
+}
+
+void FinishLine() {
+  if (!attachedLine) return;
+  attachedLine->Flush(flushLimit);
+  attachedLine->Stop();
+  if (!RestoreTerminal(lineTerminal)) {
+    std::fprintf(stderr, "quillon: cannot put the line's terminal settings back: %s\n",
+                 std::strerror(errno));
+  }
+  RemoveSignalRestore(RestoreLineTerminal);
+}
+
+void StartAttachedLine() {
+  SetHangupHandler(StreamWire::HangUpAll);
+  attachedLine->Start();
+  AddPowerOffRoutine(FinishLine);
+}
+
+bool CallerDescriptor(int fd, bool& socket) {
+  struct stat status;
+  if (fd < 0 || fstat(fd, &status) != 0) return false;
+  socket = S_ISSOCK(status.st_mode);
+  return socket || isatty(fd);
+}
+
+void NoteInheritedDescriptors() {
+  DIR* open = opendir("/proc/self/fd");
+  if (!open) return;
+  while (const dirent* entry = readdir(open)) {
+    char* end = nullptr;
+    const long fd = std::strtol(entry->d_name, &end, 10);
+    bool socket = false;
+    if (*end == '\0' && end != entry->d_name && fd != dirfd(open) &&
+        CallerDescriptor(int(fd), socket))
+      inheritedDescriptors.insert(int(fd));
+  }
+  closedir(open);
+}
+
+dev_t TerminalOf(int fd) {
+  struct stat status;
+  return isatty(fd) && fstat(fd, &status) == 0 ? status.st_rdev : 0;
+}
+
+bool HandOver(int com, int32_t handle, bool telnet) {
+  if (lineNamed) return true;  // the command line's --line wins
+  if (!telnet) return false;  // a serial port is named by a device path alone
+  bool socket = false;
+  const bool inherited = inheritedDescriptors.count(handle) && CallerDescriptor(handle, socket);
+  const std::string line = inherited ? "fd:" + std::to_string(handle) : "stdio";
+  // The caller's terminal is theirs alone: a console drawn there would take their keys.
+  const dev_t terminal = TerminalOf(inherited ? handle : STDIN_FILENO);
+  if (terminal != 0 && terminal == ConsoleTerminal()) StopConsole();
+  // A telnet socket is framed by default; the BBS has negotiated, so the door only answers.
+  LineOptions options = runOptions;
+  if (options.telnet == TelnetChoice::byLine)
+    options.telnet = socket ? TelnetChoice::on : TelnetChoice::off;
+  if (!OpenLine(line, attachedLine, options)) return false;
+  AttachWire(com, *attachedLine);
+  StartAttachedLine();
+  return true;
+}
+
+}  // namespace
+
+bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire,
+              const LineOptions& options) {
+  wire.reset();
+  if (line == "none") return true;
+  if (line == "stdio") {
+    if (isatty(STDIN_FILENO) && !TakeTerminal(line, STDIN_FILENO)) return false;
+    if (!MakeWire(line, STDIN_FILENO, STDOUT_FILENO, StreamWire::Modem::connection, false,
+                  wire)) {
+      return false;
+    }
+    AddFilters(*wire, options, false, false);
+    return true;
+  }
+  if (line.rfind("fd:", 0) == 0) {
+    long fd = 0;
+    if (!ParseNumber(line.substr(3), 0, 65535, fd) || fcntl(int(fd), F_GETFD) < 0) {
+      Fail(line, "not an open descriptor");
+      return false;
+    }
+    if (isatty(int(fd)) && !TakeTerminal(line, int(fd))) return false;
+    // The sysop's shell must not inherit the caller's line.
+    fcntl(int(fd), F_SETFD, fcntl(int(fd), F_GETFD) | FD_CLOEXEC);
+    if (!MakeWire(line, int(fd), int(fd), StreamWire::Modem::connection, true, wire)) {
+      return false;
+    }
+    AddFilters(*wire, options, false, false);
+    return true;
+  }
+  if (line.rfind("listen:", 0) == 0) {
+    uint16_t port = 0;
+    const int fd = OpenListener(line, line.substr(7), port);
+    if (fd < 0) return false;
+    TakeCaller(line, WaitForCaller(fd, port, options.listenWait), wire, options);
+    close(fd);  // one caller
+    return true;
+  }
+  if (line.find('/') != std::string::npos) {
+    if (!OpenDevice(line, wire)) return false;
+    AddFilters(*wire, options, false, false);
+    return true;
+  }
+  int fd = -1;
+  if (line.rfind("tcp:", 0) == 0) fd = Connect(line, line.substr(4));
+  else Fail(line, "expected stdio, fd:N, tcp:HOST:PORT, listen:PORT, a device path or none");
+  if (fd < 0) return false;
+  if (!MakeWire(line, fd, fd, StreamWire::Modem::connection, true, wire)) return false;
+  AddFilters(*wire, options, false, false);
+  return true;
+}
+
+dev_t LineTerminal() { return lineDevice; }
+
+bool OpenCallerLine(const std::string& line, const LineOptions& options) {
+  runOptions = options;
+  lineNamed = !line.empty();
+  if (!lineNamed) NoteInheritedDescriptors();
+  SetUartPace(options.pace);
+  if (line.rfind("listen:", 0) == 0) {
+    listener = OpenListener(line, line.substr(7), listenPort);
+    return listener >= 0;
+  }
+  return OpenLine(lineNamed ? line : "none", attachedLine, options);
+}
+
+void AttachCallerLine() {
+  farSide.handOverLine = HandOver;
+  if (listener >= 0) {
+    SetHangupHandler(StreamWire::HangUpAll);  // a hang-up signal ends the wait
+    TakeCaller("listen:" + std::to_string(listenPort),
+               WaitForCaller(listener, listenPort, runOptions.listenWait), attachedLine,
+               runOptions);
+    close(listener);  // one caller
+    listener = -1;
+    if (!attachedLine) SetHangupHandler(nullptr);
+  }
+  if (!attachedLine) return;
+  AttachWireOnOpen(*attachedLine);
+  StartAttachedLine();
+}
