@@ -263,6 +263,12 @@ bool StartConsole(const std::string& where, dev_t lineTerminal) {
   return true;
 }
 
+dev_t ConsoleTerminal() {
+  struct stat status;
+  if (console.fd < 0 || fstat(console.fd, &status) != 0) return 0;
+  return status.st_rdev;
+}
+
 void StopConsole() {
   if (console.fd < 0) return;
   farSide.refreshDisplay = nullptr;

@@ -17,6 +17,9 @@
 // keys must not reach the sysop's hot keys.
 bool StartConsole(const std::string& where, dev_t lineTerminal = 0);
 
+// The terminal device the console draws on and reads keys from; 0 when there is none.
+dev_t ConsoleTerminal();
+
 // The terminal as it was before the console took it; safe to call from any exit path.
 void StopConsole();
 

@@ -23,12 +23,16 @@ constexpr char usage[] =
     "  --pace           the UART keeps the programmed line speed\n"
     "  --clock-rate N   the DOS clock runs N times as fast as the host's (1 to 1000), for\n"
     "                   trying time limits and time-outs without waiting for them\n"
-    "  --help           show this help and exit\n"
-    "  --version        show the version and exit\n"
+    "  --log FILE       append a line for each event of the run (start, warnings, how it\n"
+    "                   ended, exit code) to FILE\n"
+    "  -h, --help       show this help and exit\n"
+    "  -V, --version    show the version and exit\n"
     "\n"
-    "The rest of the arguments, joined by single blanks, is the DOS command tail.\n";
+    "The rest of the arguments, joined by single blanks, is the DOS command tail.\n"
+    "Exit codes: 0 the session ran, 1 the door could not serve the caller or write the drop\n"
+    "file back, 2 a wrong host option, 128+n ended by signal n.\n";
 
-enum class OptionName { line, console, drive, pace, clockRate, help, version };
+enum class OptionName { line, console, drive, pace, clockRate, log, help, version };
 
 struct Option {
   std::string_view text;
@@ -40,7 +44,9 @@ constexpr Option options[] = {
     {"--line", OptionName::line, true},       {"--console", OptionName::console, true},
     {"--drive", OptionName::drive, true},     {"--pace", OptionName::pace, false},
     {"--clock-rate", OptionName::clockRate, true},
+    {"--log", OptionName::log, true},
     {"--help", OptionName::help, false},      {"--version", OptionName::version, false},
+    {"-h", OptionName::help, false},          {"-V", OptionName::version, false},
 };
 
 const Option* FindOption(std::string_view text) {
@@ -94,7 +100,9 @@ OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& hostOptions)
       ++next;
       break;
     }
-    if (!argument.starts_with("--")) break;
+    // A lone "-" is a name; the configuration file's name may follow "--" when it starts
+    // with one.
+    if (argument.size() < 2 || argument[0] != '-') break;
     ++next;
 
     std::string_view name = argument;
@@ -123,6 +131,7 @@ OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& hostOptions)
         if (AddDrive(value, hostOptions) != OptionsOutcome::run) return OptionsOutcome::exitError;
         break;
       case OptionName::pace: hostOptions.pace = true; break;
+      case OptionName::log: hostOptions.log = value; break;
       case OptionName::clockRate:
         if (SetClockRate(value, hostOptions) != OptionsOutcome::run)
           return OptionsOutcome::exitError;

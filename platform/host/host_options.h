@@ -13,6 +13,7 @@ struct HostOptions {
   std::vector<DosDrive> drives;
   bool pace = false;            // keep the programmed line speed
   double clockRate = 1;         // DOS seconds per host second
+  std::string log;              // the run log's file; empty = none
   std::string commandTail;
 };
 

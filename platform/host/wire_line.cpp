@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/host/signals.h"
 #include "platform/host/wire_termios.h"
@@ -26,6 +27,7 @@ std::unique_ptr<StreamWire> attachedLine;
 SavedTerminal lineTerminal;  // what raw mode replaced, put back at the end and on a crash
 
 dev_t lineDevice = 0;        // the terminal device of a line that is a terminal
+std::vector<int> lineDescriptors;  // what the opened line reads and writes
 
 void RestoreLineTerminal() { RestoreTerminal(lineTerminal); }
 
@@ -126,6 +128,7 @@ bool OpenDevice(const std::string& line, std::unique_ptr<StreamWire>& wire) {
   auto modem =
       ReadModemLines(fd, lines) ? StreamWire::Modem::device : StreamWire::Modem::connection;
   wire = std::make_unique<StreamWire>(fd, fd, modem, true);
+  lineDescriptors = {fd};
   return true;
 }
 
@@ -141,11 +144,13 @@ void FinishLine() {
 
 bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire) {
   wire.reset();
+  lineDescriptors.clear();
   if (line == "none") return true;
   if (line == "stdio") {
     if (isatty(STDIN_FILENO)) TakeTerminal(STDIN_FILENO);
     wire = std::make_unique<StreamWire>(STDIN_FILENO, STDOUT_FILENO,
                                         StreamWire::Modem::connection, false);
+    lineDescriptors = {STDIN_FILENO, STDOUT_FILENO};
     return true;
   }
   if (line.rfind("fd:", 0) == 0) {
@@ -158,6 +163,7 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire) {
     // The sysop's shell must not inherit the caller's line.
     fcntl(int(fd), F_SETFD, fcntl(int(fd), F_GETFD) | FD_CLOEXEC);
     wire = std::make_unique<StreamWire>(int(fd), int(fd), StreamWire::Modem::connection, true);
+    lineDescriptors = {int(fd)};
     return true;
   }
   int fd = -1;
@@ -167,10 +173,23 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire) {
   else Fail(line, "expected stdio, fd:N, tcp:HOST:PORT, listen:PORT, a device path or none");
   if (fd < 0) return false;
   wire = std::make_unique<StreamWire>(fd, fd, StreamWire::Modem::connection, true);
+  lineDescriptors = {fd};
   return true;
 }
 
 dev_t LineTerminal() { return lineDevice; }
+
+bool LineUses(int fd) {
+  struct stat given;
+  if (fstat(fd, &given) != 0) return false;
+  if (lineDevice != 0 && S_ISCHR(given.st_mode) && given.st_rdev == lineDevice) return true;
+  for (int lineFd : lineDescriptors) {
+    struct stat line;
+    if (fstat(lineFd, &line) == 0 && line.st_dev == given.st_dev && line.st_ino == given.st_ino)
+      return true;
+  }
+  return false;
+}
 
 bool AttachLine(const std::string& line, bool pace) {
   SetUartPace(pace);

@@ -25,3 +25,6 @@ bool AttachLine(const std::string& line, bool pace);
 
 // The terminal device the attached line runs on; 0 when it is not a terminal.
 dev_t LineTerminal();
+
+// True when host descriptor `fd` is the caller's line (the same file, socket or terminal).
+bool LineUses(int fd);
