@@ -98,9 +98,9 @@ void LogStart() {
   std::string line = "start: node " + Trim(NumberText(callerSession.nodeNumber)) + ", caller " +
                      callerSession.userName + ", " + BbsTypeName(doorConfig.bbsType);
   if (doorConfig.bbsType != BbsType::LOCAL) line += ", drop file " + doorConfig.dropFilePath;
-  if (!LocalSession()) {
-    line += ", COM" + Trim(NumberText(callerSession.comPort)) + " at " + Trim(NumberText(float(callerSession.baudRate)));
-  }
+  line += LocalSession() ? ", local"
+                         : ", COM" + Trim(NumberText(callerSession.comPort)) + " at " +
+                               Trim(NumberText(float(callerSession.baudRate)));
   LogEvent(line);
 }
 

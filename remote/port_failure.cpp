@@ -49,8 +49,8 @@ std::string ShortRecordNote() {
     DosClose(handle);
   }
   if (length >= pcboardRecordLength) return "";
-  return " (the file has only " + std::to_string(length) + " of its " +
-         std::to_string(pcboardRecordLength) + " bytes)";
+  return "; the file has only " + std::to_string(length) + " of its " +
+         std::to_string(pcboardRecordLength) + " bytes";
 }
 
 // A setting's value as the status line shows numbers, without the blank before.
@@ -60,18 +60,20 @@ std::string Shown(float value) { return Trim(NumberText(value)); }
 
 std::string PortFailureCause(int16_t result, const std::string& irqOption) {
   const SettingSources* from = SourcesOf(doorConfig.bbsType);
-  const std::string portFrom = from ? from->port : "the drop file";
-  std::string speedFrom = from ? from->speed : "the drop file";
-  if (doorConfig.lockedBaud != 0) speedFrom = "the option word LOCKED:";
+  const std::string portFrom = (from ? from->port : "the drop file") + ShortRecordNote();
+  std::string speedFrom = (from ? from->speed : "the drop file") + ShortRecordNote();
+  if (doorConfig.lockedBaud != 0) {
+    speedFrom = "the option word LOCKED:" + std::to_string(doorConfig.lockedBaud);
+  }
   const std::string dataBitsFrom = from ? from->dataBits : "the drop file";
   const std::string port = "port number " + Shown(callerSession.comPort) + " (" + portFrom + ")";
   switch (result) {
-    case BadPortNumber: return port + ShortRecordNote() + ": the driver serves ports 1 to 16";
+    case BadPortNumber: return port + ": the driver serves ports 1 to 16";
     case NoUart: return port + ": no UART answers at its address";
     case NoFreeSlot: return port + ": the driver serves two other ports already";
     case BadBaudRate:
-      return "port speed " + Shown(float(callerSession.baudRate)) + " (" + speedFrom + ")" +
-             ShortRecordNote() + ": unknown to the driver";
+      return "port speed " + Shown(float(callerSession.baudRate)) + " (" + speedFrom +
+             "): unknown to the driver";
     case BadParity:
     case BadStopBits:
     case BadDataBits:

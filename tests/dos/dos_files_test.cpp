@@ -176,7 +176,7 @@ TEST_F(DosFiles, OpensFilesButNotDirectories) {
   EXPECT_EQ(DosDelete("C:\\BBS\\TSRA.BSV"), dosFileNotFound);
 }
 
-TEST_F(DosFiles, TextLinesEndWithCrLfOrLf) {
+TEST_F(DosFiles, TextLinesEndWithCrLfOrLfAfterAnyByteOrderMark) {
   const struct {
     const char* name;
     std::string content;
@@ -191,6 +191,9 @@ TEST_F(DosFiles, TextLinesEndWithCrLfOrLf) {
       {"ctrl-z ends", "last\r\n\x1a" "junk\r\n", {"last"}},
       {"empty file", "", {}},
       {"long line", std::string(1500, 'x') + "\r\ny", {std::string(1500, 'x'), "y"}},
+      {"byte order mark skipped", "\xEF\xBB\xBF" "C:\\D.SYS\r\nx\r\n", {"C:\\D.SYS", "x"}},
+      {"a mark alone", "\xEF\xBB\xBF", {}},
+      {"a mark later is text", "a\r\n\xEF\xBB\xBF" "b", {"a", "\xEF\xBB\xBF" "b"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
