@@ -78,7 +78,8 @@ bool WaitPass(PromptWait& wait) {
     PrintText("Sorry, but your keyboard time has expired!", 1, 1, lightRed);
     ExitDoor(DoorEnd::keyboardTimeOut);
   }
-  if (wait.chatActive && LocalCursorColumn() == chatWrapColumn) {
+  // A line that had no blank to wrap at was emptied and runs on: its next keys are read.
+  if (wait.chatActive && LocalCursorColumn() == chatWrapColumn && !answerText.empty()) {
     WrapChatLine();
     return false;
   }

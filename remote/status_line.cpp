@@ -10,6 +10,7 @@
 #include "output/output_state.h"
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
+#include "platform/pc/memory.h"
 #include "remote/remote_channel.h"
 #include "screen/text_window.h"
 
@@ -101,15 +102,77 @@ void DrawDoorRow() {
   PadToColumn(lastColumn);
 }
 
+// Everything the two rows show.
+struct StatusFields {
+  bool fileSharing = false;
+  float nodeNumber = 0;
+  bool local = false;
+  int32_t baudRate = 0;
+  std::string userName;
+  float printerOn = 0, pageBell = 0, callerAlarm = 0, graphicsMode = 0, minutesLeft = 0;
+  std::string doorName, doorVersion, startTime;
+  float exitToDos = 0, sysopNext = 0;
+  std::string clock;
+
+  bool operator==(const StatusFields&) const = default;
+};
+
+StatusFields CurrentFields() {
+  const CallerSession& s = callerSession;
+  return {doorConfig.fileSharing, s.nodeNumber, LocalSession(), s.baudRate, s.userName,
+          s.printerOn, s.pageBell, s.callerAlarm, s.graphicsMode, s.minutesLeft,
+          doorConfig.doorName, doorConfig.doorVersion, s.startTime, s.exitToDos, s.sysopNext,
+          TimeOfDayText().substr(0, 5)};
+}
+
+// The status window's cells, row by row.
+std::string WindowCells(const TextWindow& window) {
+  std::string cells;
+  const size_t width = size_t(window.right - window.left + 1) * 2;
+  for (int row = window.top; row <= window.bottom; ++row) {
+    const auto offset = uint16_t(window.pageOffset + (row * window.screenColumns + window.left) * 2);
+    cells.append(reinterpret_cast<const char*>(RealPointer(window.videoSegment, offset)), width);
+  }
+  return cells;
+}
+
+// What the last drawing showed and left behind. Drawing the same fields again over the same
+// cells and window state would write exactly what is there, so it is left out: the status line
+// is drawn before every printed text.
+struct StatusDrawn {
+  bool valid = false;
+  StatusFields fields;
+  TextWindow window;
+  std::string cells;
+};
+
+StatusDrawn drawn;
+
+const TextWindow* StatusWindowRecord() {
+  int16_t status;
+  return SelectWindow(StatusWindow, status);
+}
+
+bool UnchangedSinceDrawn(const StatusFields& fields) {
+  const TextWindow* window = StatusWindowRecord();
+  return drawn.valid && window && fields == drawn.fields && *window == drawn.window &&
+         WindowCells(*window) == drawn.cells;
+}
+
 }  // namespace
 
 void DrawStatusLine() {
   int16_t row, column, status;
   GetWindowCursor(outputState.currentWindow, row, column, status);
-  HideLocalCursor();
-  outputState.currentWindow = StatusWindow;
-  DrawCallerRow();
-  DrawDoorRow();
+  const StatusFields fields = CurrentFields();
+  if (!UnchangedSinceDrawn(fields)) {
+    HideLocalCursor();
+    outputState.currentWindow = StatusWindow;
+    DrawCallerRow();
+    DrawDoorRow();
+    const TextWindow* window = StatusWindowRecord();
+    drawn = window ? StatusDrawn{true, fields, *window, WindowCells(*window)} : StatusDrawn{};
+  }
   ShowLocalCursor();
   outputState.currentWindow = CallerWindow;
   SetWindowCursor(CallerWindow, row, column, status);

@@ -110,8 +110,7 @@ void ShellToDos() {
     DosDelete(screenImageFile);
   }
   if (execError != dosOk) {
-    TellSysop("Command interpreter ( " + CommandInterpreter() + " ) could not be started, DOS error " +
-              std::to_string(execError) + "!");
+    TellSysop("Command interpreter ( " + CommandInterpreter() + " ) could not be started!");
   }
   if (!saved) TellSysop("Screen image ( " + screenImageFile + " ) could not be written!");
   else if (!restored) TellSysop("Screen image ( " + screenImageFile + " ) could not be read back!");

@@ -48,6 +48,8 @@ struct TextWindow {
   uint8_t ansiParamIndex = 0;
   uint16_t savedCursor = 0;  // row in the high byte, column in the low byte
   uint8_t ansiState = ansiNormal;
+
+  bool operator==(const TextWindow&) const = default;
 };
 
 struct WindowLibrary {

@@ -26,13 +26,22 @@ struct ClockReading {
   std::time_t whole = 0;
 };
 
+// The broken-down time of the last second read: the door reads the clock for every text it
+// prints, and the time zone rules need not be applied again within one second.
+ClockReading lastReading;
+
 ClockReading ReadClock() {
   const double host = HostSeconds();
   const double now = rateSince + (host - rateSince) * clockRate + clockOffset;
   ClockReading reading;
   reading.whole = std::time_t(std::floor(now));
   reading.hundredths = int((now - double(reading.whole)) * 100);
-  localtime_r(&reading.whole, &reading.local);
+  if (reading.whole == lastReading.whole && lastReading.local.tm_mday != 0) {
+    reading.local = lastReading.local;
+  } else {
+    localtime_r(&reading.whole, &reading.local);
+    lastReading = reading;
+  }
   return reading;
 }
 

@@ -1,5 +1,8 @@
 #include "platform/pc/bios_video.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/pc/bios_data.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/far_side.h"
@@ -21,15 +24,18 @@ void ScrollUp(int lines, uint8_t attribute, int top, int left, int bottom, int r
   if (right >= textColumns) right = textColumns - 1;
   if (bottom >= textRows) bottom = textRows - 1;
   if (top > bottom || left > right) return;
-  int page = ActivePage();
-  int height = bottom - top + 1;
+  const int page = ActivePage();
+  const int height = bottom - top + 1;
   if (lines <= 0 || lines > height) lines = height;
-  for (int row = top; row <= bottom; ++row)
-    for (int column = left; column <= right; ++column) {
-      VideoCell cell = row + lines <= bottom ? ReadVideoCell(page, row + lines, column)
-                                             : VideoCell{' ', attribute};
-      WriteVideoCell(page, row, column, cell);
-    }
+  // Row by row: the rows of a rectangle narrower than the screen are not contiguous.
+  const size_t width = size_t(right - left + 1) * sizeof(VideoCell);
+  for (int row = top; row + lines <= bottom; ++row)
+    std::memmove(VideoCellPointer(page, row, left), VideoCellPointer(page, row + lines, left),
+                 width);
+  for (int row = std::max(top, bottom - lines + 1); row <= bottom; ++row) {
+    VideoCell* cell = VideoCellPointer(page, row, left);
+    for (int column = left; column <= right; ++column) *cell++ = {' ', attribute};
+  }
 }
 
 void Teletype(uint8_t character) {

@@ -1,6 +1,7 @@
 #include "platform/pc/io_bus.h"
 
 #include "platform/pc/cpu.h"
+#include "platform/pc/zero_pages.h"
 
 namespace {
 
@@ -9,7 +10,9 @@ struct PortSlot {
   uint16_t base = 0;
 };
 
-PortSlot ports[0x10000];
+constexpr size_t portCount = 0x10000;
+// A handful of devices in a 64K port space: only the pages of their slots are ever touched.
+PortSlot* const ports = static_cast<PortSlot*>(MapZeroPages(portCount * sizeof(PortSlot)));
 
 }  // namespace
 
@@ -23,9 +26,7 @@ void UnmapPorts(uint16_t base, uint16_t count) {
     ports[port] = PortSlot{};
 }
 
-void UnmapAllPorts() {
-  for (auto& slot : ports) slot = PortSlot{};
-}
+void UnmapAllPorts() { ClearZeroPages(ports, portCount * sizeof(PortSlot)); }
 
 // IN and OUT are instructions: pending interrupts are taken at the boundaries before and after
 // them, so a request the access itself lets through (an unmask, an EOI) is taken at once.

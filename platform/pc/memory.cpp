@@ -1,9 +1,9 @@
 #include "platform/pc/memory.h"
 
-#include <cstring>
+#include "platform/pc/zero_pages.h"
 
 namespace {
-uint8_t memory[memorySize];
+uint8_t* const memory = static_cast<uint8_t*>(MapZeroPages(memorySize));
 }
 
 uint8_t* RealPointer(uint16_t segment, uint16_t offset) {
@@ -26,4 +26,4 @@ void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
   PokeByte(segment, uint16_t(offset + 1), uint8_t(value >> 8));
 }
 
-void ClearMemory() { std::memset(memory, 0, sizeof memory); }
+void ClearMemory() { ClearZeroPages(memory, memorySize); }

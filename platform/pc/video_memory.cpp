@@ -28,6 +28,11 @@ void WriteVideoCell(int page, int row, int column, VideoCell cell) {
   PokeByte(segment, uint16_t(offset + 1), cell.attribute);
 }
 
+VideoCell* VideoCellPointer(int page, int row, int column) {
+  return reinterpret_cast<VideoCell*>(
+      RealPointer(ActiveVideoSegment(), CellOffset(page, row, column)));
+}
+
 void GetHardwareCursor(int page, int& row, int& column) {
   uint16_t position = PeekWord(biosDataSegment, uint16_t(cursorPositions + 2 * page));
   row = position >> 8;

@@ -20,6 +20,7 @@ struct VideoCell {
   uint8_t character;
   uint8_t attribute;
 };
+static_assert(sizeof(VideoCell) == 2, "a cell is a character byte and an attribute byte");
 
 // The segment of the adapter the equipment word names: B000h for monochrome, else B800h.
 uint16_t ActiveVideoSegment();
@@ -27,6 +28,8 @@ uint16_t ActiveVideoSegment();
 // The cell at row, column (0-based) of a page of that adapter.
 VideoCell ReadVideoCell(int page, int row, int column);
 void WriteVideoCell(int page, int row, int column, VideoCell cell);
+// Where that cell lies in memory; the cells of a row follow one another.
+VideoCell* VideoCellPointer(int page, int row, int column);
 
 // Hardware cursor of a page, as the BIOS keeps it (0-based).
 void GetHardwareCursor(int page, int& row, int& column);

@@ -91,6 +91,52 @@ TEST_F(BiosTest, ScrollByZeroLinesBlanksTheRectangle) {
   EXPECT_EQ(ReadVideoCell(0, 2, 1).character, 'x');
 }
 
+// The scroll moves rows as blocks; each case is checked cell by cell against the rule: a
+// cell inside the rectangle takes the cell `lines` below it, or a blank in the attribute.
+TEST_F(BiosTest, ScrollMovesEveryCellOfTheRectangleAndNoOther) {
+  struct Case {
+    uint8_t lines, top, left, bottom, right;
+    bool monochrome;
+  };
+  const Case cases[] = {
+      {1, 0, 0, 22, 79, false},   // the caller window
+      {2, 5, 10, 9, 69, false},   // narrower than the screen
+      {7, 3, 0, 6, 79, false},    // more lines than rows: blanked
+      {1, 23, 0, 24, 79, false},  // the two bottom rows
+      {3, 0, 5, 24, 5, false},    // one column
+      {1, 2, 2, 20, 77, true},    // the monochrome adapter's memory
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    SCOPED_TRACE(testing::Message() << int(c.lines) << " lines, rows " << int(c.top) << "-"
+                                    << int(c.bottom) << ", columns " << int(c.left) << "-"
+                                    << int(c.right));
+    if (c.monochrome)
+      PokeWord(biosDataSegment, equipmentWord,
+               uint16_t((PeekWord(biosDataSegment, equipmentWord) & ~equipmentVideoMask) |
+                        equipmentMonochrome));
+    VideoCell before[textRows][textColumns];
+    for (int row = 0; row < textRows; ++row)
+      for (int column = 0; column < textColumns; ++column) {
+        before[row][column] = {uint8_t('!' + (row * 7 + column) % 90), uint8_t(row + column)};
+        WriteVideoCell(0, row, column, before[row][column]);
+      }
+    Video(uint16_t(0x0600 | c.lines), 0x5A00, uint16_t(c.top << 8 | c.left),
+          uint16_t(c.bottom << 8 | c.right));
+    int height = c.bottom - c.top + 1;
+    int lines = c.lines > height ? height : c.lines;
+    for (int row = 0; row < textRows; ++row)
+      for (int column = 0; column < textColumns; ++column) {
+        VideoCell expected = before[row][column];
+        if (row >= c.top && row <= c.bottom && column >= c.left && column <= c.right)
+          expected = row + lines <= c.bottom ? before[row + lines][column] : VideoCell{' ', 0x5A};
+        VideoCell cell = ReadVideoCell(0, row, column);
+        ASSERT_EQ(cell.character, expected.character) << row << "," << column;
+        ASSERT_EQ(cell.attribute, expected.attribute) << row << "," << column;
+      }
+  }
+}
+
 TEST_F(BiosTest, TeletypeBelRingsWithoutMovingTheCursor) {
   Video(0x0E07);
   EXPECT_EQ(bells, 1);

@@ -10,24 +10,48 @@ import time
 import pyte
 
 from door_run import COLUMNS, ROWS, RUN_LIMIT, Console, PcScreen, console_pty
-from remote_run import CallerSide
+
+CALLER_ROWS = 24
+
+
+class CallerSide:
+    """What the caller received: the bytes, and the screen of the caller's terminal."""
+
+    def __init__(self):
+        self.received = bytearray()
+        self.screen = PcScreen(COLUMNS, CALLER_ROWS)
+        self.stream = pyte.ByteStream(self.screen)
+        self.view = Console(self.screen)
+
+    def take(self, data):
+        self.received += data
+        self.stream.feed(data)
 
 
 class DoorSession:
-    def __init__(self, quillon, drive, tail, remote=True, extra=(), prefix=()):
-        """Starts quillon with drive C at `drive` and the DOS command tail `tail`; `prefix` is a
-        command the door runs under (such as faketime)."""
-        self.master, self.slave, env = console_pty()
+    def __init__(self, quillon, drive, tail, remote=True, extra=(), env=None, cwd=None,
+                 stdio=False):
+        """Starts quillon with drive C at `drive` and the DOS command tail `tail`, in the host
+        folder `cwd`, with `env` added to its environment. With `stdio` the caller is on the
+        door's standard input and output (--line stdio) instead of an inherited descriptor."""
+        self.master, self.slave, console_env = console_pty()
+        env = dict(console_env, **(env or {}))
         self.caller_socket = None
         args = [quillon, "--drive", "C:" + drive, *extra, "--console", os.ttyname(self.slave)]
         pass_fds = []
+        door_in = door_out = subprocess.DEVNULL
         if remote:
             self.caller_socket, door_end = socket.socketpair()
-            args += ["--line", f"fd:{door_end.fileno()}"]
-            pass_fds = [door_end.fileno()]
-        self.process = subprocess.Popen([*prefix, *args, "--", *tail], stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                        env=env, start_new_session=True, pass_fds=pass_fds)
+            if stdio:
+                args += ["--line", "stdio"]
+                door_in = door_out = door_end
+            else:
+                args += ["--line", f"fd:{door_end.fileno()}"]
+                pass_fds = [door_end.fileno()]
+        self.process = subprocess.Popen([*args, "--", *tail], stdin=door_in,
+                                        stdout=door_out, stderr=subprocess.PIPE,
+                                        env=env, cwd=cwd, start_new_session=True,
+                                        pass_fds=pass_fds)
         if remote:
             door_end.close()
         self.caller = CallerSide()
@@ -38,6 +62,12 @@ class DoorSession:
         if remote:
             self.sources.add(self.caller_socket.fileno())
         self.code = None
+        self.ended_at = None  # time.monotonic() when the door's end was first seen
+
+    def ended(self):
+        if self.ended_at is None and self.process.poll() is not None:
+            self.ended_at = time.monotonic()
+        return self.ended_at is not None
 
     def _read_once(self, wait):
         ready, _, _ = select.select(list(self.sources), [], [], wait)
@@ -60,7 +90,7 @@ class DoorSession:
         while not until():
             if time.monotonic() > deadline:
                 raise AssertionError(f"waited {limit} s for {what}\n" + self.console.text())
-            if not self._read_once(0.05) and self.process.poll() is not None and not until():
+            if not self._read_once(0.05) and self.ended() and not until():
                 raise AssertionError(f"the door ended before {what}\n" + self.console.text())
 
     def caller_types(self, data):
@@ -73,12 +103,14 @@ class DoorSession:
         """Reads both sides until the door has ended and its output is drained; the exit code."""
         deadline = time.monotonic() + limit
         while time.monotonic() < deadline:
-            if not self._read_once(0.05) and self.process.poll() is not None:
+            self.ended()
+            if not self._read_once(0.05) and self.ended():
                 break
         else:
             self.close()
             raise AssertionError("the door did not end in time\n" + self.console.text())
         self.code = self.process.wait()
+        self.ended()
         self.close()
         return self.code
 

@@ -7,10 +7,9 @@ import unittest
 import pyte
 
 from door_run import COLUMNS
-from door_session import DoorSession
+from door_session import CALLER_ROWS, DoorSession
 from fixture_bbs import FixtureBbs, node_record, pcboard14, pcboard14_written_back
 from quillon_colours import pc_colour
-from remote_run import CALLER_ROWS
 
 QUILLON = sys.argv.pop(1)
 

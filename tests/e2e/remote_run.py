@@ -1,37 +1,17 @@
-"""Runs the built door for a remote caller: the caller's side is one end of a socket pair that
-the door inherits (--line fd:N), the sysop's console a pty. A pyte screen draws each side."""
-import os
-import select
+"""Runs the built door for a remote caller to its end: the caller's side is one end of a socket
+pair that the door inherits (--line fd:N), the sysop's console a pty. A pyte screen draws each
+side."""
 import socket
-import subprocess
 import time
 
-import pyte
-
-from door_run import COLUMNS, ROWS, RUN_LIMIT, Console, PcScreen, console_pty
-
-CALLER_ROWS = 24
-
-
-class CallerSide:
-    """What the caller received: the bytes, and the screen of the caller's terminal."""
-
-    def __init__(self):
-        self.received = bytearray()
-        self.screen = PcScreen(COLUMNS, CALLER_ROWS)
-        self.stream = pyte.ByteStream(self.screen)
-        self.view = Console(self.screen)
-
-    def take(self, data):
-        self.received += data
-        self.stream.feed(data)
+from door_session import CALLER_ROWS, DoorSession  # noqa: F401 (CALLER_ROWS for the tests)
 
 
 class RemoteRun:
     def __init__(self):
         self.code = None
         self.console = None
-        self.caller = CallerSide()
+        self.caller = None
         self.hung_up_at = None      # time.monotonic() of the hang-up
         self.ended_at = None        # when the door's exit was seen
         self.bytes_after_hang_up = 0
@@ -41,57 +21,22 @@ def run_remote(quillon, drive, tail, extra=(), hang_up_after=None):
     """Runs quillon with drive C at `drive` and the DOS command tail `tail`. With
     `hang_up_after` (a byte count) the caller hangs up once it has received that many bytes:
     it shuts its side of the connection and reads on until the door's end closes it."""
-    caller, door_end = socket.socketpair()
-    master, slave, env = console_pty()
-    args = [quillon, "--drive", "C:" + drive, "--line", f"fd:{door_end.fileno()}", *extra,
-            "--console", os.ttyname(slave), "--", *tail]
-    process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.PIPE, env=env, start_new_session=True,
-                               pass_fds=[door_end.fileno()])
-    door_end.close()
+    session = DoorSession(quillon, drive, tail, extra=extra)
     run = RemoteRun()
-    screen = PcScreen(COLUMNS, ROWS)
-    console_stream = pyte.ByteStream(screen)
-    sources = {master, caller.fileno()}
-    deadline = time.monotonic() + RUN_LIMIT
     try:
-        while sources and time.monotonic() < deadline:
-            if run.ended_at is None and process.poll() is not None:
-                run.ended_at = time.monotonic()
-            ready, _, _ = select.select(list(sources), [], [], 0.05)
-            if not ready and run.ended_at is not None:
-                break
-            for fd in ready:
-                try:
-                    data = os.read(fd, 65536)
-                except OSError:
-                    data = b""
-                if not data:
-                    sources.discard(fd)
-                elif fd == master:
-                    console_stream.feed(data)
-                else:
-                    run.caller.take(data)
-                    if run.hung_up_at is not None:
-                        run.bytes_after_hang_up += len(data)
-            if (hang_up_after is not None and run.hung_up_at is None
-                    and len(run.caller.received) >= hang_up_after):
-                caller.shutdown(socket.SHUT_WR)
+        received = session.caller.received
+        if hang_up_after is not None:
+            session.pump(lambda: len(received) >= hang_up_after or session.ended())
+            if len(received) >= hang_up_after:
+                session.caller_socket.shutdown(socket.SHUT_WR)
                 run.hung_up_at = time.monotonic()
-        if process.poll() is None:
-            process.kill()
-            raise AssertionError("the door did not end in time")
-        process.wait(timeout=RUN_LIMIT)
-        if run.ended_at is None:
-            run.ended_at = time.monotonic()
+                at_hang_up = len(received)
+        run.code = session.finish()
+        if run.hung_up_at is not None:
+            run.bytes_after_hang_up = len(received) - at_hang_up
     finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-        caller.close()
-        os.close(slave)
-        os.close(master)
-        process.stderr.close()
-    run.code = process.returncode
-    run.console = Console(screen)
+        session.close()
+    run.ended_at = session.ended_at
+    run.console = session.console
+    run.caller = session.caller
     return run

@@ -28,6 +28,7 @@ class FileDisplayTest : public InputTest {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
     InstallDos("", {{'C', dir.string()}});
+    SetClockOffset(clockOffset);  // a new DOS starts its clock anew
   }
   void TearDown() override {
     std::filesystem::remove_all(dir);

@@ -7,6 +7,8 @@
 #include "dropfiles/caller_session.h"
 #include "output/print_text.h"
 #include "remote/status_line.h"
+#include "platform/pc/video_memory.h"
+#include "screen/text_window.h"
 #include "tests/output/output_fixture.h"
 
 namespace {
@@ -103,6 +105,67 @@ TEST_F(StatusLineTest, TheCallerWindowGetsItsCursorBackAndStaysCurrent) {
   EXPECT_EQ(row, 7);
   EXPECT_EQ(column, 12);
   EXPECT_EQ(textWindows[0].attribute, 0x0E) << "the caller window keeps its colour";
+}
+
+// A status line left out because nothing it shows changed must look exactly as one drawn
+// anew; after each change the result is compared with a whole drawing.
+TEST_F(StatusLineTest, ADrawingLeftOutLooksAsOneDrawnAnew) {
+  struct Case {
+    const char* name;
+    void (*change)();
+  };
+  const Case cases[] = {
+      {"nothing", [] {}},
+      {"the clock's minute", [] { SetTimeOfDay(10 * 3600 + 21 * 60 + 30); }},
+      {"the clock's seconds only", [] { SetTimeOfDay(10 * 3600 + 20 * 60 + 50); }},
+      {"minutes left", [] { callerSession.minutesLeft = 24; }},
+      {"a switch", [] { callerSession.printerOn = -1; }},
+      {"exit to DOS", [] { callerSession.exitToDos = -1; }},
+      {"the caller", [] { callerSession.userName = "ANOTHER"; }},
+      {"a cell of the status window written", [] { WriteVideoCell(0, 23, 5, {'#', 0x1F}); }},
+      {"the status window's colour", [] {
+         int16_t status;
+         SetWindowAttribute(StatusWindow, 0x1F, status);
+       }},
+      {"the status window current, its cursor moved", [] {
+         outputState.currentWindow = StatusWindow;
+         SetLocalCursor(1, 5);
+       }},
+  };
+  auto rows = [] {
+    std::string cells;
+    for (int row = 24; row <= 25; ++row)
+      for (int column = 1; column <= 80; ++column)
+        cells += {char(Cell(row, column).character), char(Cell(row, column).attribute)};
+    return cells;
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    SCOPED_TRACE(c.name);
+    SetTimeOfDay(10 * 3600 + 20 * 60 + 30);
+    StartSessionClock();
+    callerSession.endMinute = SessionMinute() + 100;
+    callerSession.userName = "A CALLER";
+    callerSession.minutesLeft = 25;
+    PrintText("Hello", 0, 0, 14);
+    DrawStatusLine();
+    c.change();
+    DrawStatusLine();
+    const std::string drawnAfterChange = rows();
+    const TextWindow statusAfterChange = textWindows[1];
+    int row, column;
+    CallerCursor(row, column);
+
+    // A cell the drawing writes, changed: the next drawing is a whole one.
+    WriteVideoCell(0, 23, 0, {'#', 0x00});
+    textWindows[1] = statusAfterChange;
+    outputState.currentWindow = CallerWindow;
+    SetLocalCursor(row, column);
+    DrawStatusLine();
+    EXPECT_EQ(drawnAfterChange, rows());
+    EXPECT_TRUE(statusAfterChange == textWindows[1]);
+    EXPECT_EQ(outputState.currentWindow, CallerWindow);
+  }
 }
 
 TEST_F(StatusLineTest, PadToColumnStopsShortOfTheColumn) {
