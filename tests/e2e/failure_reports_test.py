@@ -4,6 +4,7 @@ shows it. A drop file that cannot be written back, and several doors sharing one
 import os
 import re
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -143,6 +144,9 @@ class FailureReports(unittest.TestCase):
             ("local", pcboard14(),
              ["start: node 2, caller JANE DOE, PCB14, drop file C:\\PCB\\PCBOARD.SYS, local",
               "end: normal"], []),
+            ("time up", pcboard14({109: struct.pack("<h", 0)}),
+             ["start: node 2, caller JANE DOE, PCB14, drop file C:\\PCB\\PCBOARD.SYS, local",
+              "end: time up"], []),
             ("remote without its line", pcboard14(REMOTE),
              ["start: node 2, caller JANE DOE, PCB14, drop file C:\\PCB\\PCBOARD.SYS, "
               "COM1 at 2400", "end: carrier lost"],
