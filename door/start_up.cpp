@@ -49,10 +49,11 @@ void DefineLocalWindows() {
 }
 
 [[noreturn]] void FailWithUsage(const std::string& message) {
-  ShowFailure({message});
+  SetLocalColour(lightRed, black);
+  LocalWrite(message, true);
   SetLocalColour(yellow, black);
   for (const char* line : usageLines) LocalWrite(line, true);
-  ReportFailure({usageLines[0], usageLines[1]});
+  ReportFailure({message});
   DosTerminate(doorFailedExitCode);
 }
 

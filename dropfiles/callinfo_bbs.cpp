@@ -1,9 +1,9 @@
-#include "door/run_report.h"
 #include "dropfiles/callinfo_bbs.h"
 
 #include <map>
 
 #include "door/door_config.h"
+#include "door/run_report.h"
 #include "dropfiles/caller_session.h"
 #include "dropfiles/number_text.h"
 #include "dropfiles/number_value.h"

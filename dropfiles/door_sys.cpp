@@ -1,9 +1,9 @@
-#include "door/run_report.h"
 #include "dropfiles/door_sys.h"
 
 #include <vector>
 
 #include "door/door_config.h"
+#include "door/run_report.h"
 #include "dropfiles/caller_session.h"
 #include "dropfiles/number_value.h"
 

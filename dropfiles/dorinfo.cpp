@@ -1,8 +1,8 @@
-#include "door/run_report.h"
 #include "dropfiles/dorinfo.h"
 
 #include "door/command_line.h"
 #include "door/door_config.h"
+#include "door/run_report.h"
 #include "dropfiles/caller_session.h"
 #include "dropfiles/number_value.h"
 

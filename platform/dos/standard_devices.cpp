@@ -3,6 +3,8 @@
 // line, not a terminal the console draws on).
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "platform/dos/dos_kernel.h"

@@ -40,18 +40,20 @@ void Numbered(char* out, size_t room, const char* text, int number) {
   out[at] = '\0';
 }
 
-// The run log learns how the program ended, since no exit sequence will tell it.
-void LogSignalEnd(const char* how, int signalNumber, int exitCode) {
+// The run log learns how the program ended, since no exit sequence will tell it; the exit code
+// only when there is one (a signal raised again ends the process without).
+void LogSignalEnd(const char* how, int signalNumber, int exitCode = -1) {
   char line[80];
   Numbered(line, sizeof line, how, signalNumber);
   LogLineFromSignal(line);
+  if (exitCode < 0) return;
   Numbered(line, sizeof line, "exit code ", exitCode);
   LogLineFromSignal(line);
 }
 
 void OnFatalSignal(int signalNumber) {
   RunRestores();
-  LogSignalEnd("end: by signal ", signalNumber, 128 + signalNumber);
+  LogSignalEnd("end: by signal ", signalNumber);
   // SA_RESETHAND has put the default action back; the signal is blocked while this runs, so
   // it takes effect on return (a fault simply happens again).
   raise(signalNumber);
