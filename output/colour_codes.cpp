@@ -91,11 +91,17 @@ bool Blinks(int foreground, int background) {
   return foreground >= blinkingColours || background >= blinkingBackground;
 }
 
+void ForgetCallerColours() {
+  outputState.callerForeground = unknownColour;
+  outputState.callerBackground = unknownColour;
+}
+
 // For graphics callers only: makes the caller's screen show what the local window now shows.
 void SendAttributeSequence(const std::string& sequence, bool blinkOrReverse) {
   if (callerSession.graphicsMode == noGraphics) return;
   SendToCaller(sequence);
   outputState.callerBlinkOrReverse = blinkOrReverse;
+  ForgetCallerColours();
 }
 
 }  // namespace
@@ -109,8 +115,10 @@ void EmitCodedText(const std::string& text) {
     switch (code.kind) {
       case CodeKind::plain: {
         std::string run = text.substr(at, code.next - at);
-        if (!LocalSession())
+        if (!LocalSession()) {
           for (char c : run) WritePortCharacter(c);
+          CallerSawRawText(run);
+        }
         LocalWrite(run, false);
         break;
       }
@@ -126,6 +134,10 @@ void EmitCodedText(const std::string& text) {
         SetLocalColour(foreground, background);
         SendAttributeSequence(resetSequence + AnsiColourSequence(foreground, background),
                               Blinks(foreground, background));
+        if (callerSession.graphicsMode != noGraphics) {
+          outputState.callerForeground = foreground;
+          outputState.callerBackground = background;
+        }
         break;
       case CodeKind::colour:
         SendToCaller(ColourSequence(code.foreground, code.background));
@@ -136,6 +148,7 @@ void EmitCodedText(const std::string& text) {
       case CodeKind::unterminated: {
         std::string shown = TokenText(text, at, code);
         SendToCaller(shown);
+        CallerSawRawText(shown);
         LocalWrite(shown, false);
         break;
       }
@@ -167,18 +180,24 @@ std::string VisibleText(const std::string& text) {
 
 std::string ColourSequence(int foreground, int background) {
   if (foreground == keepColours) return "";
-  std::string sequence = AnsiColourSequence(foreground, background);
   SetLocalColour(foreground, background);
-  if (callerSession.graphicsMode == noGraphics) {
-    sequence.clear();
-  } else {
-    bool bright = foreground % blinkingColours >= brightColours;
-    if (bright && outputState.callerBlinkOrReverse) sequence.insert(0, resetSequence);
-    outputState.callerBlinkOrReverse = Blinks(foreground, background);
-  }
   outputState.currentForeground = foreground;
   outputState.currentBackground = background;
+  const bool callerHasThem = outputState.callerForeground == foreground &&
+                             outputState.callerBackground == background;
+  if (callerSession.graphicsMode == noGraphics || callerHasThem) return "";
+  std::string sequence = AnsiColourSequence(foreground, background);
+  bool bright = foreground % blinkingColours >= brightColours;
+  if (bright && outputState.callerBlinkOrReverse) sequence.insert(0, resetSequence);
+  outputState.callerBlinkOrReverse = Blinks(foreground, background);
+  outputState.callerForeground = foreground;
+  outputState.callerBackground = background;
   return sequence;
+}
+
+void CallerSawRawText(const std::string& text) {
+  constexpr char escape = 0x1B;
+  if (text.find(escape) != std::string::npos) ForgetCallerColours();
 }
 
 std::string AnsiColourSequence(int foreground, int background) {

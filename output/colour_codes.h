@@ -13,6 +13,10 @@ std::string VisibleText(const std::string& text);
 // caller without graphics). keepColours yields nothing and changes nothing.
 std::string ColourSequence(int foreground, int background);
 
+// Text that went to the caller as it stands: an escape sequence in it may have changed the
+// caller's colours, so the next colour is sent whatever it is.
+void CallerSawRawText(const std::string& text);
+
 // ESC [ bright ; foreground ; background m
 std::string AnsiColourSequence(int foreground, int background);
 

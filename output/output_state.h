@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+constexpr int unknownColour = -1;
+
 struct OutputState {
   int currentForeground = 7;   // colour number 0-15 last applied by a print
   int currentBackground = 0;   // 0-7
@@ -21,6 +23,10 @@ struct OutputState {
   // The caller's terminal may hold blink or reverse from an earlier sequence, which a bright
   // colour sequence (ESC [ 1 ; ...) does not clear.
   bool callerBlinkOrReverse = false;
+  // The colours the caller's terminal has, as far as the door knows: a colour it already has
+  // is not sent again. unknownColour after anything else that may have changed them.
+  int callerForeground = unknownColour;
+  int callerBackground = unknownColour;
 };
 
 extern OutputState outputState;

@@ -159,6 +159,7 @@ std::string GetCallerKey() {
 void EchoKey(const std::string& key) {
   LocalWrite(key, false);
   SendToCaller(key);
+  CallerSawRawText(key);
 }
 
 void EraseLastKey(std::string& text) {

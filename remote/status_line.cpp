@@ -1,5 +1,6 @@
 #include "remote/status_line.h"
 
+#include <cstring>
 #include <string>
 
 #include "door/door_config.h"
@@ -125,15 +126,29 @@ StatusFields CurrentFields() {
           TimeOfDayText().substr(0, 5)};
 }
 
+// Where a row of the window starts in video memory, and how many bytes its cells take.
+const uint8_t* RowCells(const TextWindow& window, int row) {
+  return RealPointer(window.videoSegment,
+                     uint16_t(window.pageOffset + (row * window.screenColumns + window.left) * 2));
+}
+
+size_t RowBytes(const TextWindow& window) { return size_t(window.right - window.left + 1) * 2; }
+
 // The status window's cells, row by row.
 std::string WindowCells(const TextWindow& window) {
   std::string cells;
-  const size_t width = size_t(window.right - window.left + 1) * 2;
-  for (int row = window.top; row <= window.bottom; ++row) {
-    const auto offset = uint16_t(window.pageOffset + (row * window.screenColumns + window.left) * 2);
-    cells.append(reinterpret_cast<const char*>(RealPointer(window.videoSegment, offset)), width);
-  }
+  for (int row = window.top; row <= window.bottom; ++row)
+    cells.append(reinterpret_cast<const char*>(RowCells(window, row)), RowBytes(window));
   return cells;
+}
+
+bool CellsAsSaved(const TextWindow& window, const std::string& saved) {
+  const size_t width = RowBytes(window);
+  size_t at = 0;
+  for (int row = window.top; row <= window.bottom; ++row, at += width)
+    if (at + width > saved.size() || std::memcmp(RowCells(window, row), &saved[at], width) != 0)
+      return false;
+  return true;
 }
 
 // What the last drawing showed and left behind. Drawing the same fields again over the same
@@ -156,7 +171,7 @@ const TextWindow* StatusWindowRecord() {
 bool UnchangedSinceDrawn(const StatusFields& fields) {
   const TextWindow* window = StatusWindowRecord();
   return drawn.valid && window && fields == drawn.fields && *window == drawn.window &&
-         WindowCells(*window) == drawn.cells;
+         CellsAsSaved(*window, drawn.cells);
 }
 
 }  // namespace

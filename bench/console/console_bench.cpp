@@ -1,13 +1,42 @@
-// What the sysop console sends to its terminal: a whole frame, and the frames that follow a
-// small change. "bytes" is per frame; the goal for a one-cell change is under 32.
+// What the sysop console sends to an 80 x 25 xterm-256color, through its terminfo entry: a
+// whole frame, and the frames that follow a small change. "bytes" is per frame; the goal for a
+// one-cell change is under 32.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 
-#include "platform/host/console_paint.h"
+#include "platform/host/console/console_paint.h"
 
 namespace {
+
+TerminalCaps caps;
+
+const TerminalCaps& Xterm() {
+  static const bool loaded = [] {
+    std::string problem;
+    if (!LoadTerminalCaps("xterm-256color", caps, problem)) {
+      std::fprintf(stderr, "console_bench: %s\n", problem.c_str());
+      std::exit(1);
+    }
+    return true;
+  }();
+  static_cast<void>(loaded);
+  return caps;
+}
+
+const ConsoleCharset utf8 = Utf8Charset();
+
+// One frame of the whole page on a terminal of its size.
+void Paint(ConsolePainter& painter, const ConsoleFrame& frame, std::string& out) {
+  static const ConsoleView view = MakeConsoleView(textRows, textColumns);
+  static ConsoleScreen screen;
+  ComposeScreen(view, frame, screen);
+  PaintScreen(painter, Xterm(), utf8, screen, out);
+}
 
 // A door's screen: lines of text in a few colours over a blue status line at the bottom.
 ConsoleFrame DoorScreen() {
@@ -46,7 +75,7 @@ void BM_WholeFrame(benchmark::State& state, ConsoleFrame (*make)()) {
   for (auto _ : state) {
     ConsolePainter painter;
     out.clear();
-    PaintFrame(painter, frame, out);
+    Paint(painter, frame, out);
     bytes += out.size();
     benchmark::DoNotOptimize(out.data());
   }
@@ -62,7 +91,7 @@ void BM_OneCellChange(benchmark::State& state) {
   ConsoleFrame frame = DoorScreen();
   ConsolePainter painter;
   std::string out;
-  PaintFrame(painter, frame, out);
+  Paint(painter, frame, out);
   int row = farthest ? 24 : 12, column = farthest ? 79 : 40;
   VideoCell cells[2] = {{'A', 0x0B}, farthest ? VideoCell{0xB2, 0xF9} : VideoCell{'B', 0x0B}};
   if (farthest) frame.cursorRow = frame.cursorColumn = 0;
@@ -71,7 +100,7 @@ void BM_OneCellChange(benchmark::State& state) {
   for (auto _ : state) {
     frame.cells[row][column] = cells[flip ^= 1];
     out.clear();
-    PaintFrame(painter, frame, out);
+    Paint(painter, frame, out);
     bytes += out.size();
     benchmark::DoNotOptimize(out.data());
   }
@@ -84,7 +113,7 @@ void BM_ClockTick(benchmark::State& state) {
   ConsoleFrame frame = DoorScreen();
   ConsolePainter painter;
   std::string out;
-  PaintFrame(painter, frame, out);
+  Paint(painter, frame, out);
   size_t bytes = 0;
   int second = 0;
   for (auto _ : state) {
@@ -93,7 +122,7 @@ void BM_ClockTick(benchmark::State& state) {
                            char('0' + second / 10 % 6), char('0' + second % 10)};
     for (int i = 0; i < 5; ++i) frame.cells[24][70 + i] = {uint8_t(digits[i]), 0x1F};
     out.clear();
-    PaintFrame(painter, frame, out);
+    Paint(painter, frame, out);
     bytes += out.size();
     benchmark::DoNotOptimize(out.data());
   }
@@ -106,11 +135,11 @@ void BM_UnchangedFrame(benchmark::State& state) {
   ConsoleFrame frame = DoorScreen();
   ConsolePainter painter;
   std::string out;
-  PaintFrame(painter, frame, out);
+  Paint(painter, frame, out);
   size_t bytes = 0;
   for (auto _ : state) {
     out.clear();
-    PaintFrame(painter, frame, out);
+    Paint(painter, frame, out);
     bytes += out.size();
     benchmark::DoNotOptimize(out.data());
   }

@@ -1,7 +1,6 @@
 // The DOS clock: the host's local time, moved by an offset that tests (and INT 21h 2Bh) set.
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 
 #include "platform/dos/dos_kernel.h"
@@ -45,6 +44,17 @@ ClockReading ReadClock() {
   return reading;
 }
 
+// Zero-padded decimal digits, built by hand: the clock's texts are read for every text the
+// door prints.
+void AppendDigits(std::string& text, int value, int digits) {
+  char buffer[8];
+  for (int i = digits - 1; i >= 0; --i) {
+    buffer[i] = char('0' + value % 10);
+    value /= 10;
+  }
+  text.append(buffer, size_t(digits));
+}
+
 int DaysInMonth(int year, int month) {
   static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -61,17 +71,23 @@ double TimeOfDaySeconds() {
 
 std::string TimeOfDayText() {
   const ClockReading now = ReadClock();
-  char text[40];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.local.tm_hour, now.local.tm_min,
-                now.local.tm_sec);
+  std::string text;
+  AppendDigits(text, now.local.tm_hour, 2);
+  text += ':';
+  AppendDigits(text, now.local.tm_min, 2);
+  text += ':';
+  AppendDigits(text, now.local.tm_sec, 2);
   return text;
 }
 
 std::string DateText() {
   const ClockReading now = ReadClock();
-  char text[40];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", now.local.tm_mon + 1, now.local.tm_mday,
-                now.local.tm_year + 1900);
+  std::string text;
+  AppendDigits(text, now.local.tm_mon + 1, 2);
+  text += '-';
+  AppendDigits(text, now.local.tm_mday, 2);
+  text += '-';
+  AppendDigits(text, now.local.tm_year + 1900, 4);
   return text;
 }
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/dos/dos.h"
-#include "platform/host/console.h"
+#include "platform/host/console/console.h"
 #include "platform/host/host_options.h"
 #include "platform/host/program.h"
 #include "platform/host/signals.h"

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 
 #include "platform/dos/dos.h"
 
@@ -15,6 +16,7 @@ constexpr int maxRestores = 8;
 std::atomic<Routine> restores[maxRestores];
 std::atomic<Routine> hangupHandler{nullptr};
 std::atomic<int> hangupSignal{0};
+std::atomic<Routine> resizeHandler{nullptr};
 
 // A BBS kills a door that has not ended a few seconds after SIGHUP or SIGTERM (SIGKILL, which
 // nobody can catch); ending a little before that still gives the terminals back.
@@ -82,6 +84,12 @@ void OnGraceExpired(int) {
 // default action again: exec keeps an ignored signal ignored.
 void OnBrokenPipe(int) {}
 
+void OnResize(int) {
+  int savedErrno = errno;
+  if (Routine handler = resizeHandler.load()) handler();
+  errno = savedErrno;
+}
+
 void Install(int signalNumber, void (*handler)(int), int flags) {
   struct sigaction action = {};
   action.sa_handler = handler;
@@ -114,3 +122,8 @@ void RemoveSignalRestore(Routine restore) {
 }
 
 void SetHangupHandler(Routine handler) { hangupHandler.store(handler); }
+
+void SetResizeHandler(Routine handler) {
+  resizeHandler.store(handler);
+  Install(SIGWINCH, handler ? OnResize : SIG_DFL, SA_RESTART);
+}

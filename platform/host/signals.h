@@ -4,7 +4,8 @@
 // signal would. SIGTERM and SIGHUP mean the caller is gone: they call the hang-up handler when
 // one is set (and a program still running four seconds later has its terminals put back and
 // ends with 128 + the signal), otherwise they do that at once.
-// SIGPIPE does nothing: a write to a closed wire fails with EPIPE instead.
+// SIGPIPE does nothing: a write to a closed wire fails with EPIPE instead. SIGWINCH calls the
+// resize handler when one is set.
 
 void InstallSignalHandlers();
 
@@ -16,3 +17,7 @@ void RemoveSignalRestore(void (*restore)());
 // Runs in the signal handler, so it too may do only async-signal-safe things (set a flag,
 // write to a pipe). nullptr: SIGTERM and SIGHUP end the process.
 void SetHangupHandler(void (*handler)());
+
+// Runs in the signal handler on SIGWINCH (the console's terminal changed size); the same rules
+// apply. nullptr: SIGWINCH is ignored again.
+void SetResizeHandler(void (*handler)());

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "platform/dos/dos.h"
-#include "platform/host/console.h"
+#include "platform/host/console/console.h"
 #include "platform/host/wire_line.h"
 
 namespace {

@@ -62,8 +62,31 @@ def console_pty():
     """(master, slave, env): a pty of the console's size, and the environment the door draws
     on it with."""
     master, slave = os.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-    return master, slave, dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
+    set_terminal_size(slave, ROWS, COLUMNS)
+    return master, slave, console_env()
+
+
+def console_env(term="xterm-256color", lang="C.UTF-8"):
+    """The environment the console draws with: its TERM and its locale."""
+    env = dict(os.environ, TERM=term, LANG=lang)
+    # The console draws in the locale's charset: nothing from outside may override LANG.
+    env.pop("LC_ALL", None)
+    env.pop("LC_CTYPE", None)
+    return env
+
+
+def set_terminal_size(slave, rows, columns):
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+
+
+def resize_terminal(screen, slave, rows, columns):
+    """The terminal window resized (the kernel tells the program with SIGWINCH). What the
+    emulator showed is garbled, so only a whole new frame puts the screen right."""
+    set_terminal_size(slave, rows, columns)
+    screen.resize(rows, columns)
+    for row in range(rows):
+        for column in range(columns):
+            screen.buffer[row][column] = screen.default_char._replace(data="?")
 
 
 def run_door(quillon, drive, tail, console=True, extra=(), keyboard=None):

@@ -1,17 +1,20 @@
 #!/usr/bin/python3
 """The sysop console end to end: the probe program runs in a pty, pyte draws what it sends,
-and keys are typed as xterm sends them."""
+and keys are typed as xterm sends them. Also each kind of terminal, the C locale and resizes."""
 import fcntl
 import os
+import re
 import select
 import signal
-import struct
 import subprocess
 import sys
 import termios
 import time
 
 import pyte
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from door_run import console_env, resize_terminal, set_terminal_size  # noqa: E402
 
 PROBE = sys.argv[1]
 PATIENCE = 10.0
@@ -65,14 +68,15 @@ class Run:
     """The probe on a pty: with a controlling terminal (`tty`), or with none and the pty named
     by --console (`path`)."""
 
-    def __init__(self, args, terminal="tty"):
+    def __init__(self, args, terminal="tty", term="xterm-256color", lang="C.UTF-8", rows=ROWS,
+                 columns=COLUMNS):
         self.master, self.slave = os.openpty()
-        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+        set_terminal_size(self.slave, rows, columns)
         self.original = termios.tcgetattr(self.slave)
-        self.screen = PcScreen(COLUMNS, ROWS)
+        self.screen = PcScreen(columns, rows)
         self.stream = pyte.ByteStream(self.screen)
         self.received = b""
-        env = dict(os.environ, TERM="xterm")
+        env = console_env(term, lang)
         slave = self.slave
         if terminal == "tty":
             def become_session():
@@ -106,6 +110,10 @@ class Run:
 
     def type(self, data):
         os.write(self.master, data)
+
+    def resize(self, rows, columns):
+        resize_terminal(self.screen, self.slave, rows, columns)
+        self.received = b""
 
     def text(self, row, column, length):
         return "".join(self.screen.buffer[row][column + i].data for i in range(length))
@@ -164,9 +172,13 @@ def check_frame(run, what):
     check_cell(run, 24, 79, "#", 0x70, f"{what} last cell")
 
 
+def probe_drawn_at(run, row, column):
+    return (run.text(0, 0, 13) == "QUILLON PROBE" and run.screen.cursor.y == row
+            and run.screen.cursor.x == column)
+
+
 def probe_drawn(run):
-    return lambda: (run.text(0, 0, 13) == "QUILLON PROBE" and run.screen.cursor.y == 10
-                    and run.screen.cursor.x == 20)
+    return lambda: probe_drawn_at(run, 10, 20)
 
 
 def test_frame_and_keys():
@@ -248,6 +260,89 @@ def test_host_errors():
         check(message in result.stderr, f"{args}: message {result.stderr!r}")
 
 
+def sgr_parameters(received):
+    """Every SGR parameter the console sent."""
+    found = set()
+    for params in re.findall(rb"\x1b\[([0-9;]*)m", received):
+        found.update(int(p or 0) for p in params.split(b";"))
+    return found
+
+
+def test_terminal_kinds():
+    """Each terminal gets what its entry offers: 16 colours, 8 with bold for the bright ones,
+    or bold and reverse video alone; vt100 cannot hide its cursor."""
+    for term, colours in [("xterm-256color", 16), ("linux", 8), ("vt100", 0)]:
+        run = Run(["QUICK"], term=term)
+        try:
+            status = run.wait()
+            check(status == 0, f"{term}: exit code {status}")
+            check(run.text(0, 0, 13) == "QUILLON PROBE", f"{term}: frame drawn")
+            check(run.screen.buffer[1][0].data == "\u263a", f"{term}: 01h glyph")
+            title, corner = run.screen.buffer[0][0], run.screen.buffer[24][79]
+            sent = sgr_parameters(run.received)
+            bright = {p for p in sent if 90 <= p <= 97}
+            coloured = {p for p in sent if 30 <= p <= 47}
+            if colours == 16:
+                check((title.fg, title.bg) == ("brown", "blue") and 1 not in sent,
+                      f"{term}: yellow on blue {title}, no bold: {sent}")
+                check(run.screen.extra[(0, 0)][0], f"{term}: yellow is a bright colour")
+            elif colours == 8:
+                check(not bright, f"{term}: no bright colours sent: {bright}")
+                check((title.fg, title.bg, title.bold) == ("brown", "blue", True),
+                      f"{term}: yellow is bold brown on blue {title}")
+            else:
+                check(not bright and not coloured, f"{term}: no colours sent: {sent}")
+                check(title.bold and not title.reverse, f"{term}: bright text bold {title}")
+                check(corner.reverse and corner.data == "#", f"{term}: black on white reversed")
+            check(run.restored(), f"{term}: terminal mode restored")
+        finally:
+            run.close()
+
+
+def test_c_locale():
+    run = Run(["QUICK"], lang="C")
+    try:
+        status = run.wait()
+        check(status == 0, f"LANG=C: exit code {status}")
+        check(run.received and max(run.received) < 0x80, "LANG=C: no byte above 127")
+        check(run.text(1, 0, 4) == "@^.#", f"LANG=C: stand-ins {run.text(1, 0, 4)!r}")
+        check(run.text(0, 0, 13) == "QUILLON PROBE", "LANG=C: text as it is")
+    finally:
+        run.close()
+
+
+def test_resize():
+    """Each resize repaints the whole frame: at the top left of a large terminal, the rows
+    around the cursor and the status rows at the bottom of a small one."""
+    run = Run(["WAIT"], rows=30, columns=80)
+    try:
+        check(run.pump(probe_drawn(run)), "resize: first frame")
+        for rows, columns in [(24, 80), (43, 132), (20, 60), (25, 80)]:
+            what = f"resized to {columns}x{rows}"
+            run.resize(rows, columns)
+            small = rows < 25 or columns < 80
+
+            def repainted():
+                shown = "".join(run.screen.display)
+                bottom = run.screen.display[rows - 1]
+                return "?" not in shown and (bottom.startswith("Terminal smaller than 80x25")
+                                             == small) and probe_drawn_at(run, 10, 20)
+            check(run.pump(repainted), f"{what}: whole frame repainted")
+            check(b"\x1b[H\x1b[2J" in run.received, f"{what}: cleared first")
+            check(run.text(0, 0, 13) == "QUILLON PROBE", f"{what}: title at the top left")
+            last = min(rows, 25) - 1
+            check(run.screen.buffer[last][min(columns, 80) - 1].data == ("#" if columns >= 80
+                                                                            else " "),
+                  f"{what}: the page's last row on row {last}")
+            if columns > 80:
+                check(run.text(0, 80, columns - 80).strip() == "", f"{what}: right of the page")
+        run.process.send_signal(signal.SIGTERM)
+        run.wait()
+        check(run.restored(), "resize: terminal mode restored")
+    finally:
+        run.close()
+
+
 test_frame_and_keys()
 test_signal(signal.SIGTERM, 128 + signal.SIGTERM)
 test_signal(signal.SIGHUP, 128 + signal.SIGHUP)
@@ -255,5 +350,8 @@ test_signal(signal.SIGSEGV, -signal.SIGSEGV)
 test_named_terminal()
 test_no_console()
 test_host_errors()
+test_terminal_kinds()
+test_c_locale()
+test_resize()
 print("console end to end:", "FAILED" if failures else "passed")
 sys.exit(1 if failures else 0)

@@ -1,4 +1,4 @@
-#include "platform/host/console_keys.h"
+#include "platform/host/console/console_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +88,18 @@ TEST(ConsoleKeys, TerminfoStringsAddAndReplace) {
   std::vector<BiosKey> keys;
   DecodeKeyBytes(decoder, "\x1b[M\x1b[21~\x7f", keys);
   EXPECT_EQ(keys, (std::vector<BiosKey>{Ext(0x3B), Ext(0x43), {0x08, 0x0E}}));
+}
+
+TEST(ConsoleKeys, BytesOfASingleByteCharset) {
+  KeyDecoder decoder = MakeKeyDecoder();
+  decoder.highBytes.assign(0x80, 0);
+  decoder.highBytes[0xE9 - 0x80] = 0x82;  // e acute in Latin-1
+  decoder.highBytes[0xC9 - 0x80] = 0x90;  // E acute
+  std::vector<BiosKey> keys;
+  // A byte that stands for nothing in the code page (the currency sign A4h) is dropped.
+  DecodeKeyBytes(decoder, "\xe9\xa4\xc9" "a\x1b[A", keys);
+  EXPECT_EQ(keys, (std::vector<BiosKey>{{0x82, 0}, {0x90, 0}, {'a', 0x1E}, Ext(0x48)}));
+  EXPECT_FALSE(KeyWaitPending(decoder));
 }
 
 }  // namespace

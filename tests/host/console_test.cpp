@@ -1,7 +1,9 @@
-#include "platform/host/console.h"
+#include "platform/host/console/console.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host/console_paint.h"
 #include "platform/pc/bios_keyboard.h"
 #include "platform/pc/board.h"
 #include "platform/pc/cpu.h"
@@ -24,6 +25,30 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto patience = std::chrono::seconds(5);
 
+// xterm's release on a terminal taller than the page: attributes off, cursor below the page.
+constexpr char release[] = "\x1b(B\x1b[m\x1b[26;1H\x1b[?12l\x1b[?25h";
+
+void SetSize(int fd, int rows, int columns) {
+  winsize size = {};
+  size.ws_row = uint16_t(rows);
+  size.ws_col = uint16_t(columns);
+  ioctl(fd, TIOCSWINSZ, &size);
+}
+
+// A pty: the master side held as a terminal emulator holds it, the slave's path to open.
+struct Pty {
+  int master = -1;
+  std::string path;
+  Pty() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+    path = ptsname(master);
+  }
+  ~Pty() {
+    if (master >= 0) close(master);
+  }
+};
+
 bool SameMode(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
@@ -33,14 +58,15 @@ bool SameMode(const termios& a, const termios& b) {
 class ConsoleTest : public testing::Test {
  protected:
   void SetUp() override {
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
     ResetMachine();
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    path = ptsname(master);
+    master = pty.master;
+    path = pty.path;
+    ASSERT_FALSE(path.empty());
     slave = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(slave, 0);
+    SetSize(slave, 30, 80);
     ASSERT_EQ(tcgetattr(slave, &original), 0);
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     ASSERT_TRUE(StartConsole(path));
@@ -50,7 +76,6 @@ class ConsoleTest : public testing::Test {
   void TearDown() override {
     StopConsole();
     close(slave);
-    close(master);
   }
 
   // Reads what the console sends until `wanted` turns up after the last one found.
@@ -99,6 +124,7 @@ class ConsoleTest : public testing::Test {
     return SameMode(now, original);
   }
 
+  Pty pty;
   int master = -1, slave = -1;
   std::string path;
   termios original;
@@ -109,15 +135,40 @@ class ConsoleTest : public testing::Test {
 TEST_F(ConsoleTest, TakesTheTerminalAndGivesItBack) {
   EXPECT_TRUE(Raw());
   StopConsole();
-  EXPECT_TRUE(ReadUntil(consoleReleaseSequence));
+  EXPECT_TRUE(ReadUntil(release));
   EXPECT_TRUE(Restored());
   EXPECT_EQ(farSide.refreshDisplay, nullptr);
+}
+
+TEST_F(ConsoleTest, AResizeRepaintsTheWholeFrame) {
+  WriteVideoCell(0, 24, 40, {'S', 0x1F});
+  RefreshDisplay(true);
+  ASSERT_TRUE(ReadUntil("S"));
+  SetSize(slave, 24, 80);
+  raise(SIGWINCH);
+  RefreshDisplay(false);
+  // The page's last row now sits on the terminal's last row, under the notice.
+  EXPECT_TRUE(ReadUntil("\x1b[H\x1b[2J"));
+  EXPECT_TRUE(ReadUntil("Terminal smaller than 80x25"));
+  EXPECT_TRUE(ReadUntil("S"));
+  StopConsole();
+  EXPECT_TRUE(ReadUntil("\x1b[23;1H\x1b[K\x1b[24;1H\x1b[K\x1b[1;1H"));
 }
 
 TEST_F(ConsoleTest, DrawsVideoMemoryWhenTheMachineRefreshes) {
   WriteVideoCell(0, 3, 4, {0x01, 0x1E});
   RefreshDisplay(true);
   EXPECT_TRUE(ReadUntil("\x1b[4;5H\x1b[93;44m\xe2\x98\xba\x1b[H"));
+}
+
+TEST_F(ConsoleTest, TheLocalesCharset) {
+  StopConsole();
+  setenv("LC_ALL", "C", 1);
+  ASSERT_TRUE(StartConsole(path));
+  WriteVideoCell(0, 3, 4, {0xC9, 0x07});
+  WriteVideoCell(0, 3, 5, {0x01, 0x07});
+  RefreshDisplay(true);
+  EXPECT_TRUE(ReadUntil("\x1b[4;5H+@\x1b[H"));
 }
 
 TEST_F(ConsoleTest, KeysBecomeBiosKeys) {
@@ -129,7 +180,7 @@ TEST_F(ConsoleTest, KeysBecomeBiosKeys) {
 
 TEST_F(ConsoleTest, AChildProgramGetsTheTerminal) {
   ChildStarts();
-  EXPECT_TRUE(ReadUntil(consoleReleaseSequence));
+  EXPECT_TRUE(ReadUntil(release));
   EXPECT_TRUE(Restored());
   // What the sysop types now is the shell's, not the door's.
   Type("z\r");
@@ -163,19 +214,42 @@ TEST(ConsoleStart, NamedTerminalsThatCannotBeUsed) {
 }
 
 TEST(ConsoleStart, TheCallersTerminalIsNeverTheConsole) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  std::string path = ptsname(master);
+  Pty pty;
   struct stat status;
-  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  ASSERT_EQ(stat(pty.path.c_str(), &status), 0);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(StartConsole(path, status.st_rdev));
+  EXPECT_FALSE(StartConsole(pty.path, status.st_rdev));
   std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("that terminal is the caller's line"), std::string::npos) << errors;
   EXPECT_EQ(farSide.refreshDisplay, nullptr);
-  close(master);
+}
+
+// Such a terminal gets no full-screen console: the run goes on as with --console none.
+TEST(ConsoleStart, TerminalsThatCannotAddressTheCursor) {
+  struct Case {
+    const char* term;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"dumb", "quillon: TERM=dumb: the terminal cannot address the cursor; running without "
+               "the sysop's console\n"},
+      {"no-such-terminal", "quillon: TERM=no-such-terminal: no terminfo entry; running "
+                           "without the sysop's console\n"},
+  };
+  for (const Case& c : cases) {
+    Pty pty;
+    setenv("TERM", c.term, 1);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(StartConsole(pty.path));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.notice);
+    EXPECT_EQ(farSide.refreshDisplay, nullptr);
+    EXPECT_EQ(farSide.soundBell, nullptr);
+    StopConsole();
+    char byte;
+    fcntl(pty.master, F_SETFL, O_NONBLOCK);
+    EXPECT_EQ(read(pty.master, &byte, 1), -1) << "sent " << int(byte);
+  }
+  setenv("TERM", "xterm-256color", 1);
 }
 
 TEST(ConsoleStart, NoneDrawsNothing) {

@@ -60,9 +60,8 @@ TEST_F(SysopChatTest, BothSidesTypeIntoOneChatInTheirColours) {
   EXPECT_EQ(Cell(chatRow - 2, 1).attribute, 0x0F);
   // The caller's ESC is a character of the chat, and F10 again starts no second chat.
   EXPECT_EQ(Occurrences(duringChat, "Sysop started chat"), 1);
-  EXPECT_NE(duringChat.find(lightGreen + "h" + lightGreen + "i" + lightCyan + "y" + lightCyan +
-                            "o" + lightCyan + "\x1b"),
-            std::string::npos);
+  // The greeting left the caller in light green: the sysop's keys need no sequence.
+  EXPECT_NE(duringChat.find("hi" + lightCyan + "yo\x1b"), std::string::npos);
   const int endRow = RowStarting("Sysop ended chat at 10:20");
   ASSERT_GT(endRow, chatRow);
   EXPECT_EQ(Trimmed(RowText(endRow + 3)), prompt + "y") << "the prompt shown again";

@@ -1,9 +1,12 @@
 // The "@" code language on the sysop's screen and the sequences callers with graphics receive.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "output/colour_codes.h"
 #include "output/output_state.h"
 #include "output/print_text.h"
+#include "tests/input/input_fixture.h"
 #include "tests/output/output_fixture.h"
 
 namespace {
@@ -126,7 +129,7 @@ TEST_F(ColourCodesTest, KeepColoursChangesNothing) {
 TEST_F(ColourCodesTest, ABrightColourAfterBlinkResetsTheCallersTerminalFirst) {
   EXPECT_EQ(ColourSequence(14, 9), "\x1b[1;33;44;5m");
   EXPECT_EQ(ColourSequence(14, 0), "\x1b[0m\x1b[1;33;40m");
-  EXPECT_EQ(ColourSequence(14, 0), "\x1b[1;33;40m");
+  EXPECT_EQ(ColourSequence(14, 0), "") << "the caller has these colours already";
   ColourSequence(12, 8);
   EXPECT_EQ(ColourSequence(7, 0), "\x1b[0;37;40m") << "a plain colour resets by itself";
 }
@@ -136,6 +139,39 @@ TEST_F(ColourCodesTest, TrimRemovesOuterBlanksOnly) {
   EXPECT_EQ(Trim(" 2400"), "2400");
   EXPECT_EQ(Trim("   "), "");
   EXPECT_EQ(Trim(""), "");
+}
+
+using CallerColoursTest = InputTest;
+
+// A colour goes to the caller only when the caller's terminal does not have it yet.
+TEST_F(CallerColoursTest, TheCallerGetsAColourOnlyWhenItChanges) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, int>> prints;  // text and colour of each PrintText
+    std::string sent;
+  };
+  const std::string yellow = "\x1b[1;33;40m", red = "\x1b[1;31;40m";
+  const Case cases[] = {
+      {"the same colour twice", {{"a", 14}, {"b", 14}}, yellow + "ab"},
+      {"a change and back", {{"a", 14}, {"b", 12}, {"c", 14}}, yellow + "a" + red + "b" + yellow + "c"},
+      {"a colour code to the colour in force", {{"a@X0Eb", 14}}, yellow + "ab"},
+      {"a raw escape sequence in a text", {{"a\x1b[31mb", 14}, {"c", 14}},
+       yellow + "a\x1b[31mb" + yellow + "c"},
+      {"an expansion holding one", {{"@USER@", 14}, {"c", 14}}, yellow + "\x1b[5mX" + yellow + "c"},
+      {"blink, then the colour again", {{"a@Xbb", 14}, {"c", 14}},
+       yellow + "a\x1b[5mb\x1b[0m" + yellow + "c"},
+      {"normal puts the colours back", {{"a@Xb@Xnb", 14}, {"c", 14}},
+       yellow + "a\x1b[5m\x1b[0m\x1b[1;33;40mbc"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    SCOPED_TRACE(c.name);
+    StartRemoteSession();
+    callerSession.userName = "\x1b[5mX";
+    for (const auto& [text, colour] : c.prints) PrintText(text, 0, 0, colour);
+    DrainOutput();
+    EXPECT_EQ(line->TakeSent(), c.sent);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/host/cp437.h"
+#include "platform/host/console/cp437.h"
 
 namespace {
 
@@ -37,6 +37,32 @@ constexpr char16_t glyphs[256] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// One ASCII character per cell for a charset that lacks the glyph: box lines become + - | =,
+// blocks and shades # : ., letters lose their accents.
+constexpr char standIns[] =
+    " @@*****#o#*****"  // 00h: blank, faces, card suits, dots, notes
+    "><|!PS-|^v><L-^v"  // 10h: arrows and triangles
+    "CueaaaaceeeiiiAA"  // 80h
+    "EaAooouuyOUcLYPf"  // 90h
+    "aiounNao?--%%!<>"  // A0h
+    ".:#|++++++|+++++"  // B0h
+    "++++-++++++++=++"  // C0h
+    "+++++++++++#####"  // D0h
+    "aBGpSsutFTOd8fen"  // E0h
+    "=+><()/~o..vn2# "; // F0h
+static_assert(sizeof standIns == 10 * 16 + 1);
+
+}  // namespace
+
+char32_t Cp437Glyph(uint8_t character) { return glyphs[character]; }
+
+char Cp437StandIn(uint8_t character) {
+  if (character < 0x20) return standIns[character];
+  if (character < 0x7F) return char(character);
+  if (character == 0x7F) return '^';
+  return standIns[character - 0x80 + 0x20];
+}
+
 void AppendUtf8(std::string& out, char32_t codePoint) {
   if (codePoint < 0x80) {
     out += char(codePoint);
@@ -48,19 +74,6 @@ void AppendUtf8(std::string& out, char32_t codePoint) {
     out += char(0x80 | (codePoint >> 6 & 0x3F));
     out += char(0x80 | (codePoint & 0x3F));
   }
-}
-
-}  // namespace
-
-char32_t Cp437Glyph(uint8_t character) { return glyphs[character]; }
-
-void AppendCellGlyph(std::string& out, uint8_t character) {
-  // NUL and the non-breaking space FFh are blank cells on the adapter.
-  if (character == 0x00 || character == 0xFF) {
-    out += ' ';
-    return;
-  }
-  AppendUtf8(out, glyphs[character]);
 }
 
 bool Cp437FromUnicode(char32_t codePoint, uint8_t& character) {

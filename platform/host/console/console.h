@@ -1,6 +1,8 @@
 #pragma once
-// The sysop console: video page 0 drawn on a terminal, the terminal's keys turned into BIOS
-// keys. With "none", or when there is no terminal, nothing is drawn or read.
+// The sysop console: video page 0 drawn on a terminal through its terminfo entry (TERM), in
+// the locale's charset, on any size of terminal (SIGWINCH repaints it whole); the terminal's
+// keys turned into BIOS keys. With "none", when there is no terminal, or when the terminal
+// cannot address the cursor (that one with a notice on stderr), nothing is drawn or read.
 //
 // While it runs, the terminal is in raw mode and the console fills the machine's far-side
 // hooks: refreshDisplay draws a frame (on the program's thread), soundBell rings the

@@ -1,6 +1,6 @@
-#include "platform/host/console_keys.h"
+#include "platform/host/console/console_keys.h"
 
-#include "platform/host/cp437.h"
+#include "platform/host/console/cp437.h"
 
 namespace {
 
@@ -160,6 +160,9 @@ void Decode(KeyDecoder& decoder, std::vector<BiosKey>& keys, bool final) {
     size_t used;
     if (first == escape) {
       used = DecodeEscape(decoder, rest, keys, final);
+    } else if (first >= 0x80 && !decoder.highBytes.empty()) {
+      if (uint8_t character = decoder.highBytes[first - 0x80]) keys.push_back({character, 0});
+      used = 1;
     } else if (first >= 0x80) {
       used = DecodeUtf8(rest, keys, final);
     } else {

@@ -39,6 +39,9 @@ struct KeySequence {
 struct KeyDecoder {
   std::vector<KeySequence> sequences;
   std::string pending;  // the start of a sequence or of a UTF-8 character
+  // A terminal in a charset of single bytes (not UTF-8, not ASCII): the CP437 character each
+  // byte from 80h stands for, 0 for none. Empty: bytes from 80h are taken as UTF-8.
+  std::vector<uint8_t> highBytes;
 };
 
 // A decoder that knows the xterm, vt100 and Linux console forms of the extended keys.

@@ -1,11 +1,13 @@
-#include "platform/host/console.h"
+#include "platform/host/console/console.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -16,10 +18,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host/console_keys.h"
-#include "platform/host/console_paint.h"
+#include "platform/host/console/console_keys.h"
+#include "platform/host/console/console_charset.h"
+#include "platform/host/console/console_paint.h"
+#include "platform/host/console/console_view.h"
+#include "platform/host/console/terminal_caps.h"
 #include "platform/host/signals.h"
-#include "platform/host/terminfo_keys.h"
+#include "platform/host/console/terminfo_keys.h"
 #include "platform/pc/bios_keyboard.h"
 #include "platform/pc/far_side.h"
 #include "platform/pc/power.h"
@@ -39,8 +44,12 @@ struct Console {
   termios original = {};
   bool suspended = false;  // a child program has the terminal
   bool broken = false;     // the terminal is gone (hung up): nothing more is sent
+  TerminalCaps caps;
+  ConsoleCharset charset;
+  ConsoleView view;
   ConsolePainter painter;
   ConsoleFrame frame;
+  ConsoleScreen screen;
   std::string unsent;  // the terminal was not ready for it yet
   Clock::time_point lastFrame;
   KeyDecoder keys;  // the decoder each start of the key reader begins from
@@ -54,6 +63,18 @@ Console console;
 std::atomic<int> rawFd{-1};
 termios rawOriginal;
 std::atomic<bool> outputCut{false};
+
+// The release sequence for the frame on the terminal, kept where a signal handler can send
+// it: the program's thread fills the buffer not in use, then switches over.
+struct ReleaseBuffer {
+  char bytes[512];
+  size_t length = 0;
+};
+ReleaseBuffer releaseBuffers[2];
+std::atomic<int> releaseInUse{0};
+
+// Set by SIGWINCH; the next frame reads the terminal's size again and is drawn whole.
+std::atomic<bool> resizePending{false};
 
 bool registered = false;
 
@@ -84,7 +105,8 @@ void RestoreInSignal() {
   int savedErrno = errno;
   // CAN ends a sequence that a cut-off write left open.
   if (outputCut.load()) WriteOnce(fd, "\x18", 1);
-  WriteOnce(fd, consoleReleaseSequence, sizeof consoleReleaseSequence - 1);
+  const ReleaseBuffer& release = releaseBuffers[releaseInUse.load()];
+  WriteOnce(fd, release.bytes, release.length);
   tcsetattr(fd, TCSANOW, &rawOriginal);
   errno = savedErrno;
 }
@@ -120,10 +142,43 @@ void Send(std::string_view bytes, bool wait) {
   FlushOutput(wait);
 }
 
+void PublishRelease() {
+  std::string bytes = ReleaseSequence(console.painter, console.caps);
+  const ReleaseBuffer& current = releaseBuffers[releaseInUse.load()];
+  if (std::string_view(current.bytes, current.length) == bytes) return;
+  int next = 1 - releaseInUse.load();
+  ReleaseBuffer& buffer = releaseBuffers[next];
+  buffer.length = std::min(bytes.size(), sizeof buffer.bytes);
+  std::memcpy(buffer.bytes, bytes.data(), buffer.length);
+  releaseInUse.store(next);
+}
+
+void OnResize() { resizePending.store(true); }
+
+// The terminal's size as it reports it, or as its terminfo entry gives it.
+void ReadTerminalSize() {
+  winsize size = {};
+  int rows = 0, columns = 0;
+  if (ioctl(console.fd, TIOCGWINSZ, &size) == 0) {
+    rows = size.ws_row;
+    columns = size.ws_col;
+  }
+  ConsoleView view = MakeConsoleView(rows > 0 ? rows : console.caps.entryLines,
+                                     columns > 0 ? columns : console.caps.entryColumns);
+  view.top = console.view.top;
+  view.left = console.view.left;
+  console.view = view;
+  console.painter.drawn = false;
+}
+
 bool Drawing() { return console.fd >= 0 && !console.suspended && !console.broken; }
 
 void ConsoleRefresh(bool now) {
   if (!Drawing()) return;
+  if (resizePending.exchange(false)) {
+    ReadTerminalSize();
+    now = true;
+  }
   Clock::time_point start = Clock::now();
   if (!now && start - console.lastFrame < frameInterval) return;
   // A terminal that has not taken the last frame yet gets the next one once it has.
@@ -133,9 +188,12 @@ void ConsoleRefresh(bool now) {
   }
   console.lastFrame = start;
   CaptureFrame(console.frame);
+  FollowCursor(console.view, console.frame);
+  ComposeScreen(console.view, console.frame, console.screen);
   std::string out;
-  PaintFrame(console.painter, console.frame, out);
+  PaintScreen(console.painter, console.caps, console.charset, console.screen, out);
   if (!out.empty()) Send(out, now);
+  PublishRelease();
 }
 
 void ConsoleBell() {
@@ -236,15 +294,27 @@ bool StartConsole(const std::string& where, dev_t lineTerminal) {
     return false;
   }
 
+  std::string problem;
+  if (!LoadTerminalCaps(nullptr, console.caps, problem)) {
+    close(fd);
+    std::fprintf(stderr, "quillon: %s; running without the sysop's console\n", problem.c_str());
+    return true;
+  }
+
   console.fd = fd;
   console.path = path;
   console.suspended = false;
   console.broken = false;
+  console.charset = LocaleCharset();
+  console.view = ConsoleView{};
+  ReadTerminalSize();
   console.painter = ConsolePainter{};
+  PublishRelease();
   console.unsent.clear();
   console.lastFrame = Clock::time_point{};
   console.keys = MakeKeyDecoder();
   AddTerminfoKeys(console.keys, fd);
+  console.keys.highBytes = console.charset.typed;
 
   if (!registered) {
     registered = true;
@@ -252,6 +322,7 @@ bool StartConsole(const std::string& where, dev_t lineTerminal) {
     std::atexit(StopConsole);
   }
   AddSignalRestore(RestoreInSignal);
+  SetResizeHandler(OnResize);
   EnterRawMode();
   StartReader();
   farSide.refreshDisplay = ConsoleRefresh;
@@ -277,6 +348,7 @@ void StopConsole() {
   farSide.childEnded = nullptr;
   farSide.openChildTerminal = nullptr;
   SuspendConsole();
+  SetResizeHandler(nullptr);
   RemoveSignalRestore(RestoreInSignal);
   close(console.fd);
   console.fd = -1;
@@ -289,8 +361,9 @@ void SuspendConsole() {
   ConsoleRefresh(true);
   StopReader();
   std::string out;
-  PaintRelease(console.painter, out);
+  PaintRelease(console.painter, console.caps, out);
   Send(out, true);
+  PublishRelease();
   LeaveRawMode();
   console.suspended = true;
 }
@@ -298,6 +371,7 @@ void SuspendConsole() {
 void ResumeConsole() {
   if (console.fd < 0 || !console.suspended) return;
   console.suspended = false;
+  ReadTerminalSize();  // the child may have seen the terminal resized
   EnterRawMode();
   StartReader();
   ConsoleRefresh(true);

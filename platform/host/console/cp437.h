@@ -7,8 +7,10 @@
 // The Unicode character the adapter shows for a CP437 byte.
 char32_t Cp437Glyph(uint8_t character);
 
-// The byte the terminal is sent for a cell: its glyph in UTF-8. 00h and FFh show as a blank.
-void AppendCellGlyph(std::string& out, uint8_t character);
+// A printable ASCII character that stands for the glyph where a charset lacks it.
+char Cp437StandIn(uint8_t character);
+
+void AppendUtf8(std::string& out, char32_t codePoint);
 
 // The CP437 byte for a typed character from 80h up; false when the code page lacks it.
 bool Cp437FromUnicode(char32_t codePoint, uint8_t& character);

@@ -1,4 +1,4 @@
-#include "platform/host/terminfo_keys.h"
+#include "platform/host/console/terminfo_keys.h"
 
 // curses.h and term.h define macros for every capability name; they stay in this file.
 #include <curses.h>
