@@ -6,14 +6,17 @@
 #include "door/door_config.h"
 #include "door/exit_door.h"
 #include "door/pc_colours.h"
+#include "door/run_report.h"
 #include "door/start_up.h"
 #include "dropfiles/caller_session.h"
 #include "dropfiles/number_text.h"
 #include "dropfiles/number_value.h"
+#include "output/colour_codes.h"
 #include "output/output_state.h"
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/cpu.h"
+#include "remote/port_failure.h"
 #include "remote/serial/serial_driver.h"
 
 namespace {
@@ -88,8 +91,12 @@ void MovePort(int16_t port, const std::string& irqOption, const std::string& add
   int16_t result = PortOk;
   SetPortAddress(port, uint16_t(address), int16_t(irq), result);
   if (result != PortOk) {
+    const std::string cause = PortFailureCause(result, irqOption);
     LocalWrite("Not able to set new IRQ and Address", true);
-    DosTerminate(0);
+    LocalWrite(cause, true);
+    ReportFailure({"Not able to set new IRQ and Address", cause});
+    doorConfig.exitCode = doorFailedExitCode;
+    DosTerminate(doorConfig.exitCode);
   }
 }
 
@@ -141,7 +148,16 @@ void OpenRemotePort(const std::string& irqOption, const std::string& addressOpti
            settings.dataBits, result);
   int16_t flowResult = PortOk;
   SetCtsFlow(port, true, flowResult);
-  if (result != PortOk) FailStartUp("Error " + NumberText(float(result)) + " opening comm port");
+  if (result != PortOk) {
+    FailStartUp("Error " + NumberText(float(result)) + " opening comm port",
+                PortFailureCause(result, irqOption));
+  }
+  // A BBS starts a door for a caller who is on line: a port without carrier is one that
+  // leads nowhere, and the door will end at its first word.
+  if (CarrierPresent() == 0) {
+    ReportWarning("COM" + Trim(NumberText(callerSession.comPort)) +
+                  " has no carrier as the door starts: no caller's line leads to it");
+  }
   outputState.clearStyle = 0;
 }
 
@@ -172,7 +188,7 @@ void HandleCarrierLoss() {
   LocalWrite("", true);
   LocalWrite("Carrier Dropped...", true);
   callerSession.baudRate = 1;
-  ExitDoor();
+  ExitDoor(DoorEnd::carrierLost);
 }
 
 int RemoteKeysWaiting() {

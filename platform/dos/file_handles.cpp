@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -73,6 +74,7 @@ uint8_t DriveNumber(const std::string& dosPath) {
 bool RetryAfterCriticalError(int error, bool writing, uint8_t drive, const char* operation,
                              const std::string& hostPath) {
   ReportHostError(operation, hostPath, error);
+  NoteError(dosAccessDenied, hostPath + ": " + std::strerror(error));
   Registers regs;
   const bool notReady = error == ENXIO || error == ENODEV || error == ENOMEDIUM;
   regs.ax = Word(criticalDataArea | criticalFailAllowed | criticalRetryAllowed |
@@ -97,7 +99,7 @@ bool ParentIsDirectory(const std::string& hostPath) {
   return stat(ParentOf(hostPath).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-uint16_t OpenError(int error, const std::string& hostPath) {
+uint16_t OpenErrorCode(int error, const std::string& hostPath) {
   switch (error) {
     case ENOENT: return ParentIsDirectory(hostPath) ? dosFileNotFound : dosPathNotFound;
     case ENOTDIR:
@@ -107,6 +109,10 @@ uint16_t OpenError(int error, const std::string& hostPath) {
     case ENFILE: return dosTooManyFiles;
     default: return dosAccessDenied;
   }
+}
+
+uint16_t OpenError(int error, const std::string& hostPath) {
+  return NoteError(OpenErrorCode(error, hostPath), hostPath + ": " + std::strerror(error));
 }
 
 // Read-write whenever the host allows it, whatever DOS access was asked for: the handle's
@@ -133,6 +139,11 @@ uint16_t ClaimOpenedFile(int fd, const SharingClaim& claim, const std::string& h
   uint16_t result = dosAccessDenied;
   if (fstat(fd, &status) == 0 && !S_ISDIR(status.st_mode)) {
     result = RetrySharing(dosSharingViolation, [&] { return ClaimSharing(fd, claim, hostPath); });
+    if (result == dosSharingViolation) {
+      NoteError(result, hostPath + ": in use by another program that shares it with nobody");
+    }
+  } else {
+    NoteError(result, hostPath + ": is a directory");
   }
   if (result != dosOk) close(fd);
   return result;
@@ -174,6 +185,7 @@ uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool tru
   if (claimed != dosOk) return claimed;
   if (truncate && ftruncate(file.fd, 0) != 0) {
     ReportHostError("empty", hostPath, errno);
+    NoteError(dosAccessDenied, hostPath + ": " + std::strerror(errno));
     close(file.fd);
     return dosAccessDenied;
   }
@@ -262,7 +274,9 @@ uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) 
     } else if (got == 0) {
       break;
     } else if (errno != EINTR) {
-      if (IsOrdinaryHostError(errno)) return dosAccessDenied;
+      if (IsOrdinaryHostError(errno)) {
+        return NoteError(dosAccessDenied, file->hostPath + ": " + std::strerror(errno));
+      }
       if (!RetryAfterCriticalError(errno, false, file->driveNumber, "read", file->hostPath)) {
         return dosAccessDenied;
       }
@@ -273,6 +287,7 @@ uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) 
 
 uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done) {
   done = 0;
+  if (handle == standardError) return WriteStandardError(buffer, count, done);
   OpenFile* file = FindOpen(handle);
   if (!file) return dosInvalidHandle;
   if (!file->canWrite) return dosAccessDenied;
@@ -284,9 +299,11 @@ uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t&
     } else if (put < 0 && errno == EINTR) {
       continue;
     } else if (put == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
-      break;  // a full disk: fewer bytes written, no error, as on DOS
+      // A full disk: fewer bytes written, no error, as on DOS.
+      NoteError(dosDiskFull, file->hostPath + ": " + std::strerror(put == 0 ? ENOSPC : errno));
+      break;
     } else if (IsOrdinaryHostError(errno)) {
-      return dosAccessDenied;
+      return NoteError(dosAccessDenied, file->hostPath + ": " + std::strerror(errno));
     } else if (!RetryAfterCriticalError(errno, true, file->driveNumber, "write",
                                         file->hostPath)) {
       return dosAccessDenied;
@@ -438,7 +455,9 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
     const int failure = errno;
     if (!IsOrdinaryHostError(failure)) ReportHostError("create a file beside", target, failure);
     if (file.oldFd >= 0) close(file.oldFd);
-    return OpenError(failure, target);
+    return NoteError(OpenErrorCode(failure, target),
+                     "cannot make a new file in " + ParentOf(target) + ": " +
+                         std::strerror(failure));
   }
   file.hostWritable = true;
   openFiles[slot] = std::move(file);
@@ -453,6 +472,7 @@ uint16_t DosCommitReplacement(uint16_t handle) {
   if (file->oldFd >= 0 && fstat(file->oldFd, &old) == 0) TakeOverAttributes(file->fd, old);
   if (fsync(file->fd) != 0) {
     ReportHostError("put on the disk", file->replaces, errno);
+    NoteError(dosAccessDenied, file->replaces + ": " + std::strerror(errno));
     DosClose(handle);
     return dosAccessDenied;
   }

@@ -110,7 +110,8 @@ std::string HostPath(const std::string& dosPath, uint16_t& error) {
   if (onDrive) {
     const DosDrive* drive = FindDrive(letter);
     if (!drive) {
-      error = dosInvalidDrive;
+      error = NoteError(dosInvalidDrive, std::string("drive ") + UpperAscii(letter) +
+                                             ": has no host directory");
       return {};
     }
     host = drive->hostDir;

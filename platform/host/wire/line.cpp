@@ -22,6 +22,7 @@
 #include "platform/host/wire/terminal_modes.h"
 #include "platform/host/wire/utf8_caller.h"
 #include "platform/pc/far_side.h"
+#include "platform/host/standard_devices.h"
 #include "platform/pc/power.h"
 #include "platform/pc/uart8250.h"
 
@@ -211,6 +212,8 @@ bool HandOver(int com, int32_t handle, bool telnet) {
   if (!OpenLine(line, attachedLine, options)) return false;
   AttachWire(com, *attachedLine);
   StartAttachedLine();
+  // Standard error may be the connection just handed over: it must stay off the caller's line.
+  ConnectStandardDevices();
   return true;
 }
 
@@ -263,6 +266,13 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire,
 }
 
 dev_t LineTerminal() { return lineDevice; }
+
+bool LineUses(int fd) {
+  struct stat given {};
+  if (fstat(fd, &given) != 0) return false;
+  if (lineDevice != 0 && S_ISCHR(given.st_mode) && given.st_rdev == lineDevice) return true;
+  return attachedLine && attachedLine->Uses(fd);
+}
 
 bool OpenCallerLine(const std::string& line, const LineOptions& options) {
   runOptions = options;

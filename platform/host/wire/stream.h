@@ -41,6 +41,9 @@ class StreamWire : public Wire {
   // Ends the thread and detaches the wire from its UART.
   void Stop();
 
+  // True when host descriptor `fd` is the file, socket or terminal this wire reads or writes.
+  bool Uses(int fd) const;
+
   // The caller is gone (SIGHUP, SIGTERM): every wire drops its line. Async-signal-safe.
   static void HangUpAll();
   // HangUpAll has been called.
