@@ -53,6 +53,9 @@ struct OpenFile {
   // write claim so that nobody denies writes to it until the rename.
   std::string replaces;
   int oldFd = -1;
+  // The file pointer, kept by DOS in its own table as DOS does: reads and writes are
+  // positioned, and a seek costs the host nothing.
+  uint64_t position = 0;
 };
 
 std::array<OpenFile, handleCount> openFiles;
@@ -267,22 +270,26 @@ uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) 
   if (!file) return dosInvalidHandle;
   if (!file->canRead) return dosAccessDenied;
   auto* bytes = static_cast<uint8_t*>(buffer);
+  uint16_t result = dosOk;
   while (done < count) {
-    const ssize_t got = read(file->fd, bytes + done, count - done);
+    const ssize_t got = pread(file->fd, bytes + done, count - done, off_t(file->position + done));
     if (got > 0) {
       done = uint16_t(done + got);
     } else if (got == 0) {
       break;
     } else if (errno != EINTR) {
       if (IsOrdinaryHostError(errno)) {
-        return NoteError(dosAccessDenied, file->hostPath + ": " + std::strerror(errno));
+        result = NoteError(dosAccessDenied, file->hostPath + ": " + std::strerror(errno));
+        break;
       }
       if (!RetryAfterCriticalError(errno, false, file->driveNumber, "read", file->hostPath)) {
-        return dosAccessDenied;
+        result = dosAccessDenied;
+        break;
       }
     }
   }
-  return dosOk;
+  file->position += done;
+  return result;
 }
 
 uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done) {
@@ -292,8 +299,10 @@ uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t&
   if (!file) return dosInvalidHandle;
   if (!file->canWrite) return dosAccessDenied;
   const auto* bytes = static_cast<const uint8_t*>(buffer);
+  uint16_t result = dosOk;
   while (done < count) {
-    const ssize_t put = write(file->fd, bytes + done, count - done);
+    const ssize_t put =
+        pwrite(file->fd, bytes + done, count - done, off_t(file->position + done));
     if (put > 0) {
       done = uint16_t(done + put);
     } else if (put < 0 && errno == EINTR) {
@@ -303,27 +312,36 @@ uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t&
       NoteError(dosDiskFull, file->hostPath + ": " + std::strerror(put == 0 ? ENOSPC : errno));
       break;
     } else if (IsOrdinaryHostError(errno)) {
-      return NoteError(dosAccessDenied, file->hostPath + ": " + std::strerror(errno));
+      result = NoteError(dosAccessDenied, file->hostPath + ": " + std::strerror(errno));
+      break;
     } else if (!RetryAfterCriticalError(errno, true, file->driveNumber, "write",
                                         file->hostPath)) {
-      return dosAccessDenied;
+      result = dosAccessDenied;
+      break;
     }
   }
-  return dosOk;
+  file->position += done;
+  return result;
 }
 
 uint16_t DosSeek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& position) {
   position = 0;
   OpenFile* file = FindOpen(handle);
   if (!file) return dosInvalidHandle;
-  off_t moved;
+  int64_t moved;
   switch (origin) {
-    case seekFromStart: moved = lseek(file->fd, off_t{uint32_t(offset)}, SEEK_SET); break;
-    case seekFromCurrent: moved = lseek(file->fd, off_t{offset}, SEEK_CUR); break;
-    case seekFromEnd: moved = lseek(file->fd, off_t{offset}, SEEK_END); break;
+    case seekFromStart: moved = int64_t{uint32_t(offset)}; break;
+    case seekFromCurrent: moved = int64_t(file->position) + offset; break;
+    case seekFromEnd: {
+      struct stat status;
+      if (fstat(file->fd, &status) != 0) return dosInvalidFunction;
+      moved = int64_t(status.st_size) + offset;
+      break;
+    }
     default: return dosInvalidFunction;
   }
   if (moved < 0) return dosInvalidFunction;
+  file->position = uint64_t(moved);
   position = uint32_t(moved);
   return dosOk;
 }
