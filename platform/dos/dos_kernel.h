@@ -32,6 +32,9 @@ bool DriveLetter(const std::string& dosPath, char& letter);
 // The drive table; nullptr when the letter has no mapping.
 const DosDrive* FindDrive(char letter);
 void SetDriveTable(const std::vector<DosDrive>& drives);
+// The directory listings HostPath remembers are dropped: a name it found there was not on
+// disk any more.
+void ForgetDirectoryNames();
 
 void StoreSharingRetries(uint16_t retries, uint16_t delay);
 // Runs `attempt`, and again as the sharing-retry setting says while it answers `conflict`.

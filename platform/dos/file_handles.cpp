@@ -138,10 +138,12 @@ int OpenHost(const std::string& hostPath, const SharingClaim& claim, bool create
 }
 
 // A file, not a directory, whose sharing allows the claim; the descriptor is closed when not.
-uint16_t ClaimOpenedFile(int fd, const SharingClaim& claim, const std::string& hostPath) {
+// One the host opened for writing is no directory: those cannot be opened so.
+uint16_t ClaimOpenedFile(int fd, bool writable, const SharingClaim& claim,
+                         const std::string& hostPath) {
   struct stat status;
   uint16_t result = dosAccessDenied;
-  if (fstat(fd, &status) == 0 && !S_ISDIR(status.st_mode)) {
+  if (writable || (fstat(fd, &status) == 0 && !S_ISDIR(status.st_mode))) {
     result = RetrySharing(dosSharingViolation, [&] { return ClaimSharing(fd, claim, hostPath); });
     if (result == dosSharingViolation) {
       NoteError(result, hostPath + ": in use by another program that shares it with nobody");
@@ -166,7 +168,7 @@ uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool tru
   SharingClaim claim;
   if (!SharingFromMode(mode, claim)) return dosInvalidAccess;
   uint16_t error;
-  const std::string hostPath = HostPath(path, error);
+  std::string hostPath = HostPath(path, error);
   if (error != dosOk) return error;
   uint16_t slot;
   if (FreeHandle(slot) != dosOk) return dosTooManyFiles;
@@ -175,17 +177,31 @@ uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool tru
   file.canRead = claim.read;
   file.canWrite = claim.write;
   file.driveNumber = DriveNumber(path);
-  file.hostPath = hostPath;
+  bool lookedAgain = false;
   for (;;) {
     file.fd = OpenHost(hostPath, claim, create, file.hostWritable);
     if (file.fd >= 0) break;
     if (errno == EINTR) continue;
+    if ((errno == ENOENT || errno == ENOTDIR) && !lookedAgain) {
+      // The remembered listing named a file that has gone since, or missed a new one.
+      const int missing = errno;
+      lookedAgain = true;
+      ForgetDirectoryNames();
+      const std::string again = HostPath(path, error);
+      if (error != dosOk) return error;
+      if (again != hostPath) {
+        hostPath = again;
+        continue;
+      }
+      errno = missing;
+    }
     if (IsOrdinaryHostError(errno)) return OpenError(errno, hostPath);
     if (!RetryAfterCriticalError(errno, false, file.driveNumber, "open", hostPath)) {
       return dosAccessDenied;
     }
   }
-  const uint16_t claimed = ClaimOpenedFile(file.fd, claim, hostPath);
+  file.hostPath = hostPath;
+  const uint16_t claimed = ClaimOpenedFile(file.fd, file.hostWritable, claim, hostPath);
   if (claimed != dosOk) return claimed;
   if (truncate && ftruncate(file.fd, 0) != 0) {
     ReportHostError("empty", hostPath, errno);
@@ -474,7 +490,7 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
   file.oldFd = OpenHost(target, writeClaim, false, file.hostWritable);
   if (file.oldFd < 0 && errno != ENOENT) return OpenError(errno, target);
   if (file.oldFd >= 0) {
-    const uint16_t claimed = ClaimOpenedFile(file.oldFd, writeClaim, target);
+    const uint16_t claimed = ClaimOpenedFile(file.oldFd, file.hostWritable, writeClaim, target);
     if (claimed != dosOk) return claimed;
   }
   file.fd = CreateBeside(target, file.hostPath);

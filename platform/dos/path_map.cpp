@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/dos/dos_kernel.h"
@@ -51,43 +52,58 @@ std::string UpperName(const std::string& name) {
   return upper;
 }
 
-// A directory's entries by their upper-case names; of several, the first in byte order, so
-// the same path always finds the same file. Kept between lookups because a BBS directory may
-// hold thousands of names and every open of a mixed-case name would read it again.
-std::map<std::string, std::unordered_map<std::string, std::string>> directoryNames;
+// What a directory held when it was last read: every name, and by upper-case name the first
+// of those in byte order, so the same path always finds the same file. Kept between lookups:
+// a BBS directory may hold thousands of names, and the door opens a file in it per node.
+struct DirectoryNames {
+  std::unordered_set<std::string> names;
+  std::unordered_map<std::string, std::string> byUpperName;
+};
 
-bool ReadDirectoryNames(const std::string& where) {
+std::map<std::string, DirectoryNames> directories;
+
+const DirectoryNames* ReadDirectory(const std::string& where) {
   std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(where.c_str()), closedir);
   if (!listing) {
     if (!IsOrdinaryHostError(errno)) ReportHostError("read directory", where, errno);
-    directoryNames.erase(where);
-    return false;
+    directories.erase(where);
+    return nullptr;
   }
-  auto& names = directoryNames[where];
-  names.clear();
+  DirectoryNames& read = directories[where];
+  read = DirectoryNames{};
   while (const dirent* entry = readdir(listing.get())) {
     const std::string candidate = entry->d_name;
-    auto [slot, added] = names.try_emplace(UpperName(candidate), candidate);
+    read.names.insert(candidate);
+    auto [slot, added] = read.byUpperName.try_emplace(UpperName(candidate), candidate);
     if (!added && candidate < slot->second) slot->second = candidate;
   }
-  return true;
+  return &read;
 }
 
-// The entry of `dir` that `name` names when case is ignored; empty when there is none. A
-// remembered answer is used while that entry still exists; otherwise the directory is read
-// anew, so files made or removed since are seen.
-std::string MatchIgnoringCase(const std::string& dir, const std::string& name) {
+// `name` as written when the directory holds it, else the entry it names ignoring case.
+std::string Answer(const DirectoryNames& directory, const std::string& name) {
+  if (directory.names.count(name)) return name;
+  auto entry = directory.byUpperName.find(UpperName(name));
+  return entry == directory.byUpperName.end() ? std::string() : entry->second;
+}
+
+// The entry of `dir` that `name` names; empty when there is none. The listing read before
+// answers without asking the host again: a file gone since makes its open fail, and the
+// opener then forgets the listings (ForgetDirectoryNames) and looks again. A name the listing
+// lacks may have been made since, so the directory is read anew before the answer is no. (A
+// file made since in another case beside one the listing matches is seen once the listings
+// are read again.)
+std::string FindEntry(const std::string& dir, const std::string& name) {
   const std::string where = dir.empty() ? "." : dir;
-  const std::string upper = UpperName(name);
-  auto known = directoryNames.find(where);
-  if (known != directoryNames.end()) {
-    auto entry = known->second.find(upper);
-    if (entry != known->second.end() && EntryExists(Join(dir, entry->second))) return entry->second;
+  auto known = directories.find(where);
+  if (known != directories.end()) {
+    std::string found = Answer(known->second, name);
+    if (!found.empty()) return found;
   }
-  if (!ReadDirectoryNames(where)) return {};
-  auto& names = directoryNames[where];
-  auto entry = names.find(upper);
-  return entry == names.end() ? std::string() : entry->second;
+  const DirectoryNames* fresh = ReadDirectory(where);
+  // A folder that can be searched but not listed still has the names written exactly.
+  if (!fresh) return EntryExists(Join(dir, name)) ? name : std::string();
+  return Answer(*fresh, name);
 }
 
 // The folders of `inside` below `root`, when `inside` is `root` or lies below it.
@@ -160,6 +176,8 @@ uint16_t DosSelectDrive(char letter) {
 
 char DosCurrentDrive() { return currentDrive; }
 
+void ForgetDirectoryNames() { directories.clear(); }
+
 std::string HostPath(const std::string& givenPath, uint16_t& error) {
   error = dosOk;
   // DOS paths end at a zero byte; what follows it is no part of the name.
@@ -200,13 +218,13 @@ std::string HostPath(const std::string& givenPath, uint16_t& error) {
       for (const std::string& folder : folders) host = Join(host, folder);
       continue;
     }
-    std::string asFound = name;
-    if (!EntryExists(Join(host, name))) {
+    std::string asFound = FindEntry(host, name);
+    if (asFound.empty()) {
       // "NEWS." is NEWS with an empty extension.
       std::string bare = name.substr(0, name.find_last_not_of('.') + 1);
       if (bare.empty()) bare = name;
-      const std::string match = MatchIgnoringCase(host, bare);
-      asFound = !match.empty() ? match : bare;
+      if (bare != name) asFound = FindEntry(host, bare);
+      if (asFound.empty()) asFound = bare;
     }
     folders.push_back(asFound);
     host = Join(host, asFound);

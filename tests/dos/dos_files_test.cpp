@@ -151,6 +151,27 @@ TEST_F(DosFiles, MapsDosPathsOntoHostNamesInsideTheDrive) {
   fs::remove_all(elsewhere);
 }
 
+// Folder listings are read once and trusted; what changes on disk since is still found.
+TEST_F(DosFiles, RememberedFolderListingsFollowTheDisk) {
+  auto firstByte = [](const std::string& dosPath) {
+    uint16_t handle, done = 0;
+    char byte = 0;
+    const uint16_t error = DosOpen(dosPath, openRead | shareDenyNone, handle);
+    if (error != dosOk) return std::string("error ") + std::to_string(error);
+    DosRead(handle, &byte, 1, done);
+    DosClose(handle);
+    return std::string(1, byte);
+  };
+  Make("pcb/caller.7", "a");
+  EXPECT_EQ(firstByte("C:\\PCB\\CALLER.7"), "a");
+  fs::rename(root + "/pcb/caller.7", root + "/pcb/Caller.7");
+  EXPECT_EQ(firstByte("C:\\PCB\\CALLER.7"), "a") << "renamed in another case";
+  Make("pcb/CALLER.8", "c");
+  EXPECT_EQ(firstByte("C:\\PCB\\caller.8"), "c") << "made after the listing was read";
+  fs::remove(root + "/pcb/Caller.7");
+  EXPECT_EQ(firstByte("C:\\PCB\\CALLER.7"), "error 2");
+}
+
 TEST_F(DosFiles, EachDriveHasACurrentFolderAndOneDriveIsCurrent) {
   Make("doors/who/door.cfg", "");
   Make("d/NODES.DAT", "");
