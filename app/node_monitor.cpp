@@ -10,6 +10,7 @@
 #include "door/door_config.h"
 #include "door/exit_door.h"
 #include "door/pc_colours.h"
+#include "door/run_report.h"
 #include "door/start_up.h"
 #include "dropfiles/caller_session.h"
 #include "dropfiles/number_value.h"
@@ -59,7 +60,20 @@ NodeMonitorFiles files;
 
 [[noreturn]] void FailInRun(const std::string& message) {
   PrintText(message, 1, 1, lightRed);
-  ExitDoor();
+  ReportFailure({message});
+  ExitDoor(DoorEnd::failed);
+}
+
+// The BBS's own file may be missing for a while (a board that has not run yet); the table
+// then shows every node inactive, and the sysop is told why.
+void WarnIfUnreadable(const std::string& path) {
+  RecordFile probe;
+  if (OpenRecords(probe, path, 1, openRead | shareDenyNone) == dosOk) {
+    CloseRecords(probe);
+    return;
+  }
+  ReportWarning("Node status file ( " + path + " ) cannot be read, so every node shows as " +
+                "inactive: " + FailureCause());
 }
 
 std::string NextConfigLine() {
@@ -234,6 +248,7 @@ void PrintNodeRow(int k) {
 void OpenNodeFile() {
   const std::string& path = nodeMonitorSettings.nodeStatusPath;
   CloseNodeFile();
+  WarnIfUnreadable(path);
   files.layout = LayoutOf(path);
   switch (files.layout) {
     case NodeFileLayout::synchronet: OpenSynchronetBoard(files.synchronet, path); break;

@@ -16,25 +16,34 @@ namespace {
 constexpr int16_t dosDefaultRetries = 3;
 constexpr int16_t dosDefaultRetryDelay = 1;
 
-void WriteDropFile() {
+// Empty when written back (or when there is nothing to write); otherwise why not.
+std::string WriteDropFile() {
   switch (doorConfig.bbsType) {
-    case BbsType::PCB14: WritePcboard14(); break;
+    case BbsType::PCB14: return WritePcboard14();
     case BbsType::PCB121:
-    case BbsType::PCB122: WritePcboard12(); break;
-    case BbsType::DOORSYS: WriteDoorSys(); break;
-    case BbsType::WILDCAT: WriteCallinfoBbs(); break;
-    case BbsType::RBBS: WriteDorinfo(); break;
+    case BbsType::PCB122: return WritePcboard12();
+    case BbsType::DOORSYS: return WriteDoorSys();
+    case BbsType::WILDCAT: return WriteCallinfoBbs();
+    case BbsType::RBBS: return WriteDorinfo();
     case BbsType::LOCAL: break;   // no BBS wrote a file
     case BbsType::DOOR32: break;  // read-only by convention
   }
+  return "";
 }
 
 }  // namespace
 
-void ExitDoor() {
+void ExitDoor(DoorEnd how) {
   // What the door printed last is still queued: closing the port now would cut it off.
   DrainCallerOutput();
-  WriteDropFile();
+  if (how == DoorEnd::failed) doorConfig.exitCode = doorFailedExitCode;
+  const std::string notWritten = WriteDropFile();
+  if (!notWritten.empty()) {
+    // The caller's time and switches are lost to the BBS: the BBS must hear of it.
+    ShowFailure({"Drop file ( " + doorConfig.dropFilePath + " ) not written back!", notWritten});
+    doorConfig.exitCode = doorFailedExitCode;
+  }
+  LogDoorEnd(how);
   if (doorConfig.fileSharing) SetSharingRetries(dosDefaultRetries, dosDefaultRetryDelay);
   if (callerSession.baudRate != 1 && callerSession.comPortName != "COM0:") CloseRemotePort();
   DosTerminate(doorConfig.exitCode);

@@ -3,8 +3,10 @@
 #include "door/command_line.h"
 #include "door/door_config.h"
 #include "door/pc_colours.h"
+#include "door/start_up.h"
 #include "dropfiles/caller_session.h"
 #include "output/print_text.h"
+#include "platform/dos/dos.h"
 #include "platform/pc/cpu.h"
 #include "screen/control_bytes.h"
 #include "screen/text_window.h"
@@ -66,6 +68,11 @@ void LocalLogon() {
   s.wildcatLine9 = 0;
   s.userRecordNumber = 0;
 
+  // Nobody could ever answer the questions: waiting for them would never end.
+  if (!DosKeyboardAttached()) {
+    FailStartUp("Local mode needs someone at the sysop's keyboard!",
+                "there is no console to type at");
+  }
   int16_t status;
   ClearWindow(CallerWindow, status);
   ClearWindow(StatusWindow, status);

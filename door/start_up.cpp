@@ -7,16 +7,20 @@
 #include "door/file_sharing.h"
 #include "door/local_logon.h"
 #include "door/pc_colours.h"
+#include "door/run_report.h"
 #include "dropfiles/caller_session.h"
 #include "dropfiles/callinfo_bbs.h"
 #include "dropfiles/door32_sys.h"
 #include "dropfiles/door_sys.h"
 #include "dropfiles/dorinfo.h"
+#include "dropfiles/number_text.h"
 #include "dropfiles/pcboard_sys.h"
+#include "output/colour_codes.h"
 #include "output/output_state.h"
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
 #include "remote/caller_input.h"
+#include "remote/remote_channel.h"
 #include "screen/text_window.h"
 
 DoorConfig doorConfig;
@@ -45,16 +49,13 @@ void DefineLocalWindows() {
   outputState.currentWindow = CallerWindow;
 }
 
-void ShowFailure(const std::string& message) {
+[[noreturn]] void FailWithUsage(const std::string& message) {
   SetLocalColour(lightRed, black);
   LocalWrite(message, true);
-}
-
-[[noreturn]] void FailWithUsage(const std::string& message) {
-  ShowFailure(message);
   SetLocalColour(yellow, black);
   for (const char* line : usageLines) LocalWrite(line, true);
-  DosTerminate(0);
+  ReportFailure({message});
+  DosTerminate(doorFailedExitCode);
 }
 
 void ReadFrameworkLines(const std::string& name) {
@@ -62,7 +63,7 @@ void ReadFrameworkLines(const std::string& name) {
                                  &doorConfig.sysopFirstName, &doorConfig.sysopLastName};
   doorConfig.configPath = name;
   if (OpenText(doorConfig.configFile, name, TextMode::input, shareDenyNone) != dosOk) {
-    FailStartUp("Configuration file ( " + name + " ) not found!");
+    FailStartUp("Configuration file ( " + name + " ) not found!", FailureCause());
   }
   for (std::string* field : fields) {
     if (!ReadTextLine(doorConfig.configFile, *field)) {
@@ -96,12 +97,28 @@ void ReadDropFile() {
   }
 }
 
+void LogStart() {
+  std::string line = "start: node " + Trim(NumberText(callerSession.nodeNumber)) + ", caller " +
+                     callerSession.userName + ", " + BbsTypeName(doorConfig.bbsType);
+  if (doorConfig.bbsType != BbsType::LOCAL) line += ", drop file " + doorConfig.dropFilePath;
+  line += LocalSession() ? ", local"
+                         : ", COM" + Trim(NumberText(callerSession.comPort)) + " at " +
+                               Trim(NumberText(float(callerSession.baudRate)));
+  LogEvent(line);
+}
+
 }  // namespace
 
-void FailStartUp(const std::string& message, const std::string& detail) {
-  ShowFailure(message);
-  if (!detail.empty()) LocalWrite(detail, true);
-  DosTerminate(0);
+void FailStartUp(const std::string& message, const std::string& cause) {
+  ShowFailure({message, cause});
+  doorConfig.exitCode = doorFailedExitCode;
+  DosTerminate(doorConfig.exitCode);
+}
+
+std::string BbsTypeName(BbsType type) {
+  constexpr const char* names[] = {"LOCAL", "PCB14", "PCB121", "PCB122",
+                                   "DOORSYS", "WILDCAT", "RBBS"};
+  return names[int(type)];
 }
 
 void StartDoor() {
@@ -121,7 +138,8 @@ void StartDoor() {
   if (!FileExists(tail.configName)) {
     // The name is shown with the blank that ended it, as it stood on the command line.
     FailStartUp("Configuration file ( " + tail.configName + (tail.moreWords ? " " : "") +
-                " ) not found!");
+                    " ) not found!",
+                FailureCause());
   }
   ReadFrameworkLines(tail.configName);
   doorConfig.bbsType = BbsTypeOfDropFile(doorConfig.dropFilePath);
@@ -134,4 +152,5 @@ void StartDoor() {
   SetDefaults();
   ReadDropFile();
   callerSession.timeAdjustment = 0;
+  LogStart();
 }

@@ -5,9 +5,14 @@
 // the program with a message on the local screen.
 #include <string>
 
+#include "door/door_config.h"
+
 void StartDoor();
 
-// Before the session exists a failure is shown on the local screen only, in light red, and the
-// program ends with exit code 0. A detail, when given, says the cause in words on the line
-// after the message.
-[[noreturn]] void FailStartUp(const std::string& message, const std::string& detail = {});
+// Before the session exists a failure is shown on the local screen in light red, with its
+// cause on a line of its own when there is one, reported as run_report.h says, and the
+// program ends with doorFailedExitCode; nothing is written back.
+[[noreturn]] void FailStartUp(const std::string& message, const std::string& cause = "");
+
+// The word that selects the type ("PCB14", "DOORSYS", ...).
+std::string BbsTypeName(BbsType type);

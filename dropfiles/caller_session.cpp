@@ -6,6 +6,7 @@
 #include "door/door_config.h"
 #include "door/file_exists.h"
 #include "door/pc_colours.h"
+#include "door/run_report.h"
 #include "door/start_up.h"
 #include "dropfiles/drop_file_missing.h"
 #include "output/output_state.h"
@@ -89,7 +90,9 @@ void BeginReader() {
 
 float MinutesLeftAtExit() { return std::max(0.0f, MinutesLeftNow()); }
 
-void DropFileMissing() { FailStartUp("Could not find ( " + doorConfig.dropFilePath + " )!"); }
+void DropFileMissing() {
+  FailStartUp("Could not find ( " + doorConfig.dropFilePath + " )!", FailureCause());
+}
 
 void CheckDropFile() {
   if (!FileExists(doorConfig.dropFilePath)) DropFileMissing();

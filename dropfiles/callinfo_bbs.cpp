@@ -3,6 +3,7 @@
 #include <map>
 
 #include "door/door_config.h"
+#include "door/run_report.h"
 #include "dropfiles/caller_session.h"
 #include "dropfiles/number_text.h"
 #include "dropfiles/number_value.h"
@@ -70,10 +71,10 @@ void ReadCallinfoBbs(const std::string& irqOption, const std::string& addressOpt
   callerSession.nodeNumber = 1;
 }
 
-void WriteCallinfoBbs() {
+std::string WriteCallinfoBbs() {
   CallerSession& s = callerSession;
   DropTextFile old;
-  if (!old.openForRereading(doorConfig.dropFilePath)) return;
+  if (!old.openForRereading(doorConfig.dropFilePath)) return RereadCause();
   std::string text;
   old.readLine(text);
   float code;
@@ -87,10 +88,10 @@ void WriteCallinfoBbs() {
   }
   const bool changedMeanwhile = old.endReached || old.lineNumber < firstLineCopied;
   old.close();
-  if (changedMeanwhile) return;
+  if (changedMeanwhile) return lostLinesCause;
 
   DropTextFile out;
-  if (!out.create(doorConfig.dropFilePath)) return;
+  if (!out.create(doorConfig.dropFilePath)) return FailureCause();
   out.writeLine(s.userName);
   out.writeNumber(code);
   out.writeLine(s.city);
@@ -123,5 +124,5 @@ void WriteCallinfoBbs() {
   for (const auto& [number, line] : copied) {
     if (number >= firstLineCopied) out.writeLine(line);
   }
-  out.close();
+  return out.closeWritten();
 }

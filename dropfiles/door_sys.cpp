@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "door/door_config.h"
+#include "door/run_report.h"
 #include "dropfiles/caller_session.h"
 #include "dropfiles/number_value.h"
 
@@ -79,10 +80,10 @@ void ReadDoorSys(const std::string& irqOption, const std::string& addressOption)
   CompleteSession(allowance, irqOption, addressOption);
 }
 
-void WriteDoorSys() {
+std::string WriteDoorSys() {
   CallerSession& s = callerSession;
   DropTextFile old;
-  if (!old.openForRereading(doorConfig.dropFilePath)) return;
+  if (!old.openForRereading(doorConfig.dropFilePath)) return RereadCause();
   std::string port, portLocked, node;
   int32_t speed;
   old.readItem(port);
@@ -98,10 +99,10 @@ void WriteDoorSys() {
   }
   const bool changedMeanwhile = old.endReached;
   old.close();
-  if (changedMeanwhile) return;
+  if (changedMeanwhile) return lostLinesCause;
 
   DropTextFile out;
-  if (!out.create(doorConfig.dropFilePath)) return;
+  if (!out.create(doorConfig.dropFilePath)) return FailureCause();
   out.writeLine(port);
   out.writeNumber(double(speed));
   out.writeNumber(s.dataBits);
@@ -135,5 +136,5 @@ void WriteDoorSys() {
   out.writeNumber(s.downloadBytes);
   out.writeNumber(s.byteLimit);
   for (const std::string& text : kept) out.writeLine(text);
-  out.close();
+  return out.closeWritten();
 }

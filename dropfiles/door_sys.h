@@ -7,7 +7,8 @@
 #include "dropfiles/drop_text_file.h"
 
 void ReadDoorSys(const std::string& irqOption, const std::string& addressOption);
-void WriteDoorSys();
+// Empty when the file was written back; otherwise why it was left as it was.
+std::string WriteDoorSys();
 
 // Lines 1 to 31 into the caller session; answers the allowance in minutes (line 19).
 float TakeDoorSysLines(DropTextFile& file);

@@ -2,6 +2,7 @@
 
 #include "door/command_line.h"
 #include "door/door_config.h"
+#include "door/run_report.h"
 #include "dropfiles/caller_session.h"
 #include "dropfiles/number_value.h"
 
@@ -67,10 +68,10 @@ void ReadDorinfo(const std::string& irqOption, const std::string& addressOption)
   callerSession.nodeNumber = DorinfoNode(doorConfig.dropFilePath);
 }
 
-void WriteDorinfo() {
+std::string WriteDorinfo() {
   CallerSession& s = callerSession;
   DropTextFile old;
-  if (!old.openForRereading(doorConfig.dropFilePath)) return;
+  if (!old.openForRereading(doorConfig.dropFilePath)) return RereadCause();
   std::string copied[5];
   for (std::string& text : copied) old.copyLine(text);
   float line6;
@@ -82,10 +83,10 @@ void WriteDorinfo() {
   old.readItem(s.graphicsMode);
   const bool changedMeanwhile = old.endReached;
   old.close();
-  if (changedMeanwhile) return;
+  if (changedMeanwhile) return lostLinesCause;
 
   DropTextFile out;
-  if (!out.create(doorConfig.dropFilePath)) return;
+  if (!out.create(doorConfig.dropFilePath)) return FailureCause();
   for (const std::string& text : copied) out.writeLine(text);
   out.writeNumber(line6);
   out.writeLine(firstName);
@@ -94,5 +95,5 @@ void WriteDorinfo() {
   out.writeNumber(s.graphicsMode);
   out.writeNumber(float(s.securityLevel));
   out.writeNumber(MinutesLeftAtExit());
-  out.close();
+  return out.closeWritten();
 }

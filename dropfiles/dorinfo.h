@@ -8,7 +8,8 @@
 #include "dropfiles/drop_text_file.h"
 
 void ReadDorinfo(const std::string& irqOption, const std::string& addressOption);
-void WriteDorinfo();
+// Empty when the file was written back; otherwise why it was left as it was.
+std::string WriteDorinfo();
 
 // Lines 1 to 12 into the caller session; answers the allowance in minutes (line 12).
 float TakeDorinfoLines(DropTextFile& file);

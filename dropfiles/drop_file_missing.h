@@ -1,5 +1,6 @@
 #pragma once
-// The end of the program for a drop file that is not there: "Could not find ( path )!" in light
-// red on the local screen, exit code 0, nothing written back.
+// The end of the program for a drop file that is not there or cannot be read: "Could not find
+// ( path )!" and DOS's cause in light red on the local screen, the failure's exit code,
+// nothing written back.
 
 [[noreturn]] void DropFileMissing();

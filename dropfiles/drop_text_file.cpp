@@ -1,6 +1,7 @@
 #include "dropfiles/drop_text_file.h"
 
 #include "door/door_config.h"
+#include "door/run_report.h"
 #include "door/start_up.h"
 #include "dropfiles/caller_session.h"
 #include "dropfiles/drop_file_missing.h"
@@ -41,13 +42,20 @@ bool DropTextFile::create(const std::string& dosPath) {
 
 uint16_t DropTextFile::close() { return CloseText(file); }
 
+std::string DropTextFile::closeWritten() { return close() == dosOk ? "" : FailureCause(); }
+
+std::string RereadCause() { return "it cannot be read again: " + FailureCause(); }
+
 // False at the end of the file, where the line reads as empty.
 bool DropTextFile::nextLineIfEnded() {
   if (!lineEnded) return true;
   column = 0;
   line.clear();
   if (!ReadTextLine(file, rawLine)) {
-    if (endEndsDoor) FailStartUp("Drop file ( " + path + " ) ends too early!");
+    if (endEndsDoor) {
+      FailStartUp("Drop file ( " + path + " ) ends too early!",
+                  "it ends after line " + std::to_string(lineNumber));
+    }
     endReached = true;
     return false;
   }

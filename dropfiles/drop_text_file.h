@@ -13,6 +13,10 @@
 
 struct DropTextFile;
 
+// Why a writer leaves its drop file as it is, for the exit sequence (empty: written back).
+constexpr const char* lostLinesCause = "it has fewer lines than when the door started";
+std::string RereadCause();
+
 // A text drop file's reader up to CompleteSession: BeginReader, the file's lines taken into the
 // caller session by `takeLines`, the file closed. Answers the allowance `takeLines` found.
 float ReadDropLines(float (*takeLines)(DropTextFile&));
@@ -35,6 +39,8 @@ struct DropTextFile {
   bool create(const std::string& dosPath);
   // For a created file: dosOk once the new contents have taken the old one's place.
   uint16_t close();
+  // The same for a writer: empty when the file was written back, else why not.
+  std::string closeWritten();
 
   // The next item: up to a comma or the line end (a quoted text up to its closing quote).
   void readItem(std::string& text);

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "door/run_report.h"
 #include "dropfiles/caller_session.h"
+#include "dropfiles/drop_text_file.h"
 #include "dropfiles/drop_file_missing.h"
 #include "dropfiles/number_text.h"
 #include "dropfiles/number_value.h"
@@ -148,15 +150,15 @@ PcboardRecord ReadRecord() {
 // Rewrites the first 128 bytes; the bytes after them stay as they are. The file is replaced
 // whole, so a door killed meanwhile leaves the old record or the new one. A file that has gone
 // since start-up is left gone: a record made from nothing would only mislead the BBS.
-void RewriteRecord(void (*putFields)(PcboardRecord&)) {
+std::string RewriteRecord(void (*putFields)(PcboardRecord&)) {
   std::string bytes;
-  if (!ReadWholeFile(doorConfig.dropFilePath, bytes)) return;
+  if (!ReadWholeFile(doorConfig.dropFilePath, bytes)) return RereadCause();
   if (bytes.size() < pcboardRecordLength) bytes.resize(pcboardRecordLength, '\0');
   PcboardRecord record;
   std::memcpy(record.data(), bytes.data(), record.size());
   putFields(record);
   std::memcpy(bytes.data(), record.data(), record.size());
-  ReplaceWholeFile(doorConfig.dropFilePath, bytes);
+  return ReplaceWholeFile(doorConfig.dropFilePath, bytes) == dosOk ? "" : FailureCause();
 }
 
 }  // namespace
@@ -230,6 +232,6 @@ void ReadPcboard14(const std::string& irqOption, const std::string& addressOptio
   CompleteSession(allowance, irqOption, addressOption);
 }
 
-void WritePcboard12() { RewriteRecord(PutPcboard12Fields); }
+std::string WritePcboard12() { return RewriteRecord(PutPcboard12Fields); }
 
-void WritePcboard14() { RewriteRecord(PutPcboard14Fields); }
+std::string WritePcboard14() { return RewriteRecord(PutPcboard14Fields); }

@@ -13,8 +13,9 @@ using PcboardRecord = std::array<uint8_t, pcboardRecordLength>;
 
 void ReadPcboard12(const std::string& irqOption, const std::string& addressOption);
 void ReadPcboard14(const std::string& irqOption, const std::string& addressOption);
-void WritePcboard12();
-void WritePcboard14();
+// Empty when the record was written back; otherwise why it was left as it was.
+std::string WritePcboard12();
+std::string WritePcboard14();
 
 // The field mapping of one record. The Take operations fill the caller session and answer
 // the allowance in minutes; the Put operations write the door's fields into the record.

@@ -76,7 +76,7 @@ bool WaitPass(PromptWait& wait) {
   if (callerSession.minutesLeft < closeToTimeLimit) CheckTimeLimit(callerSession.minutesLeft);
   if (KeyboardDeadlineReached(wait.deadline)) {
     PrintText("Sorry, but your keyboard time has expired!", 1, 1, lightRed);
-    ExitDoor();
+    ExitDoor(DoorEnd::keyboardTimeOut);
   }
   // A line that had no blank to wrap at was emptied and runs on: its next keys are read.
   if (wait.chatActive && LocalCursorColumn() == chatWrapColumn && !answerText.empty()) {

@@ -6,6 +6,7 @@
 #include "door/door_config.h"
 #include "door/exit_door.h"
 #include "door/pc_colours.h"
+#include "door/run_report.h"
 #include "door/start_up.h"
 #include "dropfiles/caller_session.h"
 #include "dropfiles/number_text.h"
@@ -15,6 +16,7 @@
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/cpu.h"
+#include "remote/port_failure.h"
 #include "remote/serial/serial_driver.h"
 
 namespace {
@@ -89,43 +91,12 @@ void MovePort(int16_t port, const std::string& irqOption, const std::string& add
   int16_t result = PortOk;
   SetPortAddress(port, uint16_t(address), int16_t(irq), result);
   if (result != PortOk) {
+    const std::string cause = PortFailureCause(result, irqOption);
     LocalWrite("Not able to set new IRQ and Address", true);
-    DosTerminate(0);
-  }
-}
-
-std::string HexAddress(uint16_t address) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string text;
-  do {
-    text.insert(text.begin(), digits[address % 16]);
-    address = uint16_t(address / 16);
-  } while (address != 0);
-  return text + "h";
-}
-
-std::string PortPlace() {
-  uint16_t address = 0;
-  int16_t irq = 0, result = PortOk;
-  GetPortAddress(CallerPort(), address, irq, result);
-  return "address " + HexAddress(address) + " (IRQ " + std::to_string(irq) + ")";
-}
-
-// Why the driver refused the open, in words.
-std::string OpenFailureCause(int16_t result) {
-  switch (result) {
-    case BadPortNumber:
-      return "COM" + std::to_string(CallerPort()) + " is no port number from 1 to 16";
-    case BadBaudRate:
-      return "The speed " + std::to_string(callerSession.baudRate) + " is not one a port runs at";
-    case BadParity:
-    case BadStopBits:
-    case BadDataBits:
-      return "The drop file's data bits (" + Trim(NumberText(callerSession.dataBits)) +
-             ") are neither 7 nor 8";
-    case NoUart: return "No UART answers at " + PortPlace();
-    case NoFreeSlot: return "Both port slots are taken";
-    default: return {};
+    LocalWrite(cause, true);
+    ReportFailure({"Not able to set new IRQ and Address", cause});
+    doorConfig.exitCode = doorFailedExitCode;
+    DosTerminate(doorConfig.exitCode);
   }
 }
 
@@ -196,7 +167,13 @@ void OpenRemotePort(const std::string& irqOption, const std::string& addressOpti
   SetCtsFlow(port, true, flowResult);
   if (result != PortOk) {
     FailStartUp("Error " + NumberText(float(result)) + " opening comm port",
-                OpenFailureCause(result));
+                PortFailureCause(result, irqOption));
+  }
+  // A BBS starts a door for a caller who is on line: a port without carrier is one that
+  // leads nowhere, and the door will end at its first word.
+  if (CarrierPresent() == 0) {
+    ReportWarning("COM" + Trim(NumberText(callerSession.comPort)) +
+                  " has no carrier as the door starts: no caller's line leads to it");
   }
   outputState.clearStyle = 0;
 }
@@ -228,7 +205,7 @@ void HandleCarrierLoss() {
   LocalWrite("", true);
   LocalWrite("Carrier Dropped...", true);
   callerSession.baudRate = 1;
-  ExitDoor();
+  ExitDoor(DoorEnd::carrierLost);
 }
 
 int RemoteKeysWaiting() {

@@ -122,5 +122,5 @@ void ReturnToBbs() {
   NewLines(3);
   PrintText("Sysop requested you return to " + Trim(doorConfig.boardName) + "...", 1, 1,
             lightRed);
-  ExitDoor();
+  ExitDoor(DoorEnd::sysopReturn);
 }

@@ -42,7 +42,7 @@ void CheckTimeLimit(float& minutesLeft) {
     outputState.timeCheckSkip = "N";
     lastTimeWarning = timeUpWarning;
     PrintText("Sorry, but your time is up!", 1, 1, lightRed);
-    ExitDoor();
+    ExitDoor(DoorEnd::timeUp);
   }
 }
 

@@ -27,14 +27,32 @@ constexpr uint8_t dosIoctl = 0x44;             // AL 0Bh: sharing retries (DX co
 constexpr uint8_t dosExec = 0x4B;              // AL 0, `dsDx` program, `esBx` command tail
 constexpr uint8_t dosExit = 0x4C;              // AL exit code
 constexpr uint8_t dosGetReturnCode = 0x4D;     // -> AL the last child's exit code, AH 0
+// -> AX the error of the last call that failed; this DOS adds `esBx`, the host's words for
+// its cause ("/srv/bbs/PCBOARD.SYS: Permission denied"), empty when it gave none.
+constexpr uint8_t dosGetExtendedError = 0x59;
 
+constexpr uint8_t ioctlDeviceInformation = 0x00;  // BX handle -> DX device bits
 constexpr uint8_t ioctlSharingRetry = 0x0B;
+
+// The handles every program starts with.
+constexpr uint16_t standardInput = 0;
+constexpr uint16_t standardError = 2;
+// Device bits of IOCTL 4400h.
+constexpr uint16_t deviceConsoleInput = 0x01;
+constexpr uint16_t deviceConsoleOutput = 0x02;
+constexpr uint16_t deviceNull = 0x04;
+constexpr uint16_t deviceCharacter = 0x80;
 constexpr uint8_t execLoadAndRun = 0x00;
 
 // INT 2Fh AX = 1000h: SHARE installation check, AL = FFh when installed.
 constexpr uint16_t multiplexShareCheck = 0x1000;
 constexpr uint8_t multiplexInstalled = 0xFF;
 constexpr uint8_t dosSetDateInvalid = 0xFF;    // AL after 2Bh refused the date
+// INT 2Fh AH = D7h: the run log, a resident service of this machine. AL 00h asks whether a
+// log is kept (AL FFh when it is); AL 01h appends the text at `dsDx` as one line, with the
+// date and time before it.
+constexpr uint16_t multiplexRunLogCheck = 0xD700;
+constexpr uint16_t multiplexRunLogWrite = 0xD701;
 
 // INT 24h answers (AL).
 constexpr uint8_t criticalIgnore = 0;
@@ -166,6 +184,19 @@ std::string CommandTail();
 // /bin/sh.
 std::string CommandInterpreter();
 
+// Where the standard devices lead, set by the host before the program starts. `keyboard`:
+// someone can type at the console (else standard input is NUL). `errorFd`: the host
+// descriptor that standard error reaches, each line after "quillon: ", or -1 (NUL).
+void SetStandardDevices(bool keyboard, int errorFd);
+// Opens the run log for appending (made when missing); false, with errno, when it cannot be.
+// Every line goes out in one write to a file opened with O_APPEND, so that several programs
+// can keep one log.
+bool OpenRunLog(const std::string& hostPath);
+// The machine's own line for the run log and standard error (host errors, the end).
+void ReportToHost(const std::string& text);
+// For a signal handler: the line goes to the run log only, with async-signal-safe calls.
+void LogLineFromSignal(const char* text);
+
 // A routine run when the program ends (before the machine is switched off), like atexit.
 void AddEndRoutine(void (*routine)());
 
@@ -175,5 +206,11 @@ void AddEndRoutine(void (*routine)());
 // tail; another program gets the tail's words as its arguments. Returns once the child ended.
 uint16_t DosExec(const std::string& program, const std::string& commandTail);
 uint8_t DosChildExitCode();                                   // INT 21h 4Dh
+std::string DosErrorCause();                                  // INT 21h 59h, see above
+// IOCTL 4400h on standard input: false when it is the NUL device (nobody at a keyboard, as
+// after CTTY NUL).
+bool DosKeyboardAttached();
+bool DosRunLogKept();                                         // INT 2Fh D700h
+void DosLogLine(const std::string& text);                     // INT 2Fh D701h
 void DosSetVector(uint8_t number, InterruptHandler handler);  // INT 21h 25h
 InterruptHandler DosGetVector(uint8_t number);                // INT 21h 35h

@@ -8,6 +8,8 @@
 namespace {
 
 std::string commandTail;
+uint16_t lastError = dosOk;
+std::string lastErrorCause;
 
 // DOS enables interrupts from its entry on, as the real one does; the caller's interrupt
 // flag comes back with the IRET.
@@ -37,6 +39,10 @@ void OpenFileService(Registers& regs) {
 }
 
 void IoctlService(Registers& regs) {
+  if (Low(regs.ax) == ioctlDeviceInformation) {
+    DeviceInformationService(regs);
+    return;
+  }
   if (Low(regs.ax) != ioctlSharingRetry) {
     Answer(regs, dosInvalidFunction, 0);
     return;
@@ -53,6 +59,8 @@ void InstallDos(const std::string& tail, const std::vector<DosDrive>& drives) {
   ResetSharingRetries();
   ResetClock();
   ResetProcessState();
+  lastError = dosOk;
+  lastErrorCause.clear();
   SetVector(dosTerminateInterrupt, DosTerminateService);
   SetVector(dosFunctionInterrupt, DosFunctionService);
   SetVector(criticalErrorInterrupt, CriticalErrorService);
@@ -60,6 +68,12 @@ void InstallDos(const std::string& tail, const std::vector<DosDrive>& drives) {
 }
 
 std::string CommandTail() { return commandTail; }
+
+uint16_t NoteError(uint16_t code, const std::string& cause) {
+  lastError = code;
+  lastErrorCause = cause;
+  return code;
+}
 
 void DosFunctionService(Registers& regs) {
   InterruptsOnInDos interrupts;
@@ -81,6 +95,10 @@ void DosFunctionService(Registers& regs) {
     case dosExec: ExecService(regs); break;
     case dosExit: EndProgramService(Low(regs.ax)); break;
     case dosGetReturnCode: regs.ax = Word(0, LastChildExitCode()); break;
+    case dosGetExtendedError:
+      regs.ax = lastError;
+      regs.esBx = lastErrorCause.c_str();
+      break;
     default: Answer(regs, dosInvalidFunction, 0); break;
   }
 }
@@ -93,9 +111,11 @@ void DosTerminateService(Registers&) {
 // No one to ask: the failing call fails, and the program sees the error code.
 void CriticalErrorService(Registers& regs) { SetLow(regs.ax, criticalFail); }
 
-// Only SHARE answers here; any other multiplex request finds nobody installed (AL kept).
+// SHARE and the run log answer here; any other multiplex request finds nobody installed
+// (AL kept).
 void MultiplexService(Registers& regs) {
   if (regs.ax == multiplexShareCheck) SetLow(regs.ax, multiplexInstalled);
+  if (High(regs.ax) == High(multiplexRunLogCheck)) RunLogService(regs);
 }
 
 void DosSetVector(uint8_t number, InterruptHandler handler) {
@@ -110,4 +130,11 @@ InterruptHandler DosGetVector(uint8_t number) {
   regs.ax = Word(dosGetVector, number);
   Interrupt(dosFunctionInterrupt, regs);
   return regs.vector;
+}
+
+std::string DosErrorCause() {
+  Registers regs;
+  SetHigh(regs.ax, dosGetExtendedError);
+  Interrupt(dosFunctionInterrupt, regs);
+  return regs.esBx ? regs.esBx : "";
 }

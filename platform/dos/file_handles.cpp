@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -52,6 +53,9 @@ struct OpenFile {
   // write claim so that nobody denies writes to it until the rename.
   std::string replaces;
   int oldFd = -1;
+  // The file pointer, kept by DOS in its own table as DOS does: reads and writes are
+  // positioned, and a seek costs the host nothing.
+  uint64_t position = 0;
 };
 
 std::array<OpenFile, handleCount> openFiles;
@@ -74,6 +78,7 @@ uint8_t DriveNumber(const std::string& dosPath) {
 bool RetryAfterCriticalError(int error, bool writing, uint8_t drive, const char* operation,
                              const std::string& hostPath) {
   ReportHostError(operation, hostPath, error);
+  NoteError(dosAccessDenied, hostPath + ": " + std::strerror(error));
   Registers regs;
   const bool notReady = error == ENXIO || error == ENODEV || error == ENOMEDIUM;
   regs.ax = Word(criticalDataArea | criticalFailAllowed | criticalRetryAllowed |
@@ -98,7 +103,7 @@ bool ParentIsDirectory(const std::string& hostPath) {
   return stat(ParentOf(hostPath).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-uint16_t OpenError(int error, const std::string& hostPath) {
+uint16_t OpenErrorCode(int error, const std::string& hostPath) {
   switch (error) {
     case ENOENT: return ParentIsDirectory(hostPath) ? dosFileNotFound : dosPathNotFound;
     case ENOTDIR:
@@ -108,6 +113,10 @@ uint16_t OpenError(int error, const std::string& hostPath) {
     case ENFILE: return dosTooManyFiles;
     default: return dosAccessDenied;
   }
+}
+
+uint16_t OpenError(int error, const std::string& hostPath) {
+  return NoteError(OpenErrorCode(error, hostPath), hostPath + ": " + std::strerror(error));
 }
 
 // Read-write whenever the host allows it, whatever DOS access was asked for: the handle's
@@ -134,6 +143,11 @@ uint16_t ClaimOpenedFile(int fd, const SharingClaim& claim, const std::string& h
   uint16_t result = dosAccessDenied;
   if (fstat(fd, &status) == 0 && !S_ISDIR(status.st_mode)) {
     result = RetrySharing(dosSharingViolation, [&] { return ClaimSharing(fd, claim, hostPath); });
+    if (result == dosSharingViolation) {
+      NoteError(result, hostPath + ": in use by another program that shares it with nobody");
+    }
+  } else {
+    NoteError(result, hostPath + ": is a directory");
   }
   if (result != dosOk) close(fd);
   return result;
@@ -175,6 +189,7 @@ uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool tru
   if (claimed != dosOk) return claimed;
   if (truncate && ftruncate(file.fd, 0) != 0) {
     ReportHostError("empty", hostPath, errno);
+    NoteError(dosAccessDenied, hostPath + ": " + std::strerror(errno));
     close(file.fd);
     return dosAccessDenied;
   }
@@ -264,58 +279,78 @@ uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) 
   if (!file) return dosInvalidHandle;
   if (!file->canRead) return dosAccessDenied;
   auto* bytes = static_cast<uint8_t*>(buffer);
+  uint16_t result = dosOk;
   while (done < count) {
-    const ssize_t got = read(file->fd, bytes + done, count - done);
+    const ssize_t got = pread(file->fd, bytes + done, count - done, off_t(file->position + done));
     if (got > 0) {
       done = uint16_t(done + got);
     } else if (got == 0) {
       break;
     } else if (errno != EINTR) {
-      if (IsOrdinaryHostError(errno)) return dosAccessDenied;
+      if (IsOrdinaryHostError(errno)) {
+        result = NoteError(dosAccessDenied, file->hostPath + ": " + std::strerror(errno));
+        break;
+      }
       if (!RetryAfterCriticalError(errno, false, file->driveNumber, "read", file->hostPath)) {
-        return dosAccessDenied;
+        result = dosAccessDenied;
+        break;
       }
     }
   }
-  return dosOk;
+  file->position += done;
+  return result;
 }
 
 uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done) {
   done = 0;
+  if (handle == standardError) return WriteStandardError(buffer, count, done);
   OpenFile* file = FindOpen(handle);
   if (!file) return dosInvalidHandle;
   if (!file->canWrite) return dosAccessDenied;
   const auto* bytes = static_cast<const uint8_t*>(buffer);
+  uint16_t result = dosOk;
   while (done < count) {
-    const ssize_t put = write(file->fd, bytes + done, count - done);
+    const ssize_t put =
+        pwrite(file->fd, bytes + done, count - done, off_t(file->position + done));
     if (put > 0) {
       done = uint16_t(done + put);
     } else if (put < 0 && errno == EINTR) {
       continue;
     } else if (put == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) {
-      break;  // a full disk: fewer bytes written, no error, as on DOS
+      // A full disk: fewer bytes written, no error, as on DOS.
+      NoteError(dosDiskFull, file->hostPath + ": " + std::strerror(put == 0 ? ENOSPC : errno));
+      break;
     } else if (IsOrdinaryHostError(errno)) {
-      return dosAccessDenied;
+      result = NoteError(dosAccessDenied, file->hostPath + ": " + std::strerror(errno));
+      break;
     } else if (!RetryAfterCriticalError(errno, true, file->driveNumber, "write",
                                         file->hostPath)) {
-      return dosAccessDenied;
+      result = dosAccessDenied;
+      break;
     }
   }
-  return dosOk;
+  file->position += done;
+  return result;
 }
 
 uint16_t DosSeek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& position) {
   position = 0;
   OpenFile* file = FindOpen(handle);
   if (!file) return dosInvalidHandle;
-  off_t moved;
+  int64_t moved;
   switch (origin) {
-    case seekFromStart: moved = lseek(file->fd, off_t{uint32_t(offset)}, SEEK_SET); break;
-    case seekFromCurrent: moved = lseek(file->fd, off_t{offset}, SEEK_CUR); break;
-    case seekFromEnd: moved = lseek(file->fd, off_t{offset}, SEEK_END); break;
+    case seekFromStart: moved = int64_t{uint32_t(offset)}; break;
+    case seekFromCurrent: moved = int64_t(file->position) + offset; break;
+    case seekFromEnd: {
+      struct stat status;
+      if (fstat(file->fd, &status) != 0) return dosInvalidFunction;
+      moved = int64_t(status.st_size) + offset;
+      break;
+    }
     default: return dosInvalidFunction;
   }
   if (moved < 0) return dosInvalidFunction;
+  file->position = uint64_t(moved);
   position = uint32_t(moved);
   return dosOk;
 }
@@ -447,7 +482,9 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
     const int failure = errno;
     if (!IsOrdinaryHostError(failure)) ReportHostError("create a file beside", target, failure);
     if (file.oldFd >= 0) close(file.oldFd);
-    return OpenError(failure, target);
+    return NoteError(OpenErrorCode(failure, target),
+                     "cannot make a new file in " + ParentOf(target) + ": " +
+                         std::strerror(failure));
   }
   file.hostWritable = true;
   openFiles[slot] = std::move(file);
@@ -462,6 +499,7 @@ uint16_t DosCommitReplacement(uint16_t handle) {
   if (file->oldFd >= 0 && fstat(file->oldFd, &old) == 0) TakeOverAttributes(file->fd, old);
   if (fsync(file->fd) != 0) {
     ReportHostError("put on the disk", file->replaces, errno);
+    NoteError(dosAccessDenied, file->replaces + ": " + std::strerror(errno));
     DosClose(handle);
     return dosAccessDenied;
   }

@@ -176,7 +176,8 @@ std::string HostPath(const std::string& givenPath, uint16_t& error) {
   }
   const MappedDrive* mapped = FindMapped(letter);
   if (!mapped) {
-    error = dosInvalidDrive;
+    error = NoteError(dosInvalidDrive, std::string("drive ") + UpperAscii(letter) +
+                                           ": has no host directory");
     return {};
   }
 

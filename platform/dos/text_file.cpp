@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
 constexpr uint16_t readAhead = 512;
 constexpr char endOfText = 0x1A;  // Ctrl-Z
+constexpr char byteOrderMark[] = "\xEF\xBB\xBF";
 
 // Reads another block into the buffer; false once the file has nothing more.
 bool FillBuffer(TextFile& file) {
@@ -21,8 +23,11 @@ bool FillBuffer(TextFile& file) {
     file.atEnd = true;
     return false;
   }
-  const char* stop = std::find(block, block + done, endOfText);
-  file.buffer.append(block, size_t(stop - block));
+  const char* start = block;
+  if (!file.started && std::string_view(block, done).starts_with(byteOrderMark)) start += 3;
+  file.started = true;
+  const char* stop = std::find(start, static_cast<const char*>(block + done), endOfText);
+  file.buffer.append(start, size_t(stop - start));
   if (stop != block + done) file.atEnd = true;
   return true;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Sequential text files and fixed-length record files on DOS handles, as a BASIC runtime
 // offers them: line input that accepts CR LF and LF alone (a Ctrl-Z ends the text, as DOS
-// editors leave one), output written as given (the caller ends its lines with CR LF), and
+// editors leave one; a UTF-8 byte order mark before the first line is skipped, as Windows
+// editors write one), output written as given (the caller ends its lines with CR LF), and
 // records numbered from 1. A file that is replaced is written whole beside the old one and
 // takes its place when closed (DosCreateReplacement).
 #include <cstdint>
@@ -19,6 +20,7 @@ struct TextFile {
   std::string buffer;   // read ahead, not yet returned
   size_t bufferPos = 0;
   bool atEnd = false;   // the handle has no more bytes
+  bool started = false; // the first block has been read
   uint16_t writeError = dosOk;  // the first write that failed
 };
 

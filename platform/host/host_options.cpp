@@ -29,13 +29,17 @@ constexpr char usage[] =
     "                   handed-over telnet socket, off for every other line)\n"
     "  --utf8           the caller's terminal speaks UTF-8, not code page 437\n"
     "  --listen-wait S  how long listen: waits for its caller, in seconds (default 60)\n"
-    "  --help           show this help and exit\n"
-    "  --version        show the version and exit\n"
+    "  --log FILE       append a line for each event of the run (start, warnings, how it\n"
+    "                   ended, exit code) to FILE\n"
+    "  -h, --help       show this help and exit\n"
+    "  -V, --version    show the version and exit\n"
     "\n"
-    "The rest of the arguments, joined by single blanks, is the DOS command tail.\n";
+    "The rest of the arguments, joined by single blanks, is the DOS command tail.\n"
+    "Exit codes: 0 the session ran, 1 the door could not serve the caller or write the drop\n"
+    "file back, 2 a wrong host option, 128+n ended by signal n.\n";
 
 enum class OptionName {
-  line, console, drive, pace, clockRate, telnet, noTelnet, utf8, listenWait, help, version
+  line, console, drive, pace, clockRate, telnet, noTelnet, utf8, listenWait, log, help, version
 };
 
 struct Option {
@@ -50,7 +54,9 @@ constexpr Option options[] = {
     {"--clock-rate", OptionName::clockRate, true},
     {"--telnet", OptionName::telnet, false},  {"--no-telnet", OptionName::noTelnet, false},
     {"--utf8", OptionName::utf8, false},      {"--listen-wait", OptionName::listenWait, true},
+    {"--log", OptionName::log, true},
     {"--help", OptionName::help, false},      {"--version", OptionName::version, false},
+    {"-h", OptionName::help, false},          {"-V", OptionName::version, false},
 };
 
 const Option* FindOption(std::string_view text) {
@@ -116,7 +122,9 @@ OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& hostOptions)
       ++next;
       break;
     }
-    if (!argument.starts_with("--")) break;
+    // A lone "-" is a name; the configuration file's name may follow "--" when it starts
+    // with one.
+    if (argument.size() < 2 || argument[0] != '-') break;
     ++next;
 
     std::string_view name = argument;
@@ -145,6 +153,7 @@ OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& hostOptions)
         if (AddDrive(value, hostOptions) != OptionsOutcome::run) return OptionsOutcome::exitError;
         break;
       case OptionName::pace: hostOptions.pace = true; break;
+      case OptionName::log: hostOptions.log = value; break;
       case OptionName::clockRate:
         if (SetClockRate(value, hostOptions) != OptionsOutcome::run)
           return OptionsOutcome::exitError;

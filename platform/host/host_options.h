@@ -17,6 +17,7 @@ struct HostOptions {
   TelnetChoice telnet = TelnetChoice::byLine;
   bool utf8 = false;            // the caller's terminal speaks UTF-8
   double listenWait = 60;       // seconds listen: waits for its caller
+  std::string log;              // the run log's file; empty = none
   std::string commandTail;
 };
 

@@ -1,10 +1,14 @@
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/dos/dos.h"
 #include "platform/host/console/console.h"
 #include "platform/host/host_options.h"
 #include "platform/host/program.h"
 #include "platform/host/signals.h"
+#include "platform/host/standard_devices.h"
 #include "platform/host/wire/line.h"
 #include "platform/pc/board.h"
 #include "platform/pc/power.h"
@@ -15,6 +19,10 @@ int main(int argc, char** argv) {
     case OptionsOutcome::exitOk: return 0;
     case OptionsOutcome::exitError: return 2;
     case OptionsOutcome::run: break;
+  }
+  if (!options.log.empty() && !OpenRunLog(options.log)) {
+    std::fprintf(stderr, "quillon: --log %s: %s\n", options.log.c_str(), std::strerror(errno));
+    return 2;
   }
   InstallSignalHandlers();
   ResetMachine();
@@ -34,6 +42,7 @@ int main(int argc, char** argv) {
   if (!OpenCallerLine(options.line, line)) return 2;
   if (!StartConsole(console, LineTerminal())) PowerOff(2);
   AttachCallerLine();
+  ConnectStandardDevices();
   ProgramEntry();
   DosTerminate(0);
 }

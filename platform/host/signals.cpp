@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/dos/dos.h"
+
 namespace {
 
 using Routine = void (*)();
@@ -29,8 +31,32 @@ void RunRestores() {
     if (Routine restore = restores[i].load()) restore();
 }
 
+// "TEXT N" into `out`, with async-signal-safe means only.
+void Numbered(char* out, size_t room, const char* text, int number) {
+  size_t at = 0;
+  while (*text != '\0' && at + 4 < room) out[at++] = *text++;
+  char digits[4];
+  int count = 0;
+  do digits[count++] = char('0' + number % 10);
+  while ((number /= 10) > 0 && count < 4);
+  while (count > 0 && at + 1 < room) out[at++] = digits[--count];
+  out[at] = '\0';
+}
+
+// The run log learns how the program ended, since no exit sequence will tell it; the exit code
+// only when there is one (a signal raised again ends the process without).
+void LogSignalEnd(const char* how, int signalNumber, int exitCode = -1) {
+  char line[80];
+  Numbered(line, sizeof line, how, signalNumber);
+  LogLineFromSignal(line);
+  if (exitCode < 0) return;
+  Numbered(line, sizeof line, "exit code ", exitCode);
+  LogLineFromSignal(line);
+}
+
 void OnFatalSignal(int signalNumber) {
   RunRestores();
+  LogSignalEnd("end: by signal ", signalNumber);
   // SA_RESETHAND has put the default action back; the signal is blocked while this runs, so
   // it takes effect on return (a fault simply happens again).
   raise(signalNumber);
@@ -44,11 +70,14 @@ void OnHangupSignal(int signalNumber) {
     return;
   }
   RunRestores();
+  LogSignalEnd("end: by signal ", signalNumber, 128 + signalNumber);
   _exit(128 + signalNumber);
 }
 
 void OnGraceExpired(int) {
   RunRestores();
+  LogSignalEnd("end: still running after the hang-up by signal ", hangupSignal.load(),
+               128 + hangupSignal.load());
   _exit(128 + hangupSignal.load());
 }
 

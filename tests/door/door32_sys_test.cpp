@@ -133,12 +133,12 @@ TEST_F(Door32Sys, HandsTheConnectionOverBeforeThePortOpens) {
 TEST_F(Door32Sys, SerialPortWithoutALineEndsTheDoor) {
   handOver.answer = false;
   Make("DOOR32.SYS", Joined(WithLines(door32Lines, {{1, "1"}})));
-  EXPECT_EXIT(ReadDoor32Sys("", ""), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(ReadDoor32Sys("", ""), ::testing::ExitedWithCode(1), "");
 }
 
 TEST_F(Door32Sys, ShortFileEndsTheDoor) {
   Make("DOOR32.SYS", Joined(std::vector<std::string>(door32Lines.begin(), door32Lines.end() - 1)));
-  EXPECT_EXIT(ReadDoor32Sys("", ""), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(ReadDoor32Sys("", ""), ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST_F(DoorSys, AFileThatEndsEarlyEndsTheDoorWritingNothing) {
                                                                 doorSysLines.begin() + 30));
   Make("DOOR.SYS", shortFile);
   doorConfig.dropFilePath = "C:\\DOOR.SYS";
-  EXPECT_EXIT(ReadDoorSys("", ""), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(ReadDoorSys("", ""), ::testing::ExitedWithCode(1), "");
   EXPECT_EQ(Content("DOOR.SYS"), shortFile);
 }
 

@@ -103,7 +103,7 @@ TEST_F(DropText, ReadingPastTheEndEndsTheProgram) {
         file.readLine(text);
         file.readLine(text);
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

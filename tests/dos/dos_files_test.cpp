@@ -231,7 +231,28 @@ TEST_F(DosFiles, OpensFilesButNotDirectories) {
   EXPECT_EQ(DosDelete("C:\\BBS\\TSRA.BSV"), dosFileNotFound);
 }
 
-TEST_F(DosFiles, TextLinesEndWithCrLfOrLf) {
+TEST_F(DosFiles, AFailedCallLeavesItsCauseInWords) {
+  Make("PCB/DIR/x", "");
+  const struct {
+    const char* path;
+    uint16_t error;
+    std::string cause;  // after the drive's directory
+  } cases[] = {
+      {"C:\\NOPE.SYS", dosFileNotFound, "/NOPE.SYS: No such file or directory"},
+      {"C:\\NONE\\NOPE.SYS", dosPathNotFound, "/NONE/NOPE.SYS: No such file or directory"},
+      {"C:\\PCB\\DIR", dosAccessDenied, "/PCB/DIR: Is a directory"},
+      {"Q:\\NOPE.SYS", dosInvalidDrive, "drive Q: has no host directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    uint16_t handle;
+    EXPECT_EQ(DosOpen(c.path, openRead, handle), c.error);
+    const std::string expected = c.cause.starts_with("/") ? root + c.cause : c.cause;
+    EXPECT_EQ(DosErrorCause(), expected);
+  }
+}
+
+TEST_F(DosFiles, TextLinesEndWithCrLfOrLfAfterAnyByteOrderMark) {
   const struct {
     const char* name;
     std::string content;
@@ -246,6 +267,9 @@ TEST_F(DosFiles, TextLinesEndWithCrLfOrLf) {
       {"ctrl-z ends", "last\r\n\x1a" "junk\r\n", {"last"}},
       {"empty file", "", {}},
       {"long line", std::string(1500, 'x') + "\r\ny", {std::string(1500, 'x'), "y"}},
+      {"byte order mark skipped", "\xEF\xBB\xBF" "C:\\D.SYS\r\nx\r\n", {"C:\\D.SYS", "x"}},
+      {"a mark alone", "\xEF\xBB\xBF", {}},
+      {"a mark later is text", "a\r\n\xEF\xBB\xBF" "b", {"a", "\xEF\xBB\xBF" "b"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,6 +6,12 @@
 #include <string>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -50,6 +56,49 @@ TEST_F(DosServices, AnswersPresenceChecks) {
     EXPECT_EQ(Call(c.number, c.ax, c.cx, c.dx).ax, c.answer);
   }
   EXPECT_EQ(CommandTail(), "CONFIG.CFG LOCAL");
+}
+
+TEST_F(DosServices, StandardDevicesLeadWhereTheHostSays) {
+  int pipeEnds[2];
+  ASSERT_EQ(pipe2(pipeEnds, O_NONBLOCK), 0);
+  const std::string text = "Error -2 opening comm port\r\nits cause\n";
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown);
+    SetStandardDevices(!shown, shown ? pipeEnds[1] : -1);
+    EXPECT_EQ(DosKeyboardAttached(), !shown);
+    uint16_t done = 0;
+    EXPECT_EQ(DosWrite(standardError, text.data(), uint16_t(text.size()), done), dosOk);
+    EXPECT_EQ(done, text.size());
+    char got[256];
+    const ssize_t count = read(pipeEnds[0], got, sizeof got);
+    EXPECT_EQ(std::string(got, size_t(std::max<ssize_t>(count, 0))),
+              shown ? "quillon: Error -2 opening comm port\nquillon: its cause\n" : "");
+  }
+  SetStandardDevices(true, -1);
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
+}
+
+TEST_F(DosServices, RunLogLinesCarryTheTimeAndTheProcess) {
+  EXPECT_FALSE(DosRunLogKept());
+  const std::string path = testing::TempDir() + "run_log_test.log";
+  std::remove(path.c_str());
+  ASSERT_TRUE(OpenRunLog(path));
+  EXPECT_TRUE(DosRunLogKept());
+  DosLogLine("start: node 1");
+  DosLogLine("two\nlines");
+  LogLineFromSignal("end: by signal 3");
+  std::ifstream log(path);
+  std::stringstream all;
+  all << log.rdbuf();
+  const std::string stamp =
+      "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} \\[" + std::to_string(getpid()) + "\\] ";
+  EXPECT_THAT(all.str(), testing::MatchesRegex(stamp + "start: node 1\n" + stamp +
+                                               "two lines\n" + stamp + "end: by signal 3\n"));
+  std::time_t now = std::time(nullptr);
+  char today[11];
+  std::strftime(today, sizeof today, "%Y-%m-%d", std::localtime(&now));
+  EXPECT_EQ(all.str().substr(0, 10), today);
 }
 
 TEST_F(DosServices, SharingRetrySetting) {

@@ -64,7 +64,7 @@ class Door32Sys(unittest.TestCase):
             with self.subTest(name):
                 before = self.write_drop_file(overrides)
                 code, console = run_door(QUILLON, self.bbs.root, [r"C:\DOOR.CFG"])
-                self.assertEqual(code, 0, console.text())
+                self.assertEqual(code, 1 if failure else 0, console.text())
                 if user:
                     self.assertIn(OWN_NODE, console.row(4), console.text())
                     self.assertIn(user, console.row(24))

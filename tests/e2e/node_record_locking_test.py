@@ -58,7 +58,7 @@ class NodeRecordLocking(unittest.TestCase):
         holder = start_writer("hold", self.bbs.host("Pcb/Nodes.Dat"), "2")
         self.addCleanup(stop, holder)
         code, console = run_door(QUILLON, self.bbs.root, [r"C:\DOOR.CFG"])
-        self.assertEqual(code, 0)
+        self.assertEqual(code, 1, "the caller could not be served")
         self.assertEqual(console.row(3), "  1   Reading mail            ALPHA USER (first version)")
         self.assertEqual(console.row(4), r"Node status file ( C:\PCB\NODES.DAT ) record 2 stays locked!")
         self.assertEqual(console.colour(4, 1), 12)

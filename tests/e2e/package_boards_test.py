@@ -32,9 +32,9 @@ class PackageBoards(unittest.TestCase):
         self.bbs = FixtureBbs()
         self.addCleanup(self.bbs.cleanup)
 
-    def run_caller(self, config):
+    def run_caller(self, config, code=0):
         run = run_remote(QUILLON, self.bbs.root, [config])
-        self.assertEqual(run.code, 0, run.console.text())
+        self.assertEqual(run.code, code, run.console.text())
         return run
 
     def assert_rows(self, run, expected):
@@ -118,7 +118,7 @@ class PackageBoards(unittest.TestCase):
                 fd = os.open(self.bbs.host(relative), os.O_RDWR)
                 self.addCleanup(os.close, fd)
                 hold(fd)
-                run = self.run_caller(r"C:\DOOR.CFG")
+                run = self.run_caller(r"C:\DOOR.CFG", code=1)
                 record = 2 if name == "synchronet" else 1
                 message = f"Node status file ( {dos_path} ) record {record} stays locked!"
                 self.assertIn(message, run.console.rows(), run.console.text())

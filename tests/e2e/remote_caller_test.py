@@ -34,10 +34,10 @@ class RemoteCaller(unittest.TestCase):
         self.bbs.write_config(node_count="5")
         self.bbs.write_nodes(NODES)
 
-    def run_caller(self, drop_file, words=(), **options):
+    def run_caller(self, drop_file, words=(), code=0, **options):
         self.bbs.write("Pcb/PCBoard.Sys", drop_file)
         run = run_remote(QUILLON, self.bbs.root, [r"C:\DOOR.CFG", *words], **options)
-        self.assertEqual(run.code, 0, run.console.text())
+        self.assertEqual(run.code, code, run.console.text())
         return run
 
     def assert_same_table(self, run, colours=True):
@@ -105,28 +105,30 @@ class RemoteCaller(unittest.TestCase):
                 self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), pcboard14_written_back(before))
 
     def test_port_that_cannot_be_opened(self):
-        for name, drop_file, words, message, detail, colour in [
+        for name, drop_file, words, message, cause, colour in [
             # 40000 has no code of its own: its low 16 bits are no rate the driver knows.
             ("refused rate", remote_drop_file(rate=b"40000"), (),
-             "Error -2 opening comm port", "The speed 40000 is not one a port runs at",
+             "Error -2 opening comm port",
+             "port speed 40000 (PCBOARD.SYS bytes 13-17 or 18-22): unknown to the driver",
              LIGHT_RED),
             ("no UART at the address", remote_drop_file(), ("IRQ=4", "ADDR=&HFFFF"),
-             "Error -9 opening comm port", "No UART answers at address FFFFh (IRQ 4)",
+             "Error -9 opening comm port",
+             "port number 1 (PCBOARD.SYS byte 125): no UART answers at address FFFFh (IRQ 4)",
              LIGHT_RED),
             # Shown in whatever colour the local window has at that moment.
             ("IRQ above 15", remote_drop_file(), ("IRQ=16", "ADDR=&H3F8"),
-             "Not able to set new IRQ and Address", "", None),
+             "Not able to set new IRQ and Address",
+             "the option word IRQ=16: the driver serves IRQs 0 to 15", None),
         ]:
             with self.subTest(name):
-                run = self.run_caller(drop_file, words, extra=("--pace",))
+                run = self.run_caller(drop_file, words, code=1, extra=("--pace",))
                 self.assertLess(run.ended_at - run.started_at, 10)
                 self.assertEqual(run.console.row(1), message)
-                self.assertEqual(run.console.row(2), detail)
+                self.assertEqual(run.console.row(2), cause)
                 self.assertEqual(run.console.row(3), "")
                 if colour is not None:
                     self.assertEqual(run.console.colour(1, 1), colour)
-                    if detail:
-                        self.assertEqual(run.console.colour(2, 1), colour)
+                    self.assertEqual(run.console.colour(2, 1), colour)
                 self.assertEqual(run.caller.received, b"")
                 self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), drop_file,
                                  "nothing written back")
@@ -135,7 +137,7 @@ class RemoteCaller(unittest.TestCase):
         # COM2's UART on IRQ 7: it interrupts on IRQ 3, so its bytes would go out one per
         # timer tick or two, a minute and more for the table.
         drop_file = remote_drop_file()
-        run = self.run_caller(drop_file, ("IRQ=7", "ADDR=&H2F8"), extra=("--pace",))
+        run = self.run_caller(drop_file, ("IRQ=7", "ADDR=&H2F8"), code=1, extra=("--pace",))
         self.assertLess(run.ended_at - run.started_at, 10)
         rows = run.console.rows()
         self.assertIn("No interrupt from the comm port", rows, run.console.text())

@@ -1,5 +1,5 @@
-"""Every start-up message on the sysop's console, in its colours; exit code 0 and nothing
-written back."""
+"""Every start-up message on the sysop's console, in its colours, with its cause on the next
+line; exit code 1 and nothing written back."""
 import sys
 import unittest
 
@@ -25,13 +25,13 @@ class StartUpMessages(unittest.TestCase):
 
     def run_door(self, tail):
         code, console = run_door(QUILLON, self.bbs.root, tail)
-        self.assertEqual(code, 0, console.text())
+        self.assertEqual(code, 1, console.text())
         return console
 
     def assert_nothing_written_back(self):
         self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), self.drop_file)
 
-    def assert_message(self, console, message, usage=False):
+    def assert_message(self, console, message, cause="", usage=False):
         self.assertEqual(console.row(1), message)
         self.assertEqual((console.colour(1, 1), console.background(1, 1)), (RED, 0))
         if usage:
@@ -39,7 +39,10 @@ class StartUpMessages(unittest.TestCase):
             self.assertEqual(console.colour(2, 1), YELLOW)
             self.assertEqual(console.colour(3, 10), YELLOW)
         else:
-            self.assertEqual(console.row(2), "")
+            self.assertEqual(console.row(2), cause)
+            self.assertEqual(console.row(3 if cause else 2), "")
+            if cause:
+                self.assertEqual(console.colour(2, 1), RED)
 
     def test_no_configuration_file(self):
         self.assert_message(self.run_door([]), "No configuration file given!", usage=True)
@@ -52,12 +55,15 @@ class StartUpMessages(unittest.TestCase):
     def test_local_before_the_name_is_taken_as_the_name(self):
         self.bbs.write_config()
         self.assert_message(self.run_door(["LOCAL", r"C:\DOOR.CFG"]),
-                            "Configuration file ( LOCAL  ) not found!")
+                            "Configuration file ( LOCAL  ) not found!",
+                            # A name without a drive is on drive C.
+                            self.bbs.host("LOCAL") + ": No such file or directory")
         self.assert_nothing_written_back()
 
     def test_configuration_file_not_found(self):
         self.assert_message(self.run_door([r"C:\missing.cfg"]),
-                            r"Configuration file ( C:\MISSING.CFG ) not found!")
+                            r"Configuration file ( C:\MISSING.CFG ) not found!",
+                            self.bbs.host("MISSING.CFG") + ": No such file or directory")
 
     def test_configuration_file_of_fewer_than_four_lines(self):
         self.bbs.write_config(name="SHORT.CFG", lines=[r"C:\PCB\PCBOARD.SYS", "Board", "Sam"])
@@ -68,13 +74,15 @@ class StartUpMessages(unittest.TestCase):
     def test_missing_drop_file(self):
         self.bbs.write_config(drop_file=r"C:\PCB\NONE\PCBOARD.SYS")
         self.assert_message(self.run_door([r"C:\DOOR.CFG"]),
-                            r"Could not find ( C:\PCB\NONE\PCBOARD.SYS )!")
+                            r"Could not find ( C:\PCB\NONE\PCBOARD.SYS )!",
+                            self.bbs.host("Pcb/NONE/PCBOARD.SYS") + ": No such file or directory")
         self.assert_nothing_written_back()
 
     def test_lf_only_configuration_reads_alike(self):
         self.bbs.write_config()
         self.bbs.write("DOOR.CFG", self.bbs.read("DOOR.CFG").replace(b"\r\n", b"\n"))
-        console = self.run_door([r"C:\DOOR.CFG"])
+        code, console = run_door(QUILLON, self.bbs.root, [r"C:\DOOR.CFG"])
+        self.assertEqual(code, 0, console.text())
         self.assertEqual(console.row(3), "  1   Reading mail            ALICE")
 
 
@@ -90,7 +98,7 @@ class ConfigurationEndsEarly(unittest.TestCase):
     def check(self, lines, expected_line):
         self.bbs.write_config(lines=lines)
         code, console = run_door(QUILLON, self.bbs.root, [r"C:\DOOR.CFG"])
-        self.assertEqual(code, 0)
+        self.assertEqual(code, 1, "the caller could not be served")
         self.assertEqual(console.row(1),
                          rf"Configuration file ( C:\DOOR.CFG ) ends before line {expected_line}!")
         self.assertEqual(console.colour(1, 1), RED)

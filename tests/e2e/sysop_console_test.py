@@ -138,9 +138,9 @@ class SysopConsole(unittest.TestCase):
         self.addCleanup(run.abandon)
         return run
 
-    def run_table(self, rows, columns, **options):
+    def run_table(self, rows, columns, code=0, **options):
         run = self.start(rows, columns, **options)
-        self.assertEqual(run.finish(), 0, run.console.text())
+        self.assertEqual(run.finish(), code, run.console.text())
         return run
 
     def assert_table(self, console, last=TABLE_ROWS):
@@ -161,11 +161,13 @@ class SysopConsole(unittest.TestCase):
     def test_short_terminals_keep_a_start_up_failure_readable(self):
         for rows in (24, 25):
             with self.subTest(rows=rows):
-                run = self.run_table(rows, 80, tail=r"C:\MISSING.CFG")
+                run = self.run_table(rows, 80, code=1, tail=r"C:\MISSING.CFG")
                 self.assertEqual(run.console.row(1),
                                  r"Configuration file ( C:\MISSING.CFG ) not found!")
+                self.assertEqual(run.console.row(2),
+                                 self.bbs.host("MISSING.CFG") + ": No such file or directory")
                 self.assertEqual(run.console.colour(1, 1), 12)
-                self.assertEqual(run.prompt(), (2, 1))
+                self.assertEqual(run.prompt(), (3, 1))
 
     def test_a_large_terminal_shows_the_page_at_its_top_left(self):
         run = self.run_table(43, 132)

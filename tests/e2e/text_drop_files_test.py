@@ -94,9 +94,10 @@ class TextDropFiles(unittest.TestCase):
                 before = text_file(lines[:9])
                 self.bbs.write(disk_name, before)
                 code, console = run_door(QUILLON, self.bbs.root, [r"C:\DOOR.CFG"])
-                self.assertEqual(code, 0)
+                self.assertEqual(code, 1)
                 self.assertEqual(console.row(1),
                                  f"Drop file ( {config_path} ) ends too early!")
+                self.assertEqual(console.row(2), "it ends after line 9")
                 self.assertEqual(console.colour(1, 1), 12)
                 self.assertEqual(self.bbs.read(disk_name), before)
 

@@ -17,6 +17,7 @@ struct Expected {
   TelnetChoice telnet = TelnetChoice::byLine;
   bool utf8 = false;
   double listenWait = 60;
+  std::string log = {};
   std::string tail = {};
   std::string drives = {};  // "C=DIR;D=DIR"
   std::string output = {};  // a part of what goes to stdout or stderr
@@ -73,6 +74,7 @@ class HostOptionsTest : public testing::Test {
     EXPECT_EQ(options.telnet, e.telnet);
     EXPECT_EQ(options.utf8, e.utf8);
     EXPECT_EQ(options.listenWait, e.listenWait);
+    EXPECT_EQ(options.log, e.log);
     EXPECT_EQ(options.commandTail, e.tail);
     std::string drives;
     for (const DosDrive& drive : options.drives)
@@ -98,7 +100,9 @@ TEST_F(HostOptionsTest, CommandTailAndSettings) {
       {{"--clock-rate", "60", "D.CFG"}, {.clockRate = 60, .tail = "D.CFG"}},
       {{"--clock-rate=2.5", "D.CFG"}, {.clockRate = 2.5, .tail = "D.CFG"}},
       {{"DOOR.CFG", "--pace", "--bogus"}, {.tail = "DOOR.CFG --pace --bogus"}},
-      {{"-x", "DOOR.CFG"}, {.tail = "-x DOOR.CFG"}},
+      {{"--", "-x", "DOOR.CFG"}, {.tail = "-x DOOR.CFG"}},
+      {{"-", "DOOR.CFG"}, {.tail = "- DOOR.CFG"}},
+      {{"--log", "/var/log/quillon.log", "D.CFG"}, {.log = "/var/log/quillon.log", .tail = "D.CFG"}},
       {{"--line", "--", "D.CFG"}, {.line = "--", .tail = "D.CFG"}},
       {{"--drive", "c:@DIR", "--drive=D:@DIR", "D.CFG"},
        {.tail = "D.CFG", .drives = "C=@DIR;D=@DIR"}},
@@ -115,6 +119,8 @@ TEST_F(HostOptionsTest, ErrorsEndWithAHint) {
   const Case cases[] = {
       {{"--frobnicate", "D.CFG"}, {.outcome = error, .output = "unknown option '--frobnicate'"}},
       {{"--frobnicate=1"}, {.outcome = error, .output = "Try 'quillon --help'"}},
+      {{"-x", "DOOR.CFG"}, {.outcome = error, .output = "unknown option '-x'"}},
+      {{"--log"}, {.outcome = error, .output = "option '--log' needs a value"}},
       {{"--line"}, {.outcome = error, .output = "option '--line' needs a value"}},
       {{"--console="}, {.outcome = error, .output = "option '--console' needs a value"}},
       {{"--pace=yes"}, {.outcome = error, .output = "option '--pace' takes no value"}},
@@ -140,6 +146,8 @@ TEST_F(HostOptionsTest, HelpAndVersion) {
   const Case cases[] = {
       {{"--version"}, {.outcome = ok, .output = "quillon " QUILLON_VERSION "\n"}},
       {{"--help"}, {.outcome = ok, .output = "usage: quillon [HOST OPTIONS] [--] CONFIG"}},
+      {{"-V", "D.CFG"}, {.outcome = ok, .output = "quillon " QUILLON_VERSION "\n"}},
+      {{"-h"}, {.outcome = ok, .output = "Exit codes: 0 the session ran"}},
       {{"--pace", "--help", "--bogus"}, {.outcome = ok, .output = "--drive L:DIR"}},
   };
   for (const Case& c : cases) Check(c);

@@ -87,29 +87,35 @@ TEST_F(RemoteTest, APortThatCannotBeOpenedEndsTheProgramWithItsMessage) {
   };
   const Case cases[] = {
       {"a rate without a code", 40000, 8, 1, "", "",
-       "Error -2 opening comm port\nThe speed 40000 is not one a port runs at\n\n"
-       ".*text attribute 0C"},
+       "Error -2 opening comm port\nport speed 40000 \\(PCBOARD.SYS bytes 13-17 or 18-22\\): "
+       "unknown to the driver\n\n.*text attribute 0C"},
       {"5 data bits", 2400, 5, 1, "", "",
-       "Error -4 opening comm port\nThe drop file's data bits \\(5\\) are neither 7 nor 8\n"},
+       "Error -4 opening comm port\ndata bits 5 \\(PCBOARD.SYS byte 11\\): the door serves 7 or 8\n"},
       {"port 17", 2400, 8, 17, "", "",
-       "Error -1 opening comm port\nCOM17 is no port number from 1 to 16\n"},
+       "Error -1 opening comm port\nport number 17 \\(PCBOARD.SYS byte 125\\): the driver serves "
+       "ports 1 to 16\n"},
       {"no UART at the address", 2400, 8, 1, "IRQ=4", "ADDR=&H300",
-       "Error -9 opening comm port\nNo UART answers at address 300h \\(IRQ 4\\)\n"},
-      {"IRQ 16", 2400, 8, 1, "IRQ=16", "ADDR=&H3F8", "Not able to set new IRQ and Address\n\n"},
-      {"port 0 moved", 2400, 8, 0, "IRQ=5", "ADDR=&H2E8", "Not able to set new IRQ and Address"},
+       "Error -9 opening comm port\nport number 1 \\(PCBOARD.SYS byte 125\\): no UART answers at "
+       "address 300h \\(IRQ 4\\)\n"},
+      {"IRQ 16", 2400, 8, 1, "IRQ=16", "ADDR=&H3F8",
+       "Not able to set new IRQ and Address\nthe option word IRQ=16: the driver serves IRQs 0 to "
+       "15\n\n"},
+      {"port 0 moved", 2400, 8, 0, "IRQ=5", "ADDR=&H2E8",
+       "Not able to set new IRQ and Address\nport number 0 \\(PCBOARD.SYS byte 125\\)"},
   };
   for (const Case& c : cases) {
     SetUp();
     callerSession.baudRate = c.rate;
     callerSession.dataBits = c.dataBits;
     callerSession.comPort = c.comPort;
+    doorConfig.bbsType = BbsType::PCB14;
     EXPECT_EXIT(
         {
           AddEndRoutine(ReportEnd);
           OpenRemotePort(c.irq, c.address);
           std::fprintf(stderr, "returned\n");
         },
-        ExitedWithCode(0), std::string("screen:\n") + c.report)
+        ExitedWithCode(1), std::string("screen:\n") + c.report)
         << c.name;
   }
 }

@@ -15,13 +15,16 @@
 #include <cstring>
 #include <set>
 
+#include "platform/dos/host_errors.h"
 #include "platform/host/console/console.h"
 #include "platform/host/signals.h"
 #include "platform/host/wire/listen_wait.h"
 #include "platform/host/wire/telnet.h"
 #include "platform/host/wire/terminal_modes.h"
 #include "platform/host/wire/utf8_caller.h"
+#include "platform/pc/cpu.h"
 #include "platform/pc/far_side.h"
+#include "platform/host/standard_devices.h"
 #include "platform/pc/power.h"
 #include "platform/pc/uart8250.h"
 
@@ -186,6 +189,15 @@ void FinishLine() {
   if (!attachedLine) return;
   attachedLine->Flush(flushLimit);
   attachedLine->Stop();
+  // Found on the wire's thread, told from the program's: reports go through DOS.
+  int settingsError = 0;
+  {
+    MachineGuard guard;
+    settingsError = attachedLine->SettingsError();
+  }
+  if (settingsError != 0) {
+    ReportHostError("set the speed and framing of", "the serial device", settingsError);
+  }
   if (!RestoreTerminal(lineTerminal)) {
     std::fprintf(stderr, "quillon: cannot put the line's terminal settings back: %s\n",
                  std::strerror(errno));
@@ -241,6 +253,8 @@ bool HandOver(int com, int32_t handle, bool telnet) {
   if (!OpenLine(line, attachedLine, options)) return false;
   AttachWire(com, *attachedLine);
   StartAttachedLine();
+  // Standard error may be the connection just handed over: it must stay off the caller's line.
+  ConnectStandardDevices();
   return true;
 }
 
@@ -297,6 +311,13 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire,
 }
 
 dev_t LineTerminal() { return lineDevice; }
+
+bool LineUses(int fd) {
+  struct stat given {};
+  if (fstat(fd, &given) != 0) return false;
+  if (lineDevice != 0 && S_ISCHR(given.st_mode) && given.st_rdev == lineDevice) return true;
+  return attachedLine && attachedLine->Uses(fd);
+}
 
 bool OpenCallerLine(const std::string& line, const LineOptions& options) {
   runOptions = options;

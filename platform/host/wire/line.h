@@ -47,3 +47,6 @@ void AttachCallerLine();
 
 // The terminal device the run's line runs on; 0 when it is not a terminal.
 dev_t LineTerminal();
+
+// True when host descriptor `fd` is the caller's line (the same file, socket or terminal).
+bool LineUses(int fd);

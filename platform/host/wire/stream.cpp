@@ -113,6 +113,19 @@ bool StreamWire::Flush(std::chrono::milliseconds limit) {
 
 bool StreamWire::HungUp() { return hungUp.load(); }
 
+bool StreamWire::Uses(int fd) const {
+  struct stat given {};
+  if (fstat(fd, &given) != 0) return false;
+  for (int own : {readFd, writeFd}) {
+    struct stat line {};
+    if (fstat(own, &line) != 0) continue;
+    if (line.st_dev == given.st_dev && line.st_ino == given.st_ino) return true;
+    if (S_ISCHR(line.st_mode) && S_ISCHR(given.st_mode) && line.st_rdev == given.st_rdev)
+      return true;
+  }
+  return false;
+}
+
 void StreamWire::HangUpAll() {
   hungUp.store(true);
   for (auto& fd : signalWakeFds) {
@@ -298,6 +311,10 @@ void StreamWire::ApplyDeviceSettings() {
     newDivisor = divisor;
     newLcr = lcr;
   }
-  if (settings) ApplyLineSettings(readFd, newDivisor, newLcr);
+  if (settings) {
+    const int failed = ApplyLineSettings(readFd, newDivisor, newLcr);
+    MachineGuard guard;
+    if (failed != 0) settingsError = failed;
+  }
   if (controls) ApplyControlLines(readFd, newControls);
 }

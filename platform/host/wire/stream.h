@@ -34,6 +34,9 @@ class StreamWire : public Wire {
   // 0, or why the descriptor that wakes the wire's thread could not be made: such a wire
   // could never be stopped, so it must not be started.
   int WakeError() const { return wakeError; }
+  // 0, or why the serial device last refused the speed and framing the UART was given: every
+  // byte since is noise. Machine lock held.
+  int SettingsError() const { return settingsError; }
 
   // Before Start: a filter between the descriptor and the UART, after those added before it
   // (the first added is nearest the descriptor).
@@ -44,6 +47,9 @@ class StreamWire : public Wire {
   bool Flush(std::chrono::milliseconds limit);
   // Ends the thread and detaches the wire from its UART.
   void Stop();
+
+  // True when host descriptor `fd` is the file, socket or terminal this wire reads or writes.
+  bool Uses(int fd) const;
 
   // The caller is gone (SIGHUP, SIGTERM, SIGINT): every wire drops its line. Async-signal-safe.
   static void HangUpAll();
@@ -88,4 +94,5 @@ class StreamWire : public Wire {
   uint8_t lcr = 0;
   bool controlsChanged = false;
   bool settingsChanged = false;
+  int settingsError = 0;
 };

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/dos/host_errors.h"
 #include "platform/pc/uart8250.h"
 
 namespace {
@@ -76,17 +75,11 @@ void SetLineFraming(termios& mode, uint16_t divisor, uint8_t lcr) {
   }
 }
 
-void ApplyLineSettings(int fd, uint16_t divisor, uint8_t lcr) {
+int ApplyLineSettings(int fd, uint16_t divisor, uint8_t lcr) {
   termios mode{};
-  // A device left at another speed or framing turns every byte into noise.
-  if (tcgetattr(fd, &mode) != 0) {
-    ReportHostError("read the line settings of", "the serial device", errno);
-    return;
-  }
+  if (tcgetattr(fd, &mode) != 0) return errno;
   SetLineFraming(mode, divisor, lcr);
-  if (tcsetattr(fd, TCSANOW, &mode) != 0) {
-    ReportHostError("set the speed and framing of", "the serial device", errno);
-  }
+  return tcsetattr(fd, TCSANOW, &mode) == 0 ? 0 : errno;
 }
 
 // DTR and RTS are raised, never dropped: the emulated UART powers on with both off, so the

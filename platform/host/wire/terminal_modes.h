@@ -20,7 +20,8 @@ bool RestoreTerminal(const SavedTerminal& saved);
 // Speed from the divisor (115200 / divisor, the nearest rate the host has) and framing from
 // the LCR: data bits, stop bits, parity (odd, even, mark, space).
 void SetLineFraming(termios& mode, uint16_t divisor, uint8_t lcr);
-void ApplyLineSettings(int fd, uint16_t divisor, uint8_t lcr);
+// 0, or errno when the device would not take them.
+int ApplyLineSettings(int fd, uint16_t divisor, uint8_t lcr);
 // DTR and RTS as MCR bits.
 void ApplyControlLines(int fd, uint8_t mcrLines);
 // DCD, RI, DSR, CTS as MSR bits; false when the device has no modem lines (a pty).

@@ -1,0 +1,50 @@
+#include "door/run_report.h"
+
+#include "door/pc_colours.h"
+#include "output/print_text.h"
+#include "platform/dos/dos.h"
+
+namespace {
+
+constexpr const char* endWords[] = {"normal",        "carrier lost",       "time up",
+                                    "keyboard time-out", "sysop's return", "failure"};
+
+void WriteStandardError(const std::string& text) {
+  const std::string line = text + "\r\n";
+  uint16_t done;
+  DosWrite(standardError, line.data(), uint16_t(line.size()), done);
+}
+
+}  // namespace
+
+void ShowFailure(const std::vector<std::string>& lines) {
+  SetLocalColour(lightRed, black);
+  for (const std::string& line : lines) {
+    if (!line.empty()) LocalWrite(line, true);
+  }
+  ReportFailure(lines);
+}
+
+void ReportFailure(const std::vector<std::string>& lines) {
+  std::string logged = "failure:";
+  for (const std::string& line : lines) {
+    if (line.empty()) continue;
+    WriteStandardError(line);
+    logged += (logged.back() == ':' ? " " : "; ") + line;
+  }
+  LogEvent(logged);
+}
+
+void ReportWarning(const std::string& text) {
+  WriteStandardError("warning: " + text);
+  LogEvent("warning: " + text);
+}
+
+void LogEvent(const std::string& text) { DosLogLine(text); }
+
+void LogDoorEnd(DoorEnd how) { LogEvent(std::string("end: ") + endWords[int(how)]); }
+
+std::string FailureCause() {
+  const std::string cause = DosErrorCause();
+  return cause.empty() ? "DOS gave no reason" : cause;
+}

@@ -1,0 +1,143 @@
+// The run log: one line per event, each stamped with the local date and time and the process
+// id, appended in one write to a file opened with O_APPEND, so that the doors of several
+// nodes can share one log without tearing each other's lines.
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+
+#include "platform/dos/dos_kernel.h"
+
+namespace {
+
+std::atomic<int> logDescriptor{-1};
+// Fixed when the log opens: a signal handler cannot ask for the time zone. A change of
+// daylight saving time during one run is not followed.
+long utcOffsetSeconds = 0;
+
+constexpr size_t stampLength = 19;  // "YYYY-MM-DD HH:MM:SS"
+constexpr long secondsPerDay = 86400;
+
+char* PutDigits(char* at, long value, int count) {
+  for (int i = count - 1; i >= 0; --i) {
+    at[i] = char('0' + value % 10);
+    value /= 10;
+  }
+  return at + count;
+}
+
+// The civil date of a day count from 1970-01-01 (proleptic Gregorian).
+void CivilDate(long days, long& year, long& month, long& day) {
+  days += 719468;
+  const long era = (days >= 0 ? days : days - 146096) / 146097;
+  const long dayOfEra = days - era * 146097;
+  const long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const long shiftedMonth = (5 * dayOfYear + 2) / 153;
+  day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+  month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+  year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+// "YYYY-MM-DD HH:MM:SS [pid] ", with async-signal-safe calls only; answers its length.
+size_t LinePrefix(char* out) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  const long local = long(now.tv_sec) + utcOffsetSeconds;
+  long days = local / secondsPerDay;
+  long seconds = local % secondsPerDay;
+  if (seconds < 0) {
+    seconds += secondsPerDay;
+    --days;
+  }
+  long year, month, day;
+  CivilDate(days, year, month, day);
+  char* at = out;
+  at = PutDigits(at, year, 4);
+  *at++ = '-';
+  at = PutDigits(at, month, 2);
+  *at++ = '-';
+  at = PutDigits(at, day, 2);
+  *at++ = ' ';
+  at = PutDigits(at, seconds / 3600, 2);
+  *at++ = ':';
+  at = PutDigits(at, seconds / 60 % 60, 2);
+  *at++ = ':';
+  at = PutDigits(at, seconds % 60, 2);
+  *at++ = ' ';
+  *at++ = '[';
+  long pid = long(getpid());
+  int digits = 1;
+  for (long rest = pid; rest >= 10; rest /= 10) ++digits;
+  at = PutDigits(at, pid, digits);
+  *at++ = ']';
+  *at++ = ' ';
+  return size_t(at - out);
+}
+
+constexpr size_t prefixRoom = stampLength + 24;
+
+void AppendLine(const char* text, size_t length) {
+  const int fd = logDescriptor.load();
+  if (fd < 0) return;
+  char prefix[prefixRoom];
+  const size_t prefixLength = LinePrefix(prefix);
+  std::string line(prefix, prefixLength);
+  line.append(text, length);
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';  // one event, one line
+  }
+  line += '\n';
+  while (write(fd, line.data(), line.size()) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+bool OpenRunLog(const std::string& hostPath) {
+  const int fd = open(hostPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) return false;
+  const time_t now = time(nullptr);
+  struct tm local {};
+  localtime_r(&now, &local);
+  utcOffsetSeconds = local.tm_gmtoff;
+  const int previous = logDescriptor.exchange(fd);
+  if (previous >= 0) close(previous);
+  return true;
+}
+
+void RunLogService(Registers& regs) {
+  if (Low(regs.ax) == Low(multiplexRunLogCheck)) {
+    if (logDescriptor.load() >= 0) SetLow(regs.ax, multiplexInstalled);
+    return;
+  }
+  if (regs.dsDx) AppendLine(regs.dsDx, std::strlen(regs.dsDx));
+}
+
+void LogLineFromSignal(const char* text) {
+  const int fd = logDescriptor.load();
+  if (fd < 0) return;
+  char line[256];
+  size_t length = LinePrefix(line);
+  while (*text != '\0' && length < sizeof line - 1) line[length++] = *text++;
+  line[length++] = '\n';
+  while (write(fd, line, length) < 0 && errno == EINTR) {
+  }
+}
+
+bool DosRunLogKept() {
+  Registers regs;
+  regs.ax = multiplexRunLogCheck;
+  Interrupt(multiplexInterrupt, regs);
+  return Low(regs.ax) == multiplexInstalled;
+}
+
+void DosLogLine(const std::string& text) {
+  Registers regs;
+  regs.ax = multiplexRunLogWrite;
+  regs.dsDx = text.c_str();
+  Interrupt(multiplexInterrupt, regs);
+}
