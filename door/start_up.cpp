@@ -115,10 +115,19 @@ void FailStartUp(const std::string& message, const std::string& cause) {
   DosTerminate(doorConfig.exitCode);
 }
 
+// A switch, not a table, so that a type added later cannot go without its name.
 std::string BbsTypeName(BbsType type) {
-  constexpr const char* names[] = {"LOCAL", "PCB14", "PCB121", "PCB122",
-                                   "DOORSYS", "WILDCAT", "RBBS"};
-  return names[int(type)];
+  switch (type) {
+    case BbsType::LOCAL: return "LOCAL";
+    case BbsType::PCB14: return "PCB14";
+    case BbsType::PCB121: return "PCB121";
+    case BbsType::PCB122: return "PCB122";
+    case BbsType::DOORSYS: return "DOORSYS";
+    case BbsType::WILDCAT: return "WILDCAT";
+    case BbsType::RBBS: return "RBBS";
+    case BbsType::DOOR32: return "DOOR32";
+  }
+  return "";
 }
 
 void StartDoor() {

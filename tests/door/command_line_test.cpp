@@ -2,6 +2,7 @@
 
 #include "door/command_line.h"
 #include "door/door_config.h"
+#include "door/start_up.h"
 #include "remote/serial/driver_state.h"
 
 namespace {
@@ -94,6 +95,17 @@ TEST_P(CommandLineTest, NameOptionsAndBbsType) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Door, CommandLineTest, ::testing::ValuesIn(commandLineCases));
+
+// Found by fuzzing: DOOR32 had no name, and the run log's start line read past the names.
+TEST(CommandLine, EachBbsTypeIsNamedByTheWordThatSelectsIt) {
+  for (const char* word : {"LOCAL", "PCB121", "PCB122", "DOORSYS", "RBBS", "WILDCAT", "DOOR32"}) {
+    doorConfig = DoorConfig{};
+    std::string line = word;
+    TakeDoorOptions(line);
+    EXPECT_EQ(BbsTypeName(doorConfig.bbsType), word);
+  }
+  EXPECT_EQ(BbsTypeName(BbsType::PCB14), "PCB14");
+}
 
 TEST(CommandLine, FoundOptionsAreRemovedWithTheBlankAfterThem) {
   std::string line = "IRQ=4 X ADDR=&H3E8 Y LOCKED:9600 Z PCB121";
