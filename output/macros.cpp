@@ -26,9 +26,6 @@ std::string FieldText(const FixedText<n>& field) {
   return text;
 }
 
-std::string Number(float value) { return NumberText(value); }
-std::string Number(double value) { return NumberText(value); }
-
 void RunCommandWord(const std::string& command) {
   outputState.utilityCommand = command;
   RunUtilityCommand();
@@ -47,28 +44,28 @@ struct Macro {
 
 // Compared in this order, exactly and with case.
 const Macro macros[] = {
-    {"@BYTESLEFT@", [] { return Number(callerSession.bytesLeft); }},
-    {"@BYTELIMIT@", [] { return Number(callerSession.byteLimit); }},
+    {"@BYTESLEFT@", [] { return NumberText(callerSession.bytesLeft); }},
+    {"@BYTELIMIT@", [] { return NumberText(callerSession.byteLimit); }},
     {"@CITY@", [] { return FieldText(callerSession.city); }},
     {"@DATAPHONE@", [] { return FieldText(callerSession.dataPhone); }},
-    {"@DLBYTES@", [] { return Number(callerSession.downloadBytes); }},
-    {"@DLFILES@", [] { return Number(float(callerSession.downloadFiles)); }},
+    {"@DLBYTES@", [] { return NumberText(callerSession.downloadBytes); }},
+    {"@DLFILES@", [] { return NumberText(float(callerSession.downloadFiles)); }},
     {"@EXPDATE@", [] { return FieldText(callerSession.expiryText); }},
     {"@FIRST@", FirstNameInNameCase},
     {"@FIRSTU@", [] { return callerSession.firstName; }},
     {"@HOMEPHONE@", [] { return FieldText(callerSession.homePhone); }},
-    {"@KBLEFT@", [] { return Number(std::floor(callerSession.bytesLeft / bytesPerKilobyte)); }},
+    {"@KBLEFT@", [] { return NumberText(std::floor(callerSession.bytesLeft / bytesPerKilobyte)); }},
     {"@LASTDATEON@", [] { return FieldText(callerSession.lastDateOn); }},
     {"@LASTTIMEON@", [] { return FieldText(callerSession.lastTimeOn); }},
-    {"@MINLEFT@", [] { return Number(MinutesLeftNow()); }},
-    {"@NUMTIMESON@", [] { return Number(float(callerSession.timesOn)); }},
-    {"@SECURITY@", [] { return Number(float(callerSession.securityLevel)); }},
-    {"@TIMELEFT@", [] { return Number(MinutesLeftNow()); }},
-    {"@UPBYTES@", [] { return Number(callerSession.uploadBytes); }},
-    {"@UPFILES@", [] { return Number(float(callerSession.uploadFiles)); }},
+    {"@MINLEFT@", [] { return NumberText(MinutesLeftNow()); }},
+    {"@NUMTIMESON@", [] { return NumberText(float(callerSession.timesOn)); }},
+    {"@SECURITY@", [] { return NumberText(float(callerSession.securityLevel)); }},
+    {"@TIMELEFT@", [] { return NumberText(MinutesLeftNow()); }},
+    {"@UPBYTES@", [] { return NumberText(callerSession.uploadBytes); }},
+    {"@UPFILES@", [] { return NumberText(float(callerSession.uploadFiles)); }},
     {"@USER@", [] { return callerSession.userName; }},
     {"@BOARDNAME@", [] { return doorConfig.boardName; }},
-    {"@NODE@", [] { return Number(callerSession.nodeNumber); }},
+    {"@NODE@", [] { return NumberText(callerSession.nodeNumber); }},
     {"@SYSDATE@", [] { return DateText(); }},
     {"@SYSTIME@", [] { return TimeOfDayText().substr(0, clockLength); }},
     // The actions show nothing; the prompts' answers are not used here.

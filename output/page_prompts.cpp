@@ -4,6 +4,7 @@
 #include "door/pc_colours.h"
 #include "output/output_state.h"
 #include "output/print_text.h"
+#include "output/utility_commands.h"
 #include "remote/caller_input.h"
 
 namespace {
@@ -20,13 +21,11 @@ void AskOneKey(const std::string& prompt) {
   InputAnswer(prompt, 0, int(doorConfig.morePromptLength), promptColour);
 }
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 std::string MorePrompt() {
   AskOneKey(morePromptText);
-  for (char& c : answerText) c = UpperAscii(c);
+  answerText = UpperCase(answerText);
   if (answerText != "Y" && answerText != "N" && answerText != "C") answerText = "Y";
   EraseLine();
   return answerText;

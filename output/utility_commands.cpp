@@ -17,11 +17,6 @@ bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 char ToUpper(char c) { return IsLower(c) ? char(c - 'a' + 'A') : c; }
 char ToLower(char c) { return IsUpper(c) ? char(c - 'A' + 'a') : c; }
 
-std::string UpperCase(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), ToUpper);
-  return text;
-}
-
 std::string LowerCase(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), ToLower);
   return text;
@@ -70,6 +65,11 @@ constexpr UtilityCommand utilityCommands[] = {
 };
 
 }  // namespace
+
+std::string UpperCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), ToUpper);
+  return text;
+}
 
 void RunUtilityCommand() {
   outputState.utilityCommand = UpperCase(outputState.utilityCommand);

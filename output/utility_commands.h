@@ -17,6 +17,9 @@ std::string NameCase(const std::string& argument);
 std::string CodeText(const std::string& argument, const std::string& key);
 constexpr uint8_t codeMask = 0xA5;
 
+// The letters a-z changed to A-Z.
+std::string UpperCase(std::string text);
+
 std::string ReverseCharacters(const std::string& argument);
 // Every byte b becomes 255 - b.
 std::string InvertBits(const std::string& argument);
