@@ -9,6 +9,7 @@
 #include "output/print_text.h"
 #include "remote/remote_channel.h"
 #include "remote/status_line.h"
+#include "screen/control_bytes.h"
 
 namespace {
 
@@ -196,8 +197,7 @@ std::string ColourSequence(int foreground, int background) {
 }
 
 void CallerSawRawText(const std::string& text) {
-  constexpr char escape = 0x1B;
-  if (text.find(escape) != std::string::npos) ForgetCallerColours();
+  if (text.find(char(escape)) != std::string::npos) ForgetCallerColours();
 }
 
 std::string AnsiColourSequence(int foreground, int background) {
