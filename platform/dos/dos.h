@@ -172,6 +172,9 @@ double TimeOfDaySeconds();        // seconds since midnight, with hundredths
 std::string TimeOfDayText();      // "HH:MM:SS"
 std::string DateText();           // "MM-DD-YYYY"
 int DayOfWeek();                  // 0 = Sunday
+// The date and the seconds since its midnight from one reading, so the two always belong
+// together (also when midnight passes), as numbers: time limits are checked at every print.
+void ReadDateAndTime(int& year, int& month, int& day, double& seconds);
 // Tests move the clock: the DOS clock runs `seconds` ahead of (or behind) the host's.
 void SetClockOffset(double seconds);
 // From now on the DOS clock runs `rate` times as fast as the host's, so that time limits can
