@@ -1,6 +1,7 @@
 #pragma once
 // The "@" code language of printed texts and the ANSI colour sequences it turns into.
 #include <string>
+#include <string_view>
 
 // Sends and shows a coded text: plain characters to both sides, colour codes changing the
 // colours on both sides. Redraws the status line first and checks the carrier after.
@@ -15,7 +16,7 @@ std::string ColourSequence(int foreground, int background);
 
 // Text that went to the caller as it stands: an escape sequence in it may have changed the
 // caller's colours, so the next colour is sent whatever it is.
-void CallerSawRawText(const std::string& text);
+void CallerSawRawText(std::string_view text);
 
 // ESC [ bright ; foreground ; background m
 std::string AnsiColourSequence(int foreground, int background);

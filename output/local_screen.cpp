@@ -7,9 +7,10 @@
 #include "platform/pc/video_memory.h"
 #include "screen/text_window.h"
 
-void LocalWrite(const std::string& text, bool newline) {
+void LocalWrite(std::string_view text, bool newline) {
   int16_t status;
-  WriteWindowText(outputState.currentWindow, newline ? text + "\r\n" : text, status);
+  if (newline) WriteWindowLine(outputState.currentWindow, text, status);
+  else WriteWindowText(outputState.currentWindow, text, status);
 }
 
 void SetLocalColour(int foreground, int background) {

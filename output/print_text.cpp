@@ -34,12 +34,14 @@ void PagePrompt() {
 
 void PrintText(const std::string& text, int bell, int newlines, int colour) {
   SendToCaller(ColourSequence(colour, outputState.currentBackground));
-  std::string shown = text;
+  // Padded for a tab column only: the text is not copied otherwise.
+  std::string padded;
   if (outputState.tabColumn != 0) {
     int pad = std::max(0, outputState.tabColumn - LocalCursorColumn());
-    shown.insert(0, size_t(pad), ' ');
+    padded = std::string(size_t(pad), ' ') + text;
     outputState.tabColumn = 0;
   }
+  const std::string& shown = padded.empty() ? text : padded;
   if (outputState.timeCheckSkip != "N") {
     callerSession.minutesLeft = MinutesLeftNow();
     CheckTimeLimit(callerSession.minutesLeft);

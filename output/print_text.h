@@ -2,6 +2,7 @@
 // The one way a text reaches the caller and the sysop's screen, and the small operations around
 // it. Local writes go to the window `outputState.currentWindow` names.
 #include <string>
+#include <string_view>
 
 // Applies the colour (keepColours leaves it), pads to `tabColumn`, checks the time limit, sends
 // and shows the coded text, then rings the bell when `bell` is 1 and ends `newlines` lines.
@@ -11,7 +12,7 @@ void PrintText(const std::string& text, int bell, int newlines, int colour);
 void NewLines(int n);
 
 // Into the current local window only; with `newline` CR LF follows the text.
-void LocalWrite(const std::string& text, bool newline);
+void LocalWrite(std::string_view text, bool newline);
 
 // Foreground 16-31 blinks.
 void SetLocalColour(int foreground, int background);

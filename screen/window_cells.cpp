@@ -74,6 +74,15 @@ void WritePlainCharacter(TextWindow& window, uint8_t character) {
   window.writeOffset = uint16_t(window.writeOffset + 2);
 }
 
+void WritePlainRun(TextWindow& window, const char* characters, size_t count) {
+  uint8_t* cell = RealPointer(window.videoSegment, window.writeOffset);
+  for (size_t i = 0; i < count; ++i) {
+    *cell++ = uint8_t(characters[i]);
+    *cell++ = window.attribute;
+  }
+  window.writeOffset = uint16_t(window.writeOffset + 2 * count);
+}
+
 void BlankCells(const TextWindow& window, int row, int fromColumn, int toColumn) {
   for (int column = fromColumn; column <= toColumn; ++column)
     StoreCell(window, row, column, {blankCharacter, window.attribute});
