@@ -22,6 +22,9 @@ int LocalCursorColumn();
 // The hardware cursor on the sysop's screen, shown or hidden.
 void ShowLocalCursor();
 void HideLocalCursor();
+// Whether the hardware cursor is shown, as ShowLocalCursor shows it, on the caller window's
+// cursor: then putting it back there changes nothing.
+bool LocalCursorOnCallerWindow();
 
 // Clears the caller's screen and CallerWindow and redraws the status line.
 void ClearScreen();

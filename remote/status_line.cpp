@@ -190,6 +190,10 @@ bool UnchangedSinceDrawn() {
 }  // namespace
 
 void DrawStatusLine() {
+  // The usual case: the caller window is current and nothing shown has changed.
+  if (outputState.currentWindow == CallerWindow && UnchangedSinceDrawn() &&
+      LocalCursorOnCallerWindow())
+    return;
   int16_t row, column, status;
   GetWindowCursor(outputState.currentWindow, row, column, status);
   if (!UnchangedSinceDrawn()) {
