@@ -7,6 +7,7 @@
 
 #include "platform/pc/far_side.h"
 #include "platform/pc/pic8259.h"
+#include "platform/pc/timer_tick.h"
 #include "platform/pc/uart8250.h"
 
 namespace {
@@ -30,7 +31,7 @@ bool wakePending = false;  // guarded by Lock()
 std::atomic<bool> interruptFlag{true};
 
 // The longest a time slice given up may last: one timer tick, so that the machine moves on
-// even with the tick thread stopped.
+// even with the tick stopped.
 constexpr auto timeSliceLimit = std::chrono::microseconds(54925);
 
 bool Flag() { return interruptFlag.load(std::memory_order_relaxed); }
@@ -50,6 +51,7 @@ void TakeInterrupts(LockHolder& lock) {
 }
 
 void TakeInterruptsAndClock(LockHolder& lock) {
+  RaiseDueTimerTick();
   TakeInterrupts(lock);
   if (!UartsNeedClock()) return;
   // With the flag set and every deliverable request taken, the program has had its chance
@@ -62,7 +64,8 @@ void TakeInterruptsAndClock(LockHolder& lock) {
 void WaitForEvent(Clock::time_point until) {
   LockHolder lock(Lock());
   until = std::min(until, std::max(UartsNextDeadline(Flag()), Clock::now() + uartPaceBatch));
-  wakeSignal.wait_until(lock, until, [] { return wakePending; });
+  until = std::min(until, NextTimerTick());
+  wakeSignal.wait_until(lock, until, [] { return wakePending || TimerTickDue(); });
   wakePending = false;
 }
 
@@ -106,7 +109,7 @@ MachineGuard::MachineGuard() { Lock().lock(); }
 MachineGuard::~MachineGuard() { Lock().unlock(); }
 
 void SafePoint() {
-  if (!(Flag() && InterruptRequested()) && !UartsNeedClock()) return;
+  if (!(Flag() && InterruptRequested()) && !UartsNeedClock() && !TimerTickDue()) return;
   LockHolder lock(Lock());
   TakeInterruptsAndClock(lock);
 }

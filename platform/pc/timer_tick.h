@@ -1,14 +1,23 @@
 #pragma once
 // The timer tick: IRQ 0, from channel 0 of the 8253 (1193182 / 65536 Hz with the BIOS's
-// count), raised by a far-side thread on a monotonic clock. A tick that comes while the
-// previous one is still pending merges with it, as on the chip; so do ticks the thread missed.
+// count), counted from a monotonic clock at the machine's safe points rather than raised by a
+// thread of its own: a program that is busy takes it at its next safe point, one that waits
+// sleeps until it is due. A tick that comes while the previous one is still pending merges
+// with it, as on the chip; so do ticks that came while the program had no safe point.
 //
 // The machine boots with the tick running (ResetMachine starts it). A test that wants a quiet
 // interrupt controller calls StopTimerTick before ResetMachine; the choice holds until
 // StartTimerTick.
+#include <chrono>
 
 void StartTimerTick();
-// Waits for the thread to end. Not with the machine lock held.
 void StopTimerTick();
 // What ResetMachine does: starts the tick unless StopTimerTick said otherwise.
 void BootTimerTick();
+
+// Whether a tick is due; a quick check without the machine lock.
+bool TimerTickDue();
+// Raises IRQ 0 when a tick is due. With the machine lock held.
+void RaiseDueTimerTick();
+// When the next tick is due; the greatest time point while the tick is off.
+std::chrono::steady_clock::time_point NextTimerTick();

@@ -8,6 +8,7 @@
 #include "platform/pc/bios_system.h"
 #include "platform/pc/bios_timer.h"
 #include "platform/pc/memory.h"
+#include "platform/pc/pit8253.h"
 #include "tests/pc/machine_fixture.h"
 
 namespace {
@@ -135,6 +136,27 @@ TEST_F(CpuTest, TimerTickCountsBiosTicksAndCallsTheUserHook) {
   StopTimerTick();
   EXPECT_GE(userTicks, 3) << "later ticks come only after the BIOS acknowledged the earlier";
   EXPECT_EQ(BiosTicks() - before, uint32_t(userTicks));
+}
+
+// Ticks are counted from the clock when the program reaches a safe point: a program waiting
+// in time slices takes each one as it falls due, never early, and the hook sees every one the
+// BIOS counts.
+TEST_F(CpuTest, WaitingProgramTakesEachTickAsItFallsDue) {
+  constexpr uint16_t count = 11932;  // 10 ms
+  Out(pitBase + pitCommand, pitAccessLowHigh | pitModeSquareWave << pitModeShift);
+  Out(pitBase + pitChannel0, uint8_t(count));
+  Out(pitBase + pitChannel0, uint8_t(count >> 8));
+  SetVector(userTickInterrupt, [](Registers&) { ++userTicks; });
+  userTicks = 0;
+  const uint32_t before = BiosTicks();
+  const auto start = std::chrono::steady_clock::now();
+  StartTimerTick();
+  for (int slice = 0; slice < 400 && userTicks < 10; ++slice) GiveUpTimeSlice();
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  StopTimerTick();
+  EXPECT_GE(userTicks, 10);
+  EXPECT_EQ(BiosTicks() - before, uint32_t(userTicks));
+  EXPECT_GE(elapsed, std::chrono::milliseconds(10) * userTicks.load()) << "a tick came early";
 }
 
 TEST_F(CpuTest, TicksMissedWithInterruptsOffMergeIntoOne) {
