@@ -55,14 +55,15 @@ bool TimerTickDue() {
   return nextTick.load(std::memory_order_relaxed) <= Clock::now().time_since_epoch().count();
 }
 
-void RaiseDueTimerTick() {
+bool RaiseDueTimerTick(bool each) {
   const auto now = Clock::now();
   auto next = NextTick();
-  if (nextTick.load() == stopped || now < next) return;
+  if (nextTick.load() == stopped || now < next) return false;
   PulseIrq(timerIrq);
   next += TickPeriod();
-  if (next <= now) next = now + TickPeriod();
+  if (!each && next <= now) next = now + TickPeriod();
   nextTick.store(next.time_since_epoch().count());
+  return true;
 }
 
 std::chrono::steady_clock::time_point NextTimerTick() { return NextTick(); }

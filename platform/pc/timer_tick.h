@@ -1,9 +1,11 @@
 #pragma once
 // The timer tick: IRQ 0, from channel 0 of the 8253 (1193182 / 65536 Hz with the BIOS's
 // count), counted from a monotonic clock at the machine's safe points rather than raised by a
-// thread of its own: a program that is busy takes it at its next safe point, one that waits
-// sleeps until it is due. A tick that comes while the previous one is still pending merges
-// with it, as on the chip; so do ticks that came while the program had no safe point.
+// thread of its own: a program that is busy takes it at its next safe point; one that waits
+// takes every tick that fell due while it slept, one after the other, and sleeps through them
+// only while no hook of its own watches the tick. A tick that comes while the previous one is
+// still pending merges with it, as on the chip; so do ticks that came while the program was
+// busy without a safe point.
 //
 // The machine boots with the tick running (ResetMachine starts it). A test that wants a quiet
 // interrupt controller calls StopTimerTick before ResetMachine; the choice holds until
@@ -17,7 +19,9 @@ void BootTimerTick();
 
 // Whether a tick is due; a quick check without the machine lock.
 bool TimerTickDue();
-// Raises IRQ 0 when a tick is due. With the machine lock held.
-void RaiseDueTimerTick();
+// Raises IRQ 0 when a tick is due and says whether it did. With the machine lock held. `each`:
+// the next tick is due one period after this one, so ticks that came while the program slept
+// are each raised in turn; else every tick due so far merges into this one.
+bool RaiseDueTimerTick(bool each);
 // When the next tick is due; the greatest time point while the tick is off.
 std::chrono::steady_clock::time_point NextTimerTick();

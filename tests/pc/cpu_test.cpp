@@ -159,6 +159,28 @@ TEST_F(CpuTest, WaitingProgramTakesEachTickAsItFallsDue) {
   EXPECT_GE(elapsed, std::chrono::milliseconds(10) * userTicks.load()) << "a tick came early";
 }
 
+// With no hook of the program's on the tick, a wait sleeps through ticks and takes each of
+// them when it wakes: the BIOS count is what the clock says, not one merged tick per wake.
+TEST_F(CpuTest, WaitSleepingThroughUnhookedTicksCountsEachOne) {
+  constexpr uint16_t count = 11932;  // 10 ms
+  Out(pitBase + pitCommand, pitAccessLowHigh | pitModeSquareWave << pitModeShift);
+  Out(pitBase + pitChannel0, uint8_t(count));
+  Out(pitBase + pitChannel0, uint8_t(count >> 8));
+  ASSERT_FALSE(TimerTickHooked());
+  const uint32_t before = BiosTicks();
+  const auto start = std::chrono::steady_clock::now();
+  StartTimerTick();
+  const auto slice = std::chrono::steady_clock::now();
+  GiveUpTimeSlice();
+  const auto slept = std::chrono::steady_clock::now() - slice;
+  StopTimerTick();
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const auto ticks = int(BiosTicks() - before);
+  EXPECT_GE(slept, std::chrono::milliseconds(150)) << "woken by a tick nobody watches";
+  EXPECT_LE(ticks, int(elapsed / std::chrono::milliseconds(10)));
+  EXPECT_GE(ticks, int(slept / std::chrono::milliseconds(10)) - 1);
+}
+
 TEST_F(CpuTest, TicksMissedWithInterruptsOffMergeIntoOne) {
   DisableInterrupts();
   StartTimerTick();
