@@ -127,6 +127,14 @@ uint32_t BiosTicks() {
 
 std::atomic<int> userTicks{0};
 
+// Channel 0 of the timer counting 10 ms, so tests of the tick need not wait for 55 ms ones.
+void TickEvery10Ms() {
+  constexpr uint16_t count = 11932;
+  Out(pitBase + pitCommand, pitAccessLowHigh | pitModeSquareWave << pitModeShift);
+  Out(pitBase + pitChannel0, uint8_t(count));
+  Out(pitBase + pitChannel0, uint8_t(count >> 8));
+}
+
 TEST_F(CpuTest, TimerTickCountsBiosTicksAndCallsTheUserHook) {
   SetVector(userTickInterrupt, [](Registers&) { ++userTicks; });
   userTicks = 0;
@@ -142,10 +150,7 @@ TEST_F(CpuTest, TimerTickCountsBiosTicksAndCallsTheUserHook) {
 // in time slices takes each one as it falls due, never early, and the hook sees every one the
 // BIOS counts.
 TEST_F(CpuTest, WaitingProgramTakesEachTickAsItFallsDue) {
-  constexpr uint16_t count = 11932;  // 10 ms
-  Out(pitBase + pitCommand, pitAccessLowHigh | pitModeSquareWave << pitModeShift);
-  Out(pitBase + pitChannel0, uint8_t(count));
-  Out(pitBase + pitChannel0, uint8_t(count >> 8));
+  TickEvery10Ms();
   SetVector(userTickInterrupt, [](Registers&) { ++userTicks; });
   userTicks = 0;
   const uint32_t before = BiosTicks();
@@ -162,10 +167,7 @@ TEST_F(CpuTest, WaitingProgramTakesEachTickAsItFallsDue) {
 // With no hook of the program's on the tick, a wait sleeps through ticks and takes each of
 // them when it wakes: the BIOS count is what the clock says, not one merged tick per wake.
 TEST_F(CpuTest, WaitSleepingThroughUnhookedTicksCountsEachOne) {
-  constexpr uint16_t count = 11932;  // 10 ms
-  Out(pitBase + pitCommand, pitAccessLowHigh | pitModeSquareWave << pitModeShift);
-  Out(pitBase + pitChannel0, uint8_t(count));
-  Out(pitBase + pitChannel0, uint8_t(count >> 8));
+  TickEvery10Ms();
   ASSERT_FALSE(TimerTickHooked());
   const uint32_t before = BiosTicks();
   const auto start = std::chrono::steady_clock::now();
