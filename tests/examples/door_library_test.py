@@ -1,5 +1,6 @@
 """The framework installed with cmake --install into a temporary prefix, and the example door
-built from a copy of its folder, away from the source tree, against that prefix alone: with
+built from a copy of the sources installed with it, away from the source tree, against that
+prefix alone: with
 its own CMakeLists.txt (find_package(quillon)) and with pkg-config. Every public header
 compiles on its own. The door CMake built is left in OUT for the end-to-end test."""
 import glob
@@ -28,13 +29,19 @@ class DoorLibrary(unittest.TestCase):
         cls.prefix = os.path.join(cls.scratch.name, "prefix")
         run("cmake", "--install", BUILD, "--prefix", cls.prefix)
         shutil.rmtree(OUT, ignore_errors=True)
-        # A copy, so that nothing of the source tree is near the door's build.
+        # The installed sources, copied, so that nothing of the source tree is near the build.
+        installed = glob.glob(f"{cls.prefix}/share/doc/*/examples/bulletins")
         cls.door = os.path.join(OUT, "source")
-        shutil.copytree(os.path.join(SOURCE, "examples", "bulletins"), cls.door)
+        shutil.copytree(installed[0], cls.door)
 
     @classmethod
     def tearDownClass(cls):
         cls.scratch.cleanup()
+
+    def test_the_guide_and_the_door_come_with_it(self):
+        self.assertTrue(glob.glob(f"{self.prefix}/share/doc/*/writing-a-door.md"))
+        for name in ("CMakeLists.txt", "bulletins.cpp", "README.md", "board/BULLETIN.CFG"):
+            self.assertTrue(os.path.isfile(os.path.join(self.door, name)), name)
 
     def test_cmake_package(self):
         build = os.path.join(OUT, "build")
