@@ -2,7 +2,8 @@
 ANSI caller on a socket pair with the sysop's console on a pty, then a local caller at the
 console. The menu with its codes and macros, a number out of range, a 60-line bulletin
 through two More prompts ("Y", then "N"), its graphics variant for the ANSI caller and its
-plain form for the other, back to the menu, Q; the drop file written back."""
+plain form for the other, back to the menu, Q; the drop file written back. The sysop's keys
+at the door's question: a chat, then F8, told in the run log."""
 import os
 import sys
 import unittest
@@ -15,6 +16,7 @@ from fixture_bbs import FixtureBbs, pcboard14, pcboard14_written_back, text_file
 BULLETINS = sys.argv.pop(1)
 
 LIGHT_RED, LIGHT_CYAN, YELLOW = 12, 11, 14
+F8, F10, ESC = b"\x1b[19~", b"\x1b[21~", b"\x1b"
 MORE = "More [Y]es, [N]o, [C]ontinous?"
 PRESS_ANY_KEY = "Press [ANY KEY] to continue:"
 QUESTION = "Bulletin to read (1-2), or Q to quit?"
@@ -44,9 +46,9 @@ class BulletinDoor(unittest.TestCase):
         self.bbs.write("Bull/Bullet1G", text_file(long_bulletin("Graphics")))
         self.bbs.write("Bull/Bullet2", text_file(["Short and sweet."]))
 
-    def start(self, *words, remote=True):
+    def start(self, *words, remote=True, extra=()):
         session = DoorSession(BULLETINS, self.bbs.root, [r"C:\BULLETIN.CFG", *words],
-                              remote=remote)
+                              remote=remote, extra=extra)
         self.addCleanup(session.close)
         return session
 
@@ -110,6 +112,22 @@ class BulletinDoor(unittest.TestCase):
         self.assertEqual(session.finish(), 0, session.console.text())
         self.assertIn(b"Back to Test BBS...", session.caller.received)
         self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), pcboard14_written_back(drop_file))
+
+    def test_the_sysop_chats_then_sends_the_caller_back(self):
+        drop_file = pcboard14({11: b"Y", 13: b"38400", 18: b"38400", 125: b"1"})
+        self.bbs.write("Pcb/PCBoard.Sys", drop_file)
+        log = self.bbs.host("run.log")
+        session = self.start(extra=("--log", log))
+        self.pump_for(session, QUESTION, "the menu and its question")
+        session.sysop_types(F10)
+        self.pump_for(session, "Hello, JANE DOE. This is Sam Sysop.", "the chat")
+        session.sysop_types(ESC)
+        self.pump_for(session, "Sysop ended chat", "the end of the chat")
+        session.sysop_types(F8)
+        self.assertEqual(session.finish(), 0, session.console.text())
+        self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), pcboard14_written_back(drop_file))
+        with open(log) as events:
+            self.assertIn("end: sysop's return", events.read())
 
     def test_a_local_caller_without_graphics(self):
         drop_file = pcboard14()
