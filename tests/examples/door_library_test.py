@@ -59,8 +59,8 @@ class DoorLibrary(unittest.TestCase):
         flags = run("pkg-config", "--cflags", "--libs", "quillon", env=env).split()
         self.assertNotIn(SOURCE, " ".join(flags))
         program = os.path.join(self.scratch.name, "bulletins-pc")
-        run(os.environ.get("CXX", "c++"), "-std=c++20", "-o", program,
-            os.path.join(self.door, "bulletins.cpp"), *flags)
+        run(os.environ.get("CXX", "c++"), "-std=c++20", "-Wall", "-Wextra", "-Werror", "-o",
+            program, os.path.join(self.door, "bulletins.cpp"), *flags)
         self.assertTrue(os.access(program, os.X_OK))
 
     def test_each_public_header_stands_alone(self):
