@@ -181,10 +181,16 @@ const TextWindow* StatusWindowRecord() {
   return SelectWindow(StatusWindow, status);
 }
 
+// The record compared as bytes: the saved one is a copy of it, so equal bytes mean equal
+// fields, and a record that differs only in its padding is merely drawn again.
+bool SameWindow(const TextWindow& window, const TextWindow& saved) {
+  return std::memcmp(&window, &saved, sizeof window) == 0;
+}
+
 bool UnchangedSinceDrawn() {
   const TextWindow* window = StatusWindowRecord();
-  return drawn.valid && window && *window == drawn.window && FieldsAsShown(drawn.fields) &&
-         CellsAsSaved(*window, drawn.cells);
+  return drawn.valid && window && SameWindow(*window, drawn.window) &&
+         FieldsAsShown(drawn.fields) && CellsAsSaved(*window, drawn.cells);
 }
 
 }  // namespace
