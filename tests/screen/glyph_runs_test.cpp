@@ -15,6 +15,7 @@ struct Layout {
   const char* name;
   int top, left, bottom, right;
   bool ansi, wordWrap;
+  uint16_t segment = 0;  // the video segment set for the window; 0 keeps the adapter's
 };
 
 const Layout layouts[] = {
@@ -24,6 +25,8 @@ const Layout layouts[] = {
     {"narrow, plain, word wrap", 5, 11, 10, 20, false, true},
     {"one row, ANSI, word wrap", 24, 1, 24, 80, true, true},
     {"one column", 3, 40, 8, 40, false, false},
+    // Cells past the end of the first megabyte wrap to its start, as on an 8086.
+    {"a video segment at the top of memory", 1, 1, 23, 80, true, true, 0xFFF0},
 };
 
 const char* const texts[] = {
@@ -56,6 +59,7 @@ class GlyphRunTest : public ScreenTest {
     Define(CallerWindow, layout.top, layout.left, layout.bottom, layout.right);
     int16_t status;
     if (layout.ansi) SetAnsiOutput(CallerWindow, status);
+    if (layout.segment != 0) SetVideoSegment(CallerWindow, int16_t(layout.segment), status);
     SetWordWrap(CallerWindow, layout.wordWrap, status);
     UseAttribute(CallerWindow, 0x1E);
     for (const std::string& piece : pieces) {
@@ -65,8 +69,11 @@ class GlyphRunTest : public ScreenTest {
         Write(CallerWindow, piece);
       }
     }
+    const uint8_t* memory = RealPointer(0, 0);
     const uint8_t* video = RealPointer(colourVideoSegment, 0);
-    return {{video, video + videoPageBytes}, textWindows[0], HardwareCursor()};
+    std::vector<uint8_t> cells(video, video + videoPageBytes);
+    if (layout.segment != 0) cells.assign(memory, memory + memorySize);
+    return {cells, textWindows[0], HardwareCursor()};
   }
 
   void Compare(const Layout& layout, const std::vector<std::string>& pieces) {
