@@ -7,6 +7,8 @@
 extern std::string answerText;
 // Seconds without a key before the door ends; start-up sets it.
 extern float keyboardTimeout;
+// The column where the prompt InputAnswer showed last began: a prompt wipes back to it.
+extern int promptColumn;
 
 // Maximum lengths of InputAnswer.
 constexpr int singleKey = -1;  // the first key accepted is the whole answer

@@ -94,6 +94,12 @@ TEST_F(SysopShellTest, TheInterpreterRunsWhileTheScreenImageIsOnDisk) {
   EXPECT_NE(received.find(back), std::string::npos);
   EXPECT_EQ(ScreenText().substr(0, 81), screenAtShell.substr(0, 81));
   EXPECT_NE(ScreenText().find(leaving), std::string::npos);
+  // The caller is asked again for the key the door still waits for.
+  const size_t thanks = received.find(back);
+  EXPECT_NE(received.find(prompt, thanks), std::string::npos) << received;
+  const std::string screen = ScreenText();
+  const size_t nextRow = screen.find('\n', screen.find(back)) + 1;
+  EXPECT_EQ(screen.substr(nextRow, prompt.size() + 1), prompt + "k") << screen;
 }
 
 TEST_F(SysopShellTest, AnImageChangedMeanwhileIsPutBackOnlyWhenItIsTheDoorsOwn) {
