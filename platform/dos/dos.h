@@ -2,6 +2,7 @@
 // The DOS services the program uses. Calls that a resident program may hook (terminate, exec,
 // get and set vector, and the rest of INT 21h that the program issues itself) go through the
 // vector table; the file services are plain calls on DOS handles.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -196,6 +197,29 @@ bool OpenRunLog(const std::string& hostPath);
 void ReportToHost(const std::string& text);
 // For a signal handler: the line goes to the run log only, with async-signal-safe calls.
 void LogLineFromSignal(const char* text);
+
+// The web client, a resident service of this machine (a PC's network card with its TCP/IP
+// stack): one GET of an http:// or https:// URL, on the far side, while the program waits in
+// time slices given up. `keyHeader`, when not empty, names a header that carries the key the
+// machine was given (--api-key-file, QUILLON_API_KEY); the program never sees the key. The
+// whole request takes at most `limit`; a body longer than `largestBody` is not kept.
+struct WebRequest {
+  std::string url;
+  std::string keyHeader;
+  std::chrono::milliseconds limit{2000};
+  size_t largestBody = 1 << 20;
+};
+struct WebAnswer {
+  int status = 0;      // the HTTP status; 0 when no answer came, and `cause` says why
+  std::string body;
+  std::string cause;   // in words: "connection refused", "no answer within 2 seconds"
+  bool keySent = false;
+};
+// What the far side does for one request; it may block, on a thread of its own.
+using WebFetcher = WebAnswer (*)(const WebRequest&);
+// Installed by the host at boot; without one, every request answers "no web client".
+void InstallWebClient(WebFetcher fetcher);
+WebAnswer DosWebGet(const WebRequest& request);
 
 // A routine run when the program ends (before the machine is switched off), like atexit.
 void AddEndRoutine(void (*routine)());
