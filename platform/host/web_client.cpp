@@ -19,7 +19,6 @@ bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7
 
 // The key as a header value: no blanks around it, and nothing that could end the header.
 bool TakeKey(std::string text, std::string& error) {
-  text = text.substr(0, text.find_first_of("\r\n"));
   const size_t start = text.find_first_not_of(" \t");
   const size_t end = text.find_last_not_of(" \t");
   text = start == std::string::npos ? "" : text.substr(start, end - start + 1);
@@ -117,7 +116,7 @@ bool LoadWebKey(const std::string& keyFile, std::string& error) {
     return false;
   }
   text.resize(size_t(got));
-  if (!TakeKey(text, error)) {
+  if (!TakeKey(text.substr(0, text.find_first_of("\r\n")), error)) {
     error = "--api-key-file " + keyFile + ": " + error;
     return false;
   }
