@@ -30,11 +30,7 @@ TEST_F(MagickaBoardTest, MissingEmptyAndNamedFiles) {
     if (cases[i].content) Make("magicka/nodeinuse." + std::to_string(i + 1), cases[i].content);
   }
   OpenNodeFile();
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const int k = int(i) + 1;
-    SCOPED_TRACE("node " + std::to_string(k));
-    EXPECT_EQ(PrintedRow(k), Row(k, cases[i].status, cases[i].user));
-  }
+  ExpectRows(cases);
 }
 
 TEST_F(MagickaBoardTest, TheOwnNodeAndNamesOfTheFile) {

@@ -83,11 +83,7 @@ TEST_F(MysticBoardTest, RecordsAsTheTableShowsThem) {
   };
   for (size_t i = 0; i < std::size(cases); ++i) Node(int(i) + 1, ChatRecord(cases[i].chat));
   OpenNodeFile();
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const int k = int(i) + 1;
-    SCOPED_TRACE("node " + std::to_string(k));
-    EXPECT_EQ(PrintedRow(k), Row(k, cases[i].status, cases[i].user));
-  }
+  ExpectRows(cases);
 }
 
 TEST_F(MysticBoardTest, MissingEmptyAndWrongSizedFiles) {

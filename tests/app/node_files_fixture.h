@@ -55,5 +55,16 @@ class NodeFiles : public OutputTest {
     return row;
   }
 
+  // Node k's row for the k-th case (from 1), each case with its `status` and `user`.
+  template <typename Cases>
+  static void ExpectRows(const Cases& cases) {
+    int k = 0;
+    for (const auto& c : cases) {
+      ++k;
+      SCOPED_TRACE("node " + std::to_string(k));
+      EXPECT_EQ(PrintedRow(k), Row(k, c.status, c.user));
+    }
+  }
+
   std::string root;
 };

@@ -159,11 +159,7 @@ TEST_F(SynchronetBoardTest, EveryStatusAndActionCode) {
   for (const Case& c : cases) nodes += c.record;
   Make("sbbs/ctrl/node.dab", nodes);
   OpenNodeFile();
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const int k = int(i) + 1;
-    SCOPED_TRACE("node " + std::to_string(k));
-    EXPECT_EQ(PrintedRow(k), Row(k, cases[i].status, cases[i].user));
-  }
+  ExpectRows(cases);
 }
 
 // Users who asked not to be seen, as Synchronet's own list shows them: a node in use quietly
@@ -187,11 +183,7 @@ TEST_F(SynchronetBoardTest, QuietNodesAndAnonymousUsers) {
   for (const auto& c : cases) nodes += c.record;
   Make("sbbs/ctrl/node.dab", nodes);
   OpenNodeFile();
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const int k = int(i) + 1;
-    SCOPED_TRACE("node " + std::to_string(k));
-    EXPECT_EQ(PrintedRow(k), Row(k, cases[i].status, cases[i].user));
-  }
+  ExpectRows(cases);
 }
 
 TEST_F(SynchronetBoardTest, UserNamesAndLocationsOrTheConnection) {
