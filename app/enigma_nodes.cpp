@@ -104,6 +104,10 @@ void OpenEnigmaBoard(EnigmaBoard& board, const std::string& server,
   request.limit = limit;
   request.largestBody = largestAnswer;
   board.problem = EnigmaNodesFromAnswer(DosWebGet(request), board.nodes);
+  if (!board.problem.empty()) {
+    board.warnings.push_back("Node list ( " + UrlForLog(board.url) + " ) cannot be read, so " +
+                             "every node shows as inactive: " + board.problem);
+  }
 }
 
 NodeRead ReadEnigmaNode(const EnigmaBoard& board, int k, NodeActivity& activity) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/node_activity.h"
 #include "platform/dos/dos.h"
@@ -15,6 +16,7 @@ struct EnigmaBoard {
   std::string url;                     // the nodes endpoint
   std::map<int, NodeActivity> nodes;   // the nodes in use, by number
   std::string problem;                 // why the list could not be had; empty when it could
+  std::vector<std::string> warnings;   // for the sysop: the problem, said whole
 };
 
 // True for a configuration line naming a web server: "http://..." or "https://...".
@@ -25,8 +27,8 @@ std::string EnigmaNodesUrl(const std::string& server);
 // The URL as the run log may show it: without a user name or password in it.
 std::string UrlForLog(const std::string& url);
 
-// Fetches the list once, waiting at most `limit`; without it every node is free, and
-// `problem` says why ("HTTP 401: the nodes endpoint needs an API key").
+// Fetches the list once, waiting at most `limit`; without it every node is free, `problem`
+// says why ("HTTP 401: the nodes endpoint needs an API key"), and a warning tells the sysop.
 void OpenEnigmaBoard(EnigmaBoard& board, const std::string& server,
                      std::chrono::milliseconds limit = std::chrono::seconds(2));
 NodeRead ReadEnigmaNode(const EnigmaBoard& board, int k, NodeActivity& activity);

@@ -287,10 +287,7 @@ void OpenNodeFile() {
     case NodeFileLayout::magicka: OpenMagickaBoard(files.magicka, path); break;
     case NodeFileLayout::enigma:
       OpenEnigmaBoard(files.enigma, path);
-      if (!files.enigma.problem.empty()) {
-        ReportWarning("Node list ( " + UrlForLog(files.enigma.url) + " ) cannot be read, so " +
-                      "every node shows as inactive: " + files.enigma.problem);
-      }
+      ReportReaderWarnings(files.enigma.warnings);
       break;
     case NodeFileLayout::synchronet: OpenSynchronetBoard(files.synchronet, path); break;
     case NodeFileLayout::wwiv: OpenWwivBoard(files.wwiv, path); break;

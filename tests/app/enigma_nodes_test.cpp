@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tests/app/node_files_fixture.h"
 
@@ -144,6 +145,9 @@ TEST_F(EnigmaBoardTest, WithoutAWebClient) {
   EnigmaBoard board;
   OpenEnigmaBoard(board, "http://127.0.0.1:8080");
   EXPECT_EQ(board.problem, "no web client");
+  EXPECT_EQ(board.warnings, std::vector<std::string>{
+      "Node list ( http://127.0.0.1:8080/_enig/api/v1/system/nodes ) cannot be read, so every "
+      "node shows as inactive: no web client"});
 }
 
 }  // namespace
