@@ -148,8 +148,10 @@ WebAnswer FetchFromWeb(const WebRequest& request) {
   const long limitMs = long(request.limit.count());
   curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  // A redirect could carry the key to another host: none is followed.
+  // A redirect, or a proxy named in the BBS's environment, could carry the key to another
+  // host: none is followed, none used.
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(curl, CURLOPT_PROXY, "");
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limitMs);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limitMs);
@@ -159,12 +161,12 @@ WebAnswer FetchFromWeb(const WebRequest& request) {
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, details);
   const CURLcode code = curl_easy_perform(curl);
+  answer.keySent = sendKey;
   if (code == CURLE_OK) {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     answer.status = int(status);
     answer.body = std::move(body.text);
-    answer.keySent = sendKey;
   } else {
     answer.cause = FailureWords(curl, code, details, body, request);
   }
