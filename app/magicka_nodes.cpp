@@ -18,12 +18,15 @@ void OpenMagickaBoard(MagickaBoard& board, const std::string& nodeFilePath) {
   board.prefix = NameOf(nodeFilePath).substr(0, filePrefix.size());
 }
 
-NodeRead ReadMagickaNode(const MagickaBoard& board, int k, NodeActivity& activity) {
+NodeRead ReadMagickaNode(MagickaBoard& board, int k, NodeActivity& activity) {
   activity = NodeActivity{};
   std::string bytes;
   uint32_t length = 0;
-  if (ReadFileStart(board.folder + board.prefix + std::to_string(k), longestLine, bytes,
-                    length) != dosOk) {
+  const std::string path = board.folder + board.prefix + std::to_string(k);
+  const uint16_t error = ReadFileStart(path, longestLine, bytes, length);
+  if (error != dosOk) {
+    const std::string problem = NodeFileProblem(error, path, k, "Magicka", board.folderTold);
+    if (!problem.empty()) board.warnings.push_back(problem);
     return NodeRead::done;
   }
   activity.active = true;

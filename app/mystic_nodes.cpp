@@ -52,9 +52,13 @@ NodeRead ReadMysticNode(MysticBoard& board, int k, NodeActivity& activity) {
   std::string bytes;
   uint32_t length = 0;
   MysticChatRecord record{};
-  if (ReadFileStart(path, sizeof record, bytes, length) != dosOk || length == 0) {
+  const uint16_t error = ReadFileStart(path, sizeof record, bytes, length);
+  if (error != dosOk) {
+    const std::string problem = NodeFileProblem(error, path, k, "Mystic", board.folderTold);
+    if (!problem.empty()) board.warnings.push_back(problem);
     return NodeRead::done;
   }
+  if (length == 0) return NodeRead::done;
   if (length != sizeof record || bytes.size() != sizeof record) {
     board.warnings.push_back("Mystic node file ( " + path + " ) holds " + std::to_string(length) +
                              " bytes, not the " + std::to_string(sizeof record) +

@@ -30,6 +30,7 @@ struct MysticBoard {
   std::string folder;  // the data folder, with its separator
   std::string prefix, suffix;  // around the node number, as line 6 spells them
   std::vector<std::string> warnings;  // for the sysop; each reported once
+  bool folderTold = false;            // the data folder is missing, and a warning says so
 };
 
 // True for a name such as "chat1.dat" or "CHAT12.DAT".
@@ -37,7 +38,7 @@ bool IsMysticNodeFile(const std::string& name);
 // `chatFilePath` names any node's chat<n>.dat; node k's is chat<k>.dat beside it.
 void OpenMysticBoard(MysticBoard& board, const std::string& chatFilePath);
 // A missing or empty file (Mystic between truncating and writing it) is a free node; a file
-// of another size than 117 bytes is one too, with a warning naming its size.
+// of another size than 117 bytes, or one that cannot be read, is one too, with a warning.
 NodeRead ReadMysticNode(MysticBoard& board, int k, NodeActivity& activity);
 
 // Text of Mystic's with its pipe colour codes |00 to |23 taken out.

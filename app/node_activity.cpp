@@ -1,6 +1,7 @@
 #include "app/node_activity.h"
 
 #include "app/ini_file.h"
+#include "door/run_report.h"
 #include "platform/dos/dos.h"
 
 namespace {
@@ -49,4 +50,17 @@ uint16_t ReadFileStart(const std::string& path, uint16_t count, std::string& byt
   bytes.resize(done);
   DosClose(handle);
   return error;
+}
+
+std::string NodeFileProblem(uint16_t error, const std::string& path, int k,
+                            const std::string& package, bool& folderTold) {
+  if (error == dosOk || error == dosFileNotFound) return {};
+  if (error == dosPathNotFound) {
+    if (folderTold) return {};
+    folderTold = true;
+    return package + " folder ( " + FolderOf(path) + " ) is not there, so every node shows as " +
+           "inactive";
+  }
+  return package + " node file ( " + path + " ) cannot be read, so node " + std::to_string(k) +
+         " shows as inactive: " + FailureCause();
 }

@@ -41,6 +41,12 @@ bool IsNumberedName(const std::string& name, const std::string& prefix, const st
 uint16_t ReadFileStart(const std::string& path, uint16_t count, std::string& bytes,
                        uint32_t& length);
 
+// A BBS that keeps a file per node only while the node is in use (Mystic, Magicka): why node
+// k's file could not be read, for the sysop, after `ReadFileStart` answered `error`. Empty for
+// a file that is simply not there (a free node), and once the missing folder has been told.
+std::string NodeFileProblem(uint16_t error, const std::string& path, int k,
+                            const std::string& package, bool& folderTold);
+
 // The folder part of a DOS path with its separator ("C:\SBBS\CTRL\"); empty for a bare name.
 std::string FolderOf(const std::string& path);
 

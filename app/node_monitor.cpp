@@ -179,7 +179,11 @@ NodeRead ReadNodeActivity(int k, NodeActivity& activity) {
       ReportReaderWarnings(files.mystic.warnings);
       return read;
     }
-    case NodeFileLayout::magicka: return ReadMagickaNode(files.magicka, k, activity);
+    case NodeFileLayout::magicka: {
+      const NodeRead read = ReadMagickaNode(files.magicka, k, activity);
+      ReportReaderWarnings(files.magicka.warnings);
+      return read;
+    }
     case NodeFileLayout::enigma: return ReadEnigmaNode(files.enigma, k, activity);
     case NodeFileLayout::statusRecords: break;
   }

@@ -1,6 +1,9 @@
 // Magicka's nodeinuse.<n> files in the BBS's folder.
 #include "app/magicka_nodes.h"
 
+#include <string>
+#include <vector>
+
 #include "tests/app/node_files_fixture.h"
 
 namespace {
@@ -31,6 +34,20 @@ TEST_F(MagickaBoardTest, MissingEmptyAndNamedFiles) {
   }
   OpenNodeFile();
   ExpectRows(cases);
+}
+
+TEST_F(MagickaBoardTest, AFolderThatIsNotThere) {
+  MagickaBoard board;
+  OpenMagickaBoard(board, "C:\\GONE\\NODEINUSE.1");
+  NodeActivity activity;
+  for (int k = 1; k <= 3; ++k) ReadMagickaNode(board, k, activity);
+  EXPECT_FALSE(activity.active);
+  EXPECT_EQ(board.warnings, std::vector<std::string>{
+      "Magicka folder ( C:\\GONE\\ ) is not there, so every node shows as inactive"});
+  Make("magicka/nodeinuse.2", "apam");
+  OpenMagickaBoard(board, "C:\\MAGICKA\\NODEINUSE.1");
+  ReadMagickaNode(board, 1, activity);
+  EXPECT_TRUE(board.warnings.empty()) << "a node not in use is no problem";
 }
 
 TEST_F(MagickaBoardTest, TheOwnNodeAndNamesOfTheFile) {

@@ -108,6 +108,24 @@ TEST_F(MysticBoardTest, MissingEmptyAndWrongSizedFiles) {
   EXPECT_EQ(activity.actionText, "Reading messages");
 }
 
+TEST_F(MysticBoardTest, AFolderThatIsNotThereAndAFileThatCannotBeRead) {
+  fs::create_directories(root + "/mystic/data/chat2.dat");  // no file a program can read
+  MysticBoard board;
+  OpenMysticBoard(board, "C:\\MYSTIC\\DATA\\CHAT1.DAT");
+  NodeActivity activity;
+  ReadMysticNode(board, 1, activity);
+  ReadMysticNode(board, 2, activity);
+  EXPECT_FALSE(activity.active);
+  ASSERT_EQ(board.warnings.size(), 1u);
+  EXPECT_EQ(board.warnings[0].rfind("Mystic node file ( C:\\MYSTIC\\DATA\\CHAT2.DAT ) cannot be "
+                                    "read, so node 2 shows as inactive: ", 0), 0u)
+      << board.warnings[0];
+  OpenMysticBoard(board, "C:\\MYSTIC\\GONE\\CHAT1.DAT");
+  for (int k = 1; k <= 3; ++k) ReadMysticNode(board, k, activity);
+  EXPECT_EQ(board.warnings, std::vector<std::string>{
+      "Mystic folder ( C:\\MYSTIC\\GONE\\ ) is not there, so every node shows as inactive"});
+}
+
 TEST_F(MysticBoardTest, TheOwnNodeAndNamesOfTheFile) {
   Node(2, ChatRecord(Chat{}));
   callerSession.nodeNumber = 2;
