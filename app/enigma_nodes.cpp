@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ini_file.h"
-#include "platform/pc/cp437.h"
+#include "quillon/code_page.h"
 
 namespace {
 

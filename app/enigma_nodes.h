@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/node_activity.h"
-#include "platform/dos/dos.h"
+#include "quillon/web.h"
 
 struct EnigmaBoard {
   std::string url;                     // the nodes endpoint

@@ -1,7 +1,7 @@
 #include "app/magicka_nodes.h"
 
-#include "output/colour_codes.h"
-#include "platform/dos/dos.h"
+#include "quillon/files.h"
+#include "quillon/print.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "app/node_activity.h"
 
 #include "app/ini_file.h"
-#include "door/run_report.h"
-#include "platform/dos/dos.h"
+#include "quillon/door.h"
+#include "quillon/files.h"
 
 namespace {
 

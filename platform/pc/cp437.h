@@ -3,7 +3,8 @@
 // generator draws (control codes as their graphic forms) and the way back for typed text.
 #include <cstdint>
 #include <string>
-#include <string_view>
+
+#include "quillon/code_page.h"
 
 // The Unicode character the adapter shows for a CP437 byte.
 char32_t Cp437Glyph(uint8_t character);
@@ -15,7 +16,3 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 
 // The CP437 byte for a typed character from 80h up; false when the code page lacks it.
 bool Cp437FromUnicode(char32_t codePoint, uint8_t& character);
-
-// Whole UTF-8 text in code page 437, as a program takes text from the web: a character the code
-// page lacks, or a malformed sequence, becomes "?"; 00h-7Fh stay as they are.
-std::string Cp437FromUtf8(std::string_view text);
