@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/pc/memory.h"
+#include "platform/pc/timer_tick.h"
 #include "tests/screen/screen_fixture.h"
 
 namespace {
@@ -52,6 +53,13 @@ struct Outcome {
 
 class GlyphRunTest : public ScreenTest {
  protected:
+  // The tick would count in the BIOS data area, which the wrapping layout writes over.
+  void SetUp() override {
+    StopTimerTick();
+    ScreenTest::SetUp();
+  }
+  void TearDown() override { StartTimerTick(); }
+
   Outcome Run(const Layout& layout, const std::vector<std::string>& pieces, bool byteByByte) {
     SetUp();
     SetBellMode(SilentBell);
