@@ -220,8 +220,32 @@ TEST(ConsoleStart, TheCallersTerminalIsNeverTheConsole) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(StartConsole(pty.path, status.st_rdev));
   std::string errors = testing::internal::GetCapturedStderr();
-  EXPECT_NE(errors.find("that terminal is the caller's line"), std::string::npos) << errors;
+  EXPECT_NE(errors.find(pty.path + " is the caller's terminal"), std::string::npos) << errors;
   EXPECT_EQ(farSide.refreshDisplay, nullptr);
+}
+
+// /dev/tty has a device number of its own: the console on it is known by the pty it stands
+// for, so the caller's pty, when it is the controlling terminal, is never taken for another.
+TEST(ConsoleStartDeathTest, TheControllingTerminalIsKnownByItsRealDevice) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Pty pty;
+  struct stat status;
+  ASSERT_EQ(stat(pty.path.c_str(), &status), 0);
+  auto start = [&](const char* where, dev_t line) {
+    // As a BBS runs its door: the pty is standard input, output and controlling terminal.
+    const int slave = open(pty.path.c_str(), O_RDWR | O_NOCTTY);
+    if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) std::_Exit(9);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    if (!StartConsole(where, 0, true)) std::_Exit(8);
+    if (ConsoleTerminal() != status.st_rdev) std::_Exit(7);
+    StopConsole();
+    std::_Exit(StartConsole(where, line, true) ? (ConsoleTerminal() != 0 ? 1 : 0) : 2);
+  };
+  EXPECT_EXIT(start("tty", status.st_rdev), testing::ExitedWithCode(2),
+              "--console tty: /dev/pts/[0-9]+ is the caller's terminal");
+  EXPECT_EXIT(start("", status.st_rdev), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(start("", 0), testing::ExitedWithCode(1), "");
 }
 
 // Such a terminal gets no full-screen console: the run goes on as with --console none.
