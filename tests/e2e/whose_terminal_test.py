@@ -114,6 +114,38 @@ class WhoseTerminal(unittest.TestCase):
                 self.assert_caller_keys(session, keys)
                 self.assertIn(b"Reading\xff\xffmail", session.caller.received)
 
+    def test_the_sysops_shell_inherits_only_its_terminal(self):
+        """F5 on the console (the BBS's pty is the sysop's here): the shell gets the console's
+        terminal as its standard input, output and error, and no other descriptor of the
+        door's, neither the console's own nor the caller's socket."""
+        listing = self.bbs.host("descriptors")
+        with open(self.shell, "w") as script:
+            script.write(f"#!/bin/sh\nexec ls -l /proc/self/fd > {listing}\n")
+
+        def prepare(fd):
+            self.write_drop_file({1: "0", 2: str(fd), 4: "WWIV 5.9.0.3"})
+
+        self.write_drop_file({})
+        session = DoorSession(QUILLON, self.bbs.root, [r"C:\DOOR.CFG"], extra=FAST,
+                              env={"SHELL": self.shell}, name_line=False, bbs_pty="sysop",
+                              prepare=prepare, cwd=self.bbs.root)
+        self.addCleanup(session.close)
+        session.pump(lambda: PROMPT in session.console.text(), what="the console's prompt")
+        session.sysop_types(F5)
+        session.pump(lambda: "Thank you for waiting!" in session.caller.view.text(),
+                     what="the shell's end")
+        session.caller_types(b"k")
+        self.assertEqual(session.finish(), 0)
+        with open(listing) as shown:
+            entries = [line.split()[-3:] for line in shown.read().splitlines()[1:]]
+        descriptors = {number: target for number, _, target in entries}
+        terminal = descriptors.get("0")
+        self.assertTrue(terminal and terminal.startswith("/dev/"), descriptors)
+        self.assertEqual(descriptors.get("2"), terminal)  # 1 is the listing itself
+        others = {n: t for n, t in descriptors.items()
+                  if n not in ("0", "1", "2") and not t.startswith("/proc/")}
+        self.assertEqual(others, {}, "descriptors the shell inherited")
+
     def test_a_console_named_on_the_callers_terminal_is_refused(self):
         cases = [
             ("--console tty --line stdio", {1: "2"}, ["--console", "tty", "--line", "stdio"]),
