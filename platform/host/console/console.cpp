@@ -381,6 +381,10 @@ bool StepAsideFor(dev_t lineTerminal) {
   return true;
 }
 
+void StopChosenConsole() {
+  if (console.where.empty()) StopConsole();
+}
+
 dev_t ConsoleTerminal() { return console.fd >= 0 ? console.terminal : 0; }
 
 void StopConsole() {

@@ -27,6 +27,8 @@ void KeepConsoleDark();
 // is refused (false, with a message on stderr saying whose terminal it is); a chosen one
 // stops, having drawn nothing if it was held.
 bool StepAsideFor(dev_t lineTerminal);
+// A console the command line did not name stops.
+void StopChosenConsole();
 
 // The real terminal device the console is on (never that of /dev/tty itself); 0 when there is
 // none.

@@ -268,6 +268,7 @@ HandOverAnswer HandOver(int com, const LineHandOver& given) {
   if (lineNamed) return lineNamedNone ? Local() : HandOverAnswer::line;
   if (given.kind == StarterLine::serialPort) {
     ReleaseConsole();  // a serial caller is not on any terminal of ours
+    ConnectStandardDevices();
     return HandOverAnswer::noLine;
   }
   bool socket = false;
@@ -289,6 +290,9 @@ HandOverAnswer HandOver(int com, const LineHandOver& given) {
   for (int fd : used) {
     if (!StepAsideFor(TerminalDevice(fd))) PowerOff(wrongOptionExitCode);
   }
+  // A caller on standard input and output gets the sysop no console by default, wherever the
+  // controlling terminal is, as with --line stdio.
+  if (line == "stdio") StopChosenConsole();
   ReleaseConsole();
   LineOptions options = runOptions;
   if (options.telnet == TelnetChoice::byLine)
