@@ -23,8 +23,9 @@ QUILLON = sys.argv.pop(1)
 F5, F8, F10, ALT_X = b"\x1b[15~", b"\x1b[19~", b"\x1b[21~", b"\x1bx"
 PROMPT = "Press [ANY KEY] to continue:"
 LAST_ROW = "BOB"  # on node 3's row, the last
-# What only the sysop's console draws: the status line's rows.
-CONSOLE_ONLY = (b"Quillon Monitor BBS", b"Timeleft", b"Tesseravane")
+# What only the sysop's console draws: the status line's rows, and the terminfo sequences a
+# frame starts with (the character set chosen, the cursor hidden while it draws).
+CONSOLE_ONLY = (b"Quillon Monitor BBS", b"Timeleft", b"Tesseravane", b"\x1b(B", b"\x1b[?25l")
 # What a hot key would have sent the caller.
 HOT_KEY_WORDS = (b"Sysop requested you return", b"Sysop has exited to DOS", b"This is Sam Sysop")
 SHELL_COMMAND = b"echo X-$((6*7))\r"
