@@ -224,6 +224,36 @@ TEST(ConsoleStart, TheCallersTerminalIsNeverTheConsole) {
   EXPECT_EQ(farSide.refreshDisplay, nullptr);
 }
 
+// A held console draws and reads nothing until it is released; ended while held, it shows the
+// run's last frame, unless it was kept dark.
+TEST(ConsoleStart, AHeldConsoleDrawsOnlyOnceReleased) {
+  setenv("TERM", "xterm-256color", 1);
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "kept dark" : "released");
+    Pty pty;
+    fcntl(pty.master, F_SETFL, fcntl(pty.master, F_GETFL) | O_NONBLOCK);
+    ResetMachine();
+    ASSERT_TRUE(StartConsole(pty.path, 0, true));
+    EXPECT_EQ(farSide.refreshDisplay, nullptr);
+    EXPECT_NE(ConsoleTerminal(), dev_t(0));
+    char bytes[4096];
+    EXPECT_EQ(read(pty.master, bytes, sizeof bytes), -1) << "drawn while held";
+    if (dark) {
+      KeepConsoleDark();
+      EXPECT_FALSE(ConsoleShows());
+      StopConsole();
+      EXPECT_EQ(read(pty.master, bytes, sizeof bytes), -1) << "drawn though dark";
+    } else {
+      EXPECT_TRUE(ConsoleShows());
+      ReleaseConsole();
+      EXPECT_NE(farSide.refreshDisplay, nullptr);
+      pollfd ready = {pty.master, POLLIN, 0};
+      EXPECT_EQ(poll(&ready, 1, 2000), 1);
+      StopConsole();
+    }
+  }
+}
+
 // /dev/tty has a device number of its own: the console on it is known by the pty it stands
 // for, so the caller's pty, when it is the controlling terminal, is never taken for another.
 TEST(ConsoleStartDeathTest, TheControllingTerminalIsKnownByItsRealDevice) {
