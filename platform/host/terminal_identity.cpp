@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -34,6 +35,16 @@ dev_t ControllingTerminal() {
   return ttyNumber == 0 ? 0 : makedev(major, minor);
 }
 
+// Without /proc: a standard descriptor that is the controlling terminal (tcgetsid answers
+// only for that one) gives its device.
+dev_t ControllingTerminalOfStandardDescriptors() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat status;
+    if (isatty(fd) && tcgetsid(fd) == getsid(0) && fstat(fd, &status) == 0) return status.st_rdev;
+  }
+  return 0;
+}
+
 }  // namespace
 
 dev_t TerminalDevice(int fd) {
@@ -41,7 +52,8 @@ dev_t TerminalDevice(int fd) {
   if (fd < 0 || !isatty(fd) || fstat(fd, &status) != 0) return 0;
   if (major(status.st_rdev) == controllingTerminalMajor &&
       minor(status.st_rdev) == controllingTerminalMinor) {
-    return ControllingTerminal();
+    const dev_t controlling = ControllingTerminal();
+    return controlling != 0 ? controlling : ControllingTerminalOfStandardDescriptors();
   }
   return status.st_rdev;
 }
