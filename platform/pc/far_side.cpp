@@ -20,6 +20,11 @@ void ChildEnded() {
 
 int OpenChildTerminal() { return farSide.openChildTerminal ? farSide.openChildTerminal() : -1; }
 
-bool HandOverLine(int com, int32_t handle, bool telnet) {
-  return farSide.handOverLine && farSide.handOverLine(com, handle, telnet);
+void LineChosen(bool handOverFollows) {
+  if (farSide.lineChosen) farSide.lineChosen(handOverFollows);
+}
+
+HandOverAnswer HandOverLine(int com, const LineHandOver& given) {
+  if (farSide.handOverLine) return farSide.handOverLine(com, given);
+  return given.kind == StarterLine::none ? HandOverAnswer::local : HandOverAnswer::noLine;
 }
