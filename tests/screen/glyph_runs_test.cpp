@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc/bios_data.h"
+#include "platform/pc/bios_timer.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/timer_tick.h"
 #include "tests/screen/screen_fixture.h"
@@ -53,10 +55,13 @@ struct Outcome {
 
 class GlyphRunTest : public ScreenTest {
  protected:
-  // The tick would count in the BIOS data area, which the wrapping layout writes over.
+  // The BIOS data area, which the wrapping layout writes over, must be the same for both
+  // writings: no tick counts in it, and its count does not start from the time of day.
   void SetUp() override {
     StopTimerTick();
     ScreenTest::SetUp();
+    PokeWord(biosDataSegment, biosTickCount, 0);
+    PokeWord(biosDataSegment, biosTickCount + 2, 0);
   }
   void TearDown() override { StartTimerTick(); }
 
