@@ -10,7 +10,8 @@
 enum class BbsType { LOCAL, PCB14, PCB121, PCB122, DOORSYS, WILDCAT, RBBS, DOOR32 };
 
 struct DoorConfig {
-  std::string dropFilePath;     // configuration line 1
+  std::string dropFilePath;     // configuration line 1, or the drop file the host handed over
+  bool dropFileHanded = false;  // the host named the drop file ("DROPFILE=")
   std::string boardName;        // line 2
   std::string sysopFirstName;   // line 3
   std::string sysopLastName;    // line 4

@@ -100,7 +100,11 @@ void ReadDropFile() {
 void LogStart() {
   std::string line = "start: node " + Trim(NumberText(callerSession.nodeNumber)) + ", caller " +
                      callerSession.userName + ", " + BbsTypeName(doorConfig.bbsType);
-  if (doorConfig.bbsType != BbsType::LOCAL) line += ", drop file " + doorConfig.dropFilePath;
+  // The sysop gave a host path, so the log names that.
+  if (doorConfig.bbsType != BbsType::LOCAL) {
+    line += ", drop file " + (doorConfig.dropFileHanded ? DosHostName(doorConfig.dropFilePath)
+                                                        : doorConfig.dropFilePath);
+  }
   line += LocalSession() ? ", local"
                          : ", COM" + Trim(NumberText(callerSession.comPort)) + " at " +
                                Trim(NumberText(float(callerSession.baudRate)));
@@ -151,6 +155,11 @@ void StartDoor() {
                 FailureCause());
   }
   ReadFrameworkLines(tail.configName);
+  // Line 1 is then only a placeholder: one configuration serves every node of a board.
+  if (std::string handed = TakeDropFileOption(tail.rest); !handed.empty()) {
+    doorConfig.dropFilePath = handed;
+    doorConfig.dropFileHanded = true;
+  }
   doorConfig.bbsType = BbsTypeOfDropFile(doorConfig.dropFilePath);
   TakeDoorOptions(tail.rest);
 

@@ -109,6 +109,9 @@ void InstallDos(const std::string& commandTail, const std::vector<DosDrive>& dri
 // a drive are followed. Empty with an error for a drive letter without a mapping
 // (dosInvalidDrive), the current drive's included.
 std::string HostPath(const std::string& dosPath, uint16_t& error);
+// The host's name of a DOS path (this DOS's answer to TRUENAME, INT 21h 60h), for messages a
+// sysop reads beside the host's own; the DOS path itself when no drive maps it.
+std::string DosHostName(const std::string& dosPath);
 
 // The current drive (INT 21h 0Eh and 19h): C: at boot. Each drive's current folder is its
 // root, unless the program was started from a host folder inside the drive. Selecting a drive

@@ -31,6 +31,12 @@ constexpr char usage[] =
     "  --listen-wait S  how long listen: waits for its caller, in seconds (default 60)\n"
     "  --log FILE       append a line for each event of the run (start, warnings, how it\n"
     "                   ended, exit code) to FILE\n"
+    "  --dropfile PATH  the drop file as the BBS names it, a host path, in place of the\n"
+    "                   configuration's line 1; its folder becomes a DOS drive if no drive\n"
+    "                   holds it\n"
+    "  --check          read everything a run reads, write nothing, and report on the\n"
+    "                   configuration, the caller and the nodes (exit 0: a caller would be\n"
+    "                   served)\n"
     "  -h, --help       show this help and exit\n"
     "  -V, --version    show the version and exit\n"
     "\n"
@@ -39,7 +45,8 @@ constexpr char usage[] =
     "file back, 2 a wrong host option, 128+n ended by signal n.\n";
 
 enum class OptionName {
-  line, console, drive, pace, clockRate, telnet, noTelnet, utf8, listenWait, log, help, version
+  line, console, drive, pace, clockRate, telnet, noTelnet, utf8, listenWait, log, dropFile, check,
+  help, version
 };
 
 struct Option {
@@ -55,6 +62,7 @@ constexpr Option options[] = {
     {"--telnet", OptionName::telnet, false},  {"--no-telnet", OptionName::noTelnet, false},
     {"--utf8", OptionName::utf8, false},      {"--listen-wait", OptionName::listenWait, true},
     {"--log", OptionName::log, true},
+    {"--dropfile", OptionName::dropFile, true}, {"--check", OptionName::check, false},
     {"--help", OptionName::help, false},      {"--version", OptionName::version, false},
     {"-h", OptionName::help, false},          {"-V", OptionName::version, false},
 };
@@ -154,6 +162,8 @@ OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& hostOptions)
         break;
       case OptionName::pace: hostOptions.pace = true; break;
       case OptionName::log: hostOptions.log = value; break;
+      case OptionName::dropFile: hostOptions.dropFile = value; break;
+      case OptionName::check: hostOptions.check = true; break;
       case OptionName::clockRate:
         if (SetClockRate(value, hostOptions) != OptionsOutcome::run)
           return OptionsOutcome::exitError;

@@ -18,6 +18,8 @@ struct HostOptions {
   bool utf8 = false;            // the caller's terminal speaks UTF-8
   double listenWait = 60;       // seconds listen: waits for its caller
   std::string log;              // the run log's file; empty = none
+  std::string dropFile;         // the drop file as the BBS names it, a host path; empty = none
+  bool check = false;           // read what a run reads, write nothing, report
   std::string commandTail;
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/host/console/console.h"
+#include "platform/host/dropfile_drive.h"
 #include "platform/host/host_options.h"
 #include "platform/host/program.h"
 #include "platform/host/signals.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     case OptionsOutcome::exitError: return 2;
     case OptionsOutcome::run: break;
   }
+  if (!HandDropFile(options)) return 2;
   if (!options.log.empty() && !OpenRunLog(options.log)) {
     std::fprintf(stderr, "quillon: --log %s: %s\n", options.log.c_str(), std::strerror(errno));
     return 2;
