@@ -16,6 +16,7 @@
 #include "dropfiles/number_value.h"
 #include "output/colour_codes.h"
 #include "output/output_state.h"
+#include "output/page_prompts.h"
 #include "output/print_text.h"
 #include "platform/dos/text_file.h"
 #include "screen/text_window.h"
@@ -281,5 +282,6 @@ void RunNodeMonitor() {
   PrintText(title, 0, 1, lightGreen);
   PrintText(heading, 0, 1, lightCyan);
   for (int k = 1; float(k) <= nodeMonitorSettings.nodeCount; ++k) PrintNodeRow(k);
+  if (doorConfig.pauseAtEnd) PressAnyKeyPrompt();
   ExitDoor();
 }

@@ -20,6 +20,7 @@ struct DoorConfig {
   std::string addressOption;    // the whole "ADDR=&H" word, or empty
   int32_t lockedBaud = 0;       // 0 = keep the drop file's speed
   bool fileSharing = false;     // SHARE loaded or NETWORK given
+  bool pauseAtEnd = false;      // PAUSE: the door's last screen waits for a key
   std::string doorName;         // set by the application
   std::string doorVersion;
   uint8_t exitCode = 0;

@@ -166,6 +166,8 @@ void StartDoor() {
   doorConfig.fileSharing = ShareLoaded();
   if (doorConfig.fileSharing) SetSharingRetries(startRetries, startRetryDelay);
   if (TakeWord(tail.rest, "NETWORK")) doorConfig.fileSharing = true;
+  // For BBSes that clear the screen the moment a door ends.
+  doorConfig.pauseAtEnd = TakeWord(tail.rest, "PAUSE");
 
   SetDefaults();
   ReadDropFile();
