@@ -30,10 +30,6 @@ constexpr int statusColumn = 7;
 constexpr int userColumn = 31;
 constexpr size_t doorNameColumn = 20;  // counted from 1
 
-// Configuration lines 7 to 18, in file order.
-constexpr char statusLetterLines[] = "ABDEGLOPRTUX";
-
-const std::string heading = "  #   Status                  User";
 
 constexpr size_t userNameWidth = sizeof(NodeStatusRecord::userName);
 constexpr size_t userInfoWidth = sizeof(NodeStatusRecord::userInfo);
@@ -87,7 +83,8 @@ std::string NextConfigLine() {
   return line;
 }
 
-// A number item: the characters up to the first comma or blank after leading blanks.
+}  // namespace
+
 float NumberItem(const std::string& line) {
   const size_t start = line.find_first_not_of(" \t");
   if (start == std::string::npos) return 0;
@@ -95,7 +92,7 @@ float NumberItem(const std::string& line) {
   return float(NumberValue(std::string_view(line).substr(start, end - start)));
 }
 
-void ReadSettings() {
+void ReadNodeMonitorSettings() {
   NodeMonitorSettings& settings = nodeMonitorSettings;
   NextConfigLine();
   settings.nodeStatusPath = NextConfigLine();
@@ -108,6 +105,8 @@ void ReadSettings() {
   }
   CloseText(doorConfig.configFile);
 }
+
+namespace {
 
 std::string TrimRight(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -153,6 +152,20 @@ NodeFileLayout LayoutOf(const std::string& path) {
   }
   return NodeFileLayout::statusRecords;
 }
+
+}  // namespace
+
+// A switch, so that a layout added later cannot go without its words.
+NodeFileKind KindOfNodeFile(const std::string& path) {
+  switch (LayoutOf(path)) {
+    case NodeFileLayout::synchronet: return {"Synchronet's node file (ctrl/node.dab)", true};
+    case NodeFileLayout::wwiv: return {"WWIV's instance file (data/instance.dat)", true};
+    case NodeFileLayout::statusRecords: break;
+  }
+  return {"node status records of 53 bytes, one per node", true};
+}
+
+namespace {
 
 NodeRead ReadNodeActivity(int k, NodeActivity& activity) {
   switch (files.layout) {
@@ -270,7 +283,7 @@ void CloseNodeFile() {
 void RunNodeMonitor() {
   StartDoor();
   ClearLocalScreen();
-  ReadSettings();
+  ReadNodeMonitorSettings();
   doorConfig.doorName = "Quillon Monitor BBS";
   doorConfig.doorVersion = "1.0";
 
@@ -280,7 +293,7 @@ void RunNodeMonitor() {
   const std::string title = "Who's on " + Trim(doorConfig.boardName);
   CentreNextText(title);
   PrintText(title, 0, 1, lightGreen);
-  PrintText(heading, 0, 1, lightCyan);
+  PrintText(tableHeading, 0, 1, lightCyan);
   for (int k = 1; float(k) <= nodeMonitorSettings.nodeCount; ++k) PrintNodeRow(k);
   if (doorConfig.pauseAtEnd) PressAnyKeyPrompt();
   ExitDoor();

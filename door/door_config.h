@@ -21,6 +21,9 @@ struct DoorConfig {
   int32_t lockedBaud = 0;       // 0 = keep the drop file's speed
   bool fileSharing = false;     // SHARE loaded or NETWORK given
   bool pauseAtEnd = false;      // PAUSE: the door's last screen waits for a key
+  // A check of the set-up (quillon --check): everything is read, nothing written, nobody
+  // waited for, and failures and warnings go into the report on standard output.
+  bool checkOnly = false;
   std::string doorName;         // set by the application
   std::string doorVersion;
   uint8_t exitCode = 0;

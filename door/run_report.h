@@ -23,5 +23,10 @@ void ReportWarning(const std::string& text);
 void LogEvent(const std::string& text);
 void LogDoorEnd(DoorEnd how);
 
+// A line of the check's report, on standard output.
+void ReportLine(const std::string& text);
+// How the report marks what a sysop must look at.
+constexpr const char* problemMark = "  !! ";
+
 // DOS's words for why the last DOS call failed.
 std::string FailureCause();

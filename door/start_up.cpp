@@ -82,7 +82,7 @@ void SetDefaults() {
   doorConfig.exitCode = 0;
 }
 
-void ReadDropFile() {
+void ReadChosenDropFile() {
   const std::string& irq = doorConfig.irqOption;
   const std::string& address = doorConfig.addressOption;
   switch (doorConfig.bbsType) {
@@ -135,6 +135,17 @@ std::string BbsTypeName(BbsType type) {
 }
 
 void StartDoor() {
+  ReadDoorSetup();
+  ReadCallerDropFile();
+  LogStart();
+}
+
+void ReadCallerDropFile() {
+  ReadChosenDropFile();
+  callerSession.timeAdjustment = 0;
+}
+
+void ReadDoorSetup() {
   DefineLocalWindows();
   doorConfig.bbsType = BbsType::PCB14;
 
@@ -170,7 +181,4 @@ void StartDoor() {
   doorConfig.pauseAtEnd = TakeWord(tail.rest, "PAUSE");
 
   SetDefaults();
-  ReadDropFile();
-  callerSession.timeAdjustment = 0;
-  LogStart();
 }

@@ -8,6 +8,10 @@
 #include "door/door_config.h"
 
 void StartDoor();
+// Its two halves, for a check of the set-up: everything up to the drop file, then the drop
+// file's reader (which opens the caller's port).
+void ReadDoorSetup();
+void ReadCallerDropFile();
 
 // Before the session exists a failure is shown on the local screen in light red, with its
 // cause on a line of its own when there is one, reported as run_report.h says, and the

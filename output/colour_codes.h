@@ -6,6 +6,10 @@
 // colours on both sides. Redraws the status line first and checks the carrier after.
 void EmitCodedText(const std::string& text);
 
+// A coded text as words for the sysop: each code in brackets, colours named ("[yellow on
+// black]"), macros by name. `unclosed` tells of an "@" that no "@" closes.
+std::string DescribeCodedText(const std::string& text, bool& unclosed);
+
 // What a coded text shows, codes removed.
 std::string VisibleText(const std::string& text);
 

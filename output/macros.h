@@ -6,3 +6,6 @@
 // no macro, and for the action macros, which act here. The result is shown as it stands:
 // codes in it (a caller's name, say) are never interpreted.
 std::string ExpandMacro(const std::string& token);
+
+// The token is a macro's name.
+bool IsMacro(const std::string& token);

@@ -5,6 +5,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/host/console/console.h"
+#include "platform/host/console/console_charset.h"
 #include "platform/host/dropfile_drive.h"
 #include "platform/host/host_options.h"
 #include "platform/host/program.h"
@@ -12,7 +13,44 @@
 #include "platform/host/standard_devices.h"
 #include "platform/host/wire/line.h"
 #include "platform/pc/board.h"
+#include "platform/pc/far_side.h"
 #include "platform/pc/power.h"
+
+namespace {
+
+ConsoleCharset reportCharset;
+
+// The report in the locale's charset, CP437's control glyphs included, so that nothing a
+// configuration or a node file holds reaches the terminal as a control byte.
+void WriteReport(const char* bytes, size_t count) {
+  std::string out;
+  for (size_t i = 0; i < count; ++i) {
+    const auto c = static_cast<uint8_t>(bytes[i]);
+    if (c == '\r' && i + 1 < count && bytes[i + 1] == '\n') continue;
+    if (c == '\n') out += '\n';
+    else AppendCellGlyph(out, reportCharset, c);
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+// A check opens no line: a connection the drop file says the BBS handed over is taken as
+// given.
+bool TakeHandOverAsGiven(int, int32_t, bool) { return true; }
+
+int RunCheck(const HostOptions& options) {
+  reportCharset = LocaleCharset();
+  ResetMachine();
+  InstallDos(options.commandTail, options.drives);
+  SetDisksWriteProtected(true);
+  SetStandardOutput(WriteReport);
+  SetStandardDevices(false, -1);
+  farSide.handOverLine = TakeHandOverAsGiven;
+  CheckProgramEntry();
+  DosTerminate(0);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   HostOptions options;
@@ -22,6 +60,7 @@ int main(int argc, char** argv) {
     case OptionsOutcome::run: break;
   }
   if (!HandDropFile(options)) return 2;
+  if (options.check) return RunCheck(options);
   if (!options.log.empty() && !OpenRunLog(options.log)) {
     std::fprintf(stderr, "quillon: --log %s: %s\n", options.log.c_str(), std::strerror(errno));
     return 2;

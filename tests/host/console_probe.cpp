@@ -71,3 +71,6 @@ void ProgramEntry() {
   }
   Put(20, 0, "DONE", 0x07);
 }
+
+// The probe has nothing to check.
+void CheckProgramEntry() {}
