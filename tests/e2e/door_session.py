@@ -30,16 +30,19 @@ class CallerSide:
 
 class DoorSession:
     def __init__(self, quillon, drive, tail, remote=True, extra=(), env=None, cwd=None,
-                 stdio=False, name_line=True, prepare=None):
+                 stdio=False, name_line=True, prepare=None, command=None):
         """Starts quillon with drive C at `drive` and the DOS command tail `tail`, in the host
         folder `cwd`, with `env` added to its environment. With `stdio` the caller is on the
         door's standard input and output (--line stdio) instead of an inherited descriptor.
         Without `name_line` the door is not told where its caller is (no --line), as a
-        DOOR32.SYS door; `prepare(fd)` runs first with the inherited descriptor's number."""
+        DOOR32.SYS door; `prepare(fd)` runs first with the inherited descriptor's number.
+        `command` starts something else that runs the door (a script), in place of quillon
+        and its drive."""
         self.master, self.slave, console_env = console_pty()
         env = dict(console_env, **(env or {}))
         self.caller_socket = None
-        args = [quillon, "--drive", "C:" + drive, *extra, "--console", os.ttyname(self.slave)]
+        args = [*(command or [quillon, "--drive", "C:" + drive]), *extra, "--console",
+                os.ttyname(self.slave)]
         pass_fds = []
         door_in = door_out = subprocess.DEVNULL
         if remote:
