@@ -280,20 +280,26 @@ void CloseNodeFile() {
   files.wwiv = WwivBoard{};
 }
 
-void RunNodeMonitor() {
-  StartDoor();
-  ClearLocalScreen();
+void PrepareTable() {
   ReadNodeMonitorSettings();
   doorConfig.doorName = "Quillon Monitor BBS";
   doorConfig.doorVersion = "1.0";
-
   OpenNodeFile();
   if (nodeMonitorSettings.nodeCount < 1) nodeMonitorSettings.nodeCount = 1;
+}
 
+void PrintTableTop() {
   const std::string title = "Who's on " + Trim(doorConfig.boardName);
   CentreNextText(title);
   PrintText(title, 0, 1, lightGreen);
   PrintText(tableHeading, 0, 1, lightCyan);
+}
+
+void RunNodeMonitor() {
+  StartDoor();
+  ClearLocalScreen();
+  PrepareTable();
+  PrintTableTop();
   for (int k = 1; float(k) <= nodeMonitorSettings.nodeCount; ++k) PrintNodeRow(k);
   if (doorConfig.pauseAtEnd) PressAnyKeyPrompt();
   ExitDoor();

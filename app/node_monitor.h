@@ -46,6 +46,11 @@ constexpr char tableHeading[] = "  #   Status                  User";
 // Lines 5 on of the configuration file, after start-up; a file that ends early ends the door.
 void ReadNodeMonitorSettings();
 
+// After start-up: lines 5 on read, the door named, the node file open, one node at least.
+void PrepareTable();
+// The centred title and the column heading.
+void PrintTableTop();
+
 // A number item: the characters up to the first comma or blank after leading blanks.
 float NumberItem(const std::string& line);
 

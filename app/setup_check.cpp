@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/node_monitor.h"
-#include "door/command_line.h"
 #include "door/door_config.h"
 #include "door/file_exists.h"
 #include "door/run_report.h"
@@ -253,12 +252,9 @@ void ReportTable() {
   Report("Table");
   int16_t status;
   ClearWindow(CallerWindow, status);
-  const std::string title = "Who's on " + Trim(doorConfig.boardName);
-  CentreNextText(title);
-  PrintText(title, 0, 1, 0);
-  PrintText(tableHeading, 0, 1, 0);
+  PrintTableTop();
   ReportShownRows();
-  for (int k = 1; float(k) <= std::max(1.0f, nodeMonitorSettings.nodeCount); ++k) {
+  for (int k = 1; float(k) <= nodeMonitorSettings.nodeCount; ++k) {
     PrintNodeRow(k);
     ReportShownRows();
   }
@@ -279,10 +275,7 @@ void RunSetupCheck() {
   ReportConfiguration();
   ReadCallerDropFile();
   ReportCaller();
-  ReadNodeMonitorSettings();
-  doorConfig.doorName = "Quillon Monitor BBS";
-  doorConfig.doorVersion = "1.0";
-  OpenNodeFile();
+  PrepareTable();
   ReportTable();
   CloseNodeFile();
   DosTerminate(doorConfig.exitCode);
