@@ -12,7 +12,6 @@
 #include "dropfiles/caller_session.h"
 #include "dropfiles/number_text.h"
 #include "output/colour_codes.h"
-#include "output/print_text.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/text_file.h"
 #include "platform/pc/video_memory.h"
