@@ -114,6 +114,18 @@ class SetupCheck(unittest.TestCase):
         self.assertIn("the drop file: drive Q: is not mapped (give --drive Q:DIR)",
                       self.problems(report))
 
+    def test_outside_text_reaches_the_terminal_as_glyphs_only(self):
+        """A user name in the node file holding escape sequences is shown, never obeyed."""
+        path = os.path.join(self.root, "Pcb", "Nodes.Dat")
+        with open(path, "r+b") as nodes:
+            nodes.seek(4)
+            nodes.write(b"\x1b[2J\x1b]0;owned\x07EVIL".ljust(25))
+        code, report = self.check()
+        self.assertEqual(code, 0, report)
+        self.assertNotIn("\x1b", report)
+        self.assertNotIn("\x07", report)
+        self.assertIn("EVIL", report)
+
     def test_a_handed_drop_file_and_the_option_words(self):
         self.edit_config(lambda lines: lines.__setitem__(0, "-"))
         node = tempfile.mkdtemp(prefix="quillon-node-")
