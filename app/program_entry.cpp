@@ -1,7 +1,7 @@
 #include "app/node_monitor.h"
 #include "app/setup_check.h"
-#include "platform/host/program.h"
+#include "quillon/host.h"
 
-void ProgramEntry() { RunNodeMonitor(); }
-
-void CheckProgramEntry() { RunSetupCheck(); }
+int main(int argc, char** argv) {
+  return RunDoorProgram(argc, argv, RunNodeMonitor, RunSetupCheck);
+}

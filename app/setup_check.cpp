@@ -1,22 +1,18 @@
 #include "app/setup_check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "app/node_monitor.h"
-#include "door/door_config.h"
-#include "door/file_exists.h"
-#include "door/run_report.h"
-#include "door/start_up.h"
-#include "dropfiles/caller_session.h"
-#include "dropfiles/number_text.h"
-#include "output/colour_codes.h"
-#include "platform/dos/dos.h"
-#include "platform/dos/text_file.h"
-#include "platform/pc/video_memory.h"
-#include "remote/remote_channel.h"
-#include "screen/text_window.h"
+#include "quillon/caller_session.h"
+#include "quillon/door.h"
+#include "quillon/files.h"
+#include "quillon/input.h"
+#include "quillon/print.h"
+#include "quillon/screen.h"
+#include "quillon/text_file.h"
 
 namespace {
 
@@ -24,7 +20,6 @@ constexpr int lastFrameworkLine = 4;
 constexpr int commentLine = 5;
 constexpr int nodeFileLine = 6;
 constexpr int firstCallerLogLine = nodeCountLine + 1;
-constexpr int screenColumns = 80;
 
 const char* const frameworkLineWords[] = {"", "", "the board's name", "the sysop's first name",
                                           "the sysop's last name"};
@@ -69,9 +64,10 @@ bool ReportDosFile(const std::string& path, const std::string& what) {
     return true;
   }
   if (error == dosInvalidDrive) {
-    const std::string drive = path.size() >= 2 && path[1] == ':' ? path.substr(0, 2)
-                                                                 : std::string(1, DosCurrentDrive()) + ":";
-    Problem(what + ": drive " + drive + " is not mapped (give --drive " + drive + "DIR)");
+    const bool lettered = path.size() >= 2 && path[1] == ':';
+    const std::string drive = lettered ? path.substr(0, 2) : "L:";
+    Problem(what + ": " + (lettered ? "drive " + drive : std::string("its drive")) +
+            " is not mapped (give --drive " + drive + "DIR)");
   } else {
     Problem(what + " is missing: " + FailureCause());
   }
@@ -236,9 +232,9 @@ void ReportShownRows() {
   int16_t status, row, column;
   GetWindowCursor(CallerWindow, row, column, status);
   const int lastRow = column > 1 ? row : row - 1;
-  for (int r = 0; r < lastRow; ++r) {
+  for (int16_t r = 1; r <= lastRow; ++r) {
     std::string text;
-    for (int c = 0; c < screenColumns; ++c) text += char(ReadVideoCell(0, r, c).character);
+    ReadWindowRow(CallerWindow, r, text, status);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
     for (char& c : text) if (c == '\0') c = ' ';
     Report("  " + text);
@@ -274,8 +270,10 @@ void RunSetupCheck() {
   ReportConfiguration();
   ReadCallerDropFile();
   ReportCaller();
+  // No line leads to the caller: the rows are drawn on the sysop's side only.
+  callerSession.baudRate = 1;
   PrepareTable();
   ReportTable();
   CloseNodeFile();
-  DosTerminate(doorConfig.exitCode);
+  ExitDoor();
 }

@@ -30,8 +30,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "quillon maintainers <quillon@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "who's-online door for multi-node BBSes")
 set(CPACK_PACKAGE_DESCRIPTION "Started by the BBS for a caller, it shows who is on every node \
-right now, writes the drop file back and ends. It reads PCBoard, Synchronet and WWIV node \
-files and the PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, DORINFO and DOOR32.SYS drop files.")
+right now, writes the drop file back and ends. It reads the node files of PCBoard, Synchronet, WWIV, \
+Mystic and Magicka, ENiGMA½'s web API, and the PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, \
+DORINFO and DOOR32.SYS drop files.")
 set(CPACK_GENERATOR "DEB;TGZ")
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)

@@ -31,6 +31,9 @@ constexpr char usage[] =
     "  --listen-wait S  how long listen: waits for its caller, in seconds (default 60)\n"
     "  --log FILE       append a line for each event of the run (start, warnings, how it\n"
     "                   ended, exit code) to FILE\n"
+    "  --api-key-file FILE\n"
+    "                   the key for a board's web endpoint, on the first line of FILE\n"
+    "                   (default: the environment variable QUILLON_API_KEY)\n"
     "  --dropfile PATH  the drop file as the BBS names it, a host path, in place of the\n"
     "                   configuration's line 1; its folder becomes a DOS drive if no drive\n"
     "                   holds it\n"
@@ -45,8 +48,8 @@ constexpr char usage[] =
     "file back, 2 a wrong host option, 128+n ended by signal n.\n";
 
 enum class OptionName {
-  line, console, drive, pace, clockRate, telnet, noTelnet, utf8, listenWait, log, dropFile, check,
-  help, version
+  line, console, drive, pace, clockRate, telnet, noTelnet, utf8, listenWait, log, apiKeyFile,
+  dropFile, check, help, version
 };
 
 struct Option {
@@ -61,7 +64,7 @@ constexpr Option options[] = {
     {"--clock-rate", OptionName::clockRate, true},
     {"--telnet", OptionName::telnet, false},  {"--no-telnet", OptionName::noTelnet, false},
     {"--utf8", OptionName::utf8, false},      {"--listen-wait", OptionName::listenWait, true},
-    {"--log", OptionName::log, true},
+    {"--log", OptionName::log, true},         {"--api-key-file", OptionName::apiKeyFile, true},
     {"--dropfile", OptionName::dropFile, true}, {"--check", OptionName::check, false},
     {"--help", OptionName::help, false},      {"--version", OptionName::version, false},
     {"-h", OptionName::help, false},          {"-V", OptionName::version, false},
@@ -162,6 +165,7 @@ OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& hostOptions)
         break;
       case OptionName::pace: hostOptions.pace = true; break;
       case OptionName::log: hostOptions.log = value; break;
+      case OptionName::apiKeyFile: hostOptions.apiKeyFile = value; break;
       case OptionName::dropFile: hostOptions.dropFile = value; break;
       case OptionName::check: hostOptions.check = true; break;
       case OptionName::clockRate:

@@ -8,9 +8,9 @@
 #include "platform/host/console/console_charset.h"
 #include "platform/host/dropfile_drive.h"
 #include "platform/host/host_options.h"
-#include "platform/host/program.h"
 #include "platform/host/signals.h"
 #include "platform/host/standard_devices.h"
+#include "platform/host/web_client.h"
 #include "platform/host/wire/line.h"
 #include "platform/pc/board.h"
 #include "platform/pc/far_side.h"
@@ -38,7 +38,18 @@ void WriteReport(const char* bytes, size_t count) {
 // given.
 bool TakeHandOverAsGiven(int, int32_t, bool) { return true; }
 
-int RunCheck(const HostOptions& options) {
+// The door's check on a machine that writes nothing: no run log, disks write-protected, no
+// line, no console; its report on standard output.
+int RunCheck(const HostOptions& options, DoorProgram check) {
+  if (!check) {
+    std::fputs("quillon: --check: this door has no check of its set-up\n", stderr);
+    return 2;
+  }
+  if (std::string error; !LoadWebKey(options.apiKeyFile, error)) {
+    std::fprintf(stderr, "quillon: %s\n", error.c_str());
+    return 2;
+  }
+  StartWebClient();
   reportCharset = LocaleCharset();
   ResetMachine();
   InstallDos(options.commandTail, options.drives);
@@ -46,25 +57,36 @@ int RunCheck(const HostOptions& options) {
   SetStandardOutput(WriteReport);
   SetStandardDevices(false, -1);
   farSide.handOverLine = TakeHandOverAsGiven;
-  CheckProgramEntry();
+  check();
   DosTerminate(0);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The machine's start, as a C main would be: the door's own main hands over its program.
+int RunDoorProgram(int argc, char** argv, DoorProgram program, DoorProgram check) {
   HostOptions options;
   switch (ParseHostOptions(argc, argv, options)) {
     case OptionsOutcome::exitOk: return 0;
     case OptionsOutcome::exitError: return 2;
     case OptionsOutcome::run: break;
   }
+  return RunDoorProgram(options, program, check);
+}
+
+int RunDoorProgram(const HostOptions& given, DoorProgram program, DoorProgram check) {
+  HostOptions options = given;
   if (!HandDropFile(options)) return 2;
-  if (options.check) return RunCheck(options);
+  if (options.check) return RunCheck(options, check);
   if (!options.log.empty() && !OpenRunLog(options.log)) {
     std::fprintf(stderr, "quillon: --log %s: %s\n", options.log.c_str(), std::strerror(errno));
     return 2;
   }
+  if (std::string error; !LoadWebKey(options.apiKeyFile, error)) {
+    std::fprintf(stderr, "quillon: %s\n", error.c_str());
+    return 2;
+  }
+  StartWebClient();
   InstallSignalHandlers();
   ResetMachine();
   InstallDos(options.commandTail, options.drives);
@@ -84,6 +106,6 @@ int main(int argc, char** argv) {
   if (!StartConsole(console, LineTerminal())) PowerOff(2);
   AttachCallerLine();
   ConnectStandardDevices();
-  ProgramEntry();
+  program();
   DosTerminate(0);
 }

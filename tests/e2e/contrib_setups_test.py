@@ -19,8 +19,9 @@ import time
 import unittest
 
 from door_session import CallerSide
-from fixture_bbs import (node_record, pcboard14, pcboard14_written_back, synchronet_name,
-                         synchronet_node)
+from enigma_web import API_KEY, EnigmaWebServer
+from fixture_bbs import (mystic_chat, node_record, pcboard14, pcboard14_written_back,
+                         synchronet_name, synchronet_node)
 
 QUILLON = sys.argv.pop(1)
 CONTRIB = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "contrib")
@@ -133,9 +134,12 @@ class ContribSetups(unittest.TestCase):
             out.write(data if isinstance(data, bytes) else data.encode("cp437"))
         return path
 
-    def place_config(self, setup, relative, node_file=None):
-        """The setup's configuration, and its node file as two 53-byte records."""
+    def place_config(self, setup, relative, node_file=None, replace=()):
+        """The setup's configuration (with `replace`d texts), and its node file as two 53-byte
+        records."""
         text = contrib_text(os.path.join(setup, "QUILLON.CFG"))
+        for old, new in replace:
+            text = text.replace(old, new)
         self.place(relative, text)
         if node_file:
             self.place(node_file,
@@ -190,21 +194,28 @@ class ContribSetups(unittest.TestCase):
         with open(drop, "rb") as source:
             self.assertEqual(source.read()[:2], b"2\n", "DOOR32.SYS is never written back")
 
-    def test_enigma_stdio(self):
+    def enigma_board(self):
+        """The board with its web server answering the nodes list for the key in api.key."""
         self.board("enigma", "/enigma-bbs")
-        self.place_config("enigma", "doors/quillon/QUILLON.CFG", "doors/quillon/DATA/NODES.DAT")
-        drop = self.place("drop/node1/DOOR32.SYS", door32(2, -1, "ENiGMA-BBS v0.0.14"))
+        server = EnigmaWebServer()
+        self.addCleanup(server.close)
+        self.place_config("enigma", "doors/quillon/QUILLON.CFG",
+                          replace=[("127.0.0.1:8080", f"127.0.0.1:{server.port}")])
+        key = self.place("doors/quillon/api.key", API_KEY + "\n")
+        os.chmod(key, 0o600)
+        return self.place("drop/node1/DOOR32.SYS", door32(2, -1, "ENiGMA-BBS v0.0.14"))
+
+    def test_enigma_stdio(self):
+        drop = self.enigma_board()
         master, slave = self.pty_caller()
         words = hjson_entry(contrib_text("enigma/menu.hjson"), "doorQuillon")
         launch = Launch(self.command(words, **{"{dropFilePath}": drop}), master, stdio=slave)
         os.close(slave)
         code, stderr = launch.finish(answer=b" ")
-        self.assert_table(launch, code, stderr)
+        self.assert_table(launch, code, stderr, rows=("Dave", "JANE DOE"))
 
     def test_enigma_socket(self):
-        self.board("enigma", "/enigma-bbs")
-        self.place_config("enigma", "doors/quillon/QUILLON.CFG", "doors/quillon/DATA/NODES.DAT")
-        drop = self.place("drop/node1/DOOR32.SYS", door32(2, -1, "ENiGMA-BBS v0.0.14"))
+        drop = self.enigma_board()
         server = socket.socket()
         self.addCleanup(server.close)
         server.bind(("127.0.0.1", 0))
@@ -215,12 +226,14 @@ class ContribSetups(unittest.TestCase):
         launch = Launch(args, server=server)
         self.addCleanup(launch.connection.close)
         code, stderr = launch.finish(answer=b" ")
-        self.assert_table(launch, code, stderr)
+        self.assert_table(launch, code, stderr, rows=("Dave", "JANE DOE"))
 
     @unittest.expectedFailure  # until a comm type 0 caller on a pty is taken as on stdio
     def test_mystic(self):
         self.board("mystic", "/mystic")
-        self.place_config("mystic", "DOORS/QUILLON/QUILLON.CFG", "DATA/CHAT1.DAT")
+        self.place_config("mystic", "DOORS/QUILLON/QUILLON.CFG")
+        self.place("data/chat1.dat", mystic_chat("JDOE", "Who's online", "Springfield"))
+        self.place("data/chat2.dat", mystic_chat("BOB", "Reading messages", "Shelbyville"))
         drop = self.place("temp1/door32.sys", door32(0, 0, "Mystic BBS 1.12 A48"))
         master, slave = self.pty_caller()
         words = shlex.split(line_after(contrib_text("mystic/menu-command.txt"), "Data"))
@@ -245,7 +258,9 @@ class ContribSetups(unittest.TestCase):
 
     def test_magicka(self):
         self.board("magicka", "/magicka")
-        self.place_config("magicka", "DOORS/QUILLON/QUILLON.CFG", "NODEINUSE.1")
+        self.place_config("magicka", "DOORS/QUILLON/QUILLON.CFG")
+        self.place("nodeinuse.1", "JDOE")
+        self.place("nodeinuse.2", "BOB")
         drop = self.place("node1/door32.sys", door32(2, 5, "Magicka 0.14"))
         script = contrib_text("magicka/quillon.sh").replace("\\\n", " ")
         words = shlex.split(line_after(script, "exec"))

@@ -3,6 +3,7 @@ and the table's rows, with what a sysop must look at marked; nothing written, no
 no console drawn; exit 0 only when a run would serve a caller."""
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -113,6 +114,21 @@ class SetupCheck(unittest.TestCase):
         self.assertEqual(code, 1, report)
         self.assertIn("the drop file: drive Q: is not mapped (give --drive Q:DIR)",
                       self.problems(report))
+
+    def test_an_enigma_board_that_cannot_be_reached(self):
+        """The door serves all the same, every node inactive, and the report says why."""
+        closed = socket.socket()
+        closed.bind(("127.0.0.1", 0))
+        port = closed.getsockname()[1]
+        closed.close()
+        self.edit_config(lambda lines: lines.__setitem__(5, f"http://127.0.0.1:{port}"))
+        code, report = self.check()
+        self.assertEqual(code, 0, report)
+        self.assertIn("the node file: ENiGMA\u00bd's node list from its web server", report)
+        self.assertIn(f"Node list ( http://127.0.0.1:{port}/_enig/api/v1/system/nodes ) cannot "
+                      "be read, so every node shows as inactive: connection refused",
+                      self.problems(report))
+        self.assertIn("  1   (Inactive Node)", report)
 
     def test_outside_text_reaches_the_terminal_as_glyphs_only(self):
         """A user name in the node file holding escape sequences is shown, never obeyed."""

@@ -69,10 +69,14 @@ class DebianPackage(unittest.TestCase):
     def test_every_library_the_program_loads_is_declared(self):
         depends = {re.split(r"[ (:]", item.strip())[0] for item in self.field("Depends").split(",")}
         program = os.path.join(self.root, "usr/bin/quillon")
-        libraries = re.findall(r"=> (/\S+)", subprocess.run(["ldd", program],
-                               capture_output=True, text=True, check=True).stdout)
-        self.assertTrue(libraries)
-        for library in libraries:
+        # The libraries the program names itself; theirs are their packages' to declare.
+        needed = re.findall(r"NEEDED\s+(\S+)", subprocess.run(
+            ["objdump", "-p", program], capture_output=True, text=True, check=True).stdout)
+        found = dict(re.findall(r"(\S+) => (/\S+)", subprocess.run(
+            ["ldd", program], capture_output=True, text=True, check=True).stdout))
+        self.assertTrue(needed)
+        for name in needed:
+            library = found[name]
             owner = subprocess.run(["dpkg", "-S", os.path.realpath(library)],
                                    capture_output=True, text=True)
             if owner.returncode != 0:
