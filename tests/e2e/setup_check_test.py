@@ -115,6 +115,24 @@ class SetupCheck(unittest.TestCase):
         self.assertIn("the drop file: drive Q: is not mapped (give --drive Q:DIR)",
                       self.problems(report))
 
+    def test_a_remote_caller_and_a_port_the_driver_refuses(self):
+        """The caller's port is opened as a run opens it (no line behind it): its settings are
+        checked too."""
+        path = os.path.join(self.root, "Pcb", "PCBoard.Sys")
+        with open(path, "r+b") as drop:
+            for offset, value in ((13, b"38400"), (18, b"38400"), (125, b"1")):
+                drop.seek(offset)
+                drop.write(value)
+        code, report = self.check()
+        self.assertEqual(code, 0, report)
+        self.assertIn("ADA LOVELACE on node 2, remote on COM1 at 38400 bit/s", report)
+        self.assertIn("  2   Checking whose online   ADA LOVELACE (ONLINE)", report)
+        code, report = self.check(tail=(r"C:\QUILLON.CFG", "LOCKED:57601"))
+        self.assertEqual(code, 1, report)
+        self.assertEqual(self.problems(report)[-2:], [
+            "Error -2 opening comm port",
+            "port speed 57601 (the option word LOCKED:57601): unknown to the driver"])
+
     def test_an_enigma_board_that_cannot_be_reached(self):
         """The door serves all the same, every node inactive, and the report says why."""
         closed = socket.socket()
