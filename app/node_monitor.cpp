@@ -14,6 +14,7 @@
 #include "quillon/door.h"
 #include "quillon/files.h"
 #include "quillon/print.h"
+#include "quillon/prompts.h"
 #include "quillon/screen.h"
 #include "quillon/text_file.h"
 
@@ -26,10 +27,6 @@ constexpr int statusColumn = 7;
 constexpr int userColumn = 31;
 constexpr size_t doorNameColumn = 20;  // counted from 1
 
-// Configuration lines 7 to 18, in file order.
-constexpr char statusLetterLines[] = "ABDEGLOPRTUX";
-
-const std::string heading = "  #   Status                  User";
 
 // A BBS's own words for a node's doing keep a blank before the user's column.
 constexpr size_t actionWidth = userColumn - statusColumn - 1;
@@ -88,7 +85,8 @@ std::string NextConfigLine() {
   return line;
 }
 
-// A number item: the characters up to the first comma or blank after leading blanks.
+}  // namespace
+
 float NumberItem(const std::string& line) {
   const size_t start = line.find_first_not_of(" \t");
   if (start == std::string::npos) return 0;
@@ -96,7 +94,7 @@ float NumberItem(const std::string& line) {
   return float(NumberValue(std::string_view(line).substr(start, end - start)));
 }
 
-void ReadSettings() {
+void ReadNodeMonitorSettings() {
   NodeMonitorSettings& settings = nodeMonitorSettings;
   NextConfigLine();
   settings.nodeStatusPath = NextConfigLine();
@@ -109,6 +107,8 @@ void ReadSettings() {
   }
   CloseText(doorConfig.configFile);
 }
+
+namespace {
 
 std::string TrimRight(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -163,6 +163,26 @@ void ReportReaderWarnings(std::vector<std::string>& warnings) {
   for (const std::string& warning : warnings) ReportWarning(warning);
   warnings.clear();
 }
+
+}  // namespace
+
+// A switch, so that a layout added later cannot go without its words.
+NodeFileKind KindOfNodeFile(const std::string& path) {
+  switch (LayoutOf(path)) {
+    case NodeFileLayout::synchronet: return {"Synchronet's node file (ctrl/node.dab)", true};
+    case NodeFileLayout::wwiv: return {"WWIV's instance file (data/instance.dat)", true};
+    // These files are there only while their node is in use.
+    case NodeFileLayout::mystic:
+      return {"Mystic's node files (chat<n>.dat in that folder, one per node in use)", false};
+    case NodeFileLayout::magicka:
+      return {"Magicka's node files (nodeinuse.<n> in that folder, one per node in use)", false};
+    case NodeFileLayout::enigma: return {"ENiGMA\xAB's node list from its web server", false};
+    case NodeFileLayout::statusRecords: break;
+  }
+  return {"node status records of 53 bytes, one per node", true};
+}
+
+namespace {
 
 NodeRead ReadNodeActivity(int k, NodeActivity& activity) {
   switch (files.layout) {
@@ -305,20 +325,27 @@ void CloseNodeFile() {
   files.enigma = EnigmaBoard{};
 }
 
-void RunNodeMonitor() {
-  StartDoor();
-  ClearLocalScreen();
-  ReadSettings();
+void PrepareTable() {
+  ReadNodeMonitorSettings();
   doorConfig.doorName = "Quillon Monitor BBS";
   doorConfig.doorVersion = "1.0";
-
   OpenNodeFile();
   if (nodeMonitorSettings.nodeCount < 1) nodeMonitorSettings.nodeCount = 1;
+}
 
+void PrintTableTop() {
   const std::string title = "Who's on " + Trim(doorConfig.boardName);
   CentreNextText(title);
   PrintText(title, 0, 1, lightGreen);
-  PrintText(heading, 0, 1, lightCyan);
+  PrintText(tableHeading, 0, 1, lightCyan);
+}
+
+void RunNodeMonitor() {
+  StartDoor();
+  ClearLocalScreen();
+  PrepareTable();
+  PrintTableTop();
   for (int k = 1; float(k) <= nodeMonitorSettings.nodeCount; ++k) PrintNodeRow(k);
+  if (doorConfig.pauseAtEnd) PressAnyKeyPrompt();
   ExitDoor();
 }

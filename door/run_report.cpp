@@ -1,5 +1,8 @@
 #include "door/run_report.h"
 
+#include <algorithm>
+
+#include "door/door_config.h"
 #include "door/pc_colours.h"
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
@@ -25,7 +28,19 @@ void ShowFailure(const std::vector<std::string>& lines) {
   ReportFailure(lines);
 }
 
+void ReportLine(const std::string& text) {
+  const std::string line = text + "\r\n";
+  uint16_t done;
+  DosWrite(standardOutput, line.data(), uint16_t(std::min<size_t>(line.size(), 0xFFFF)), done);
+}
+
 void ReportFailure(const std::vector<std::string>& lines) {
+  if (doorConfig.checkOnly) {
+    for (const std::string& line : lines) {
+      if (!line.empty()) ReportLine(problemMark + line);
+    }
+    return;
+  }
   std::string logged = "failure:";
   for (const std::string& line : lines) {
     if (line.empty()) continue;
@@ -36,6 +51,10 @@ void ReportFailure(const std::vector<std::string>& lines) {
 }
 
 void ReportWarning(const std::string& text) {
+  if (doorConfig.checkOnly) {
+    ReportLine(problemMark + text);
+    return;
+  }
   WriteStandardError("warning: " + text);
   LogEvent("warning: " + text);
 }

@@ -107,6 +107,40 @@ void SendAttributeSequence(const std::string& sequence, bool blinkOrReverse) {
 
 }  // namespace
 
+std::string DescribeCodedText(const std::string& text, bool& unclosed) {
+  static constexpr const char* colourNames[] = {
+      "black",      "blue",        "green",      "cyan",       "red",       "magenta",
+      "brown",      "white",       "grey",       "light blue", "light green", "light cyan",
+      "light red",  "light magenta", "yellow",   "bright white"};
+  unclosed = false;
+  std::string words;
+  for (size_t at = 0; at < text.size();) {
+    const Code code = ReadCode(text, at);
+    switch (code.kind) {
+      case CodeKind::plain: words += text.substr(at, code.next - at); break;
+      case CodeKind::blink: words += "[blinking]"; break;
+      case CodeKind::inverse: words += "[inverse]"; break;
+      case CodeKind::normal: words += "[normal]"; break;
+      case CodeKind::nothing: break;
+      case CodeKind::colour:
+        words += std::string("[") + colourNames[code.foreground] + " on " +
+                 colourNames[code.background] + "]";
+        break;
+      case CodeKind::token: {
+        const std::string token = text.substr(at, code.next - at);
+        words += IsMacro(token) ? "[" + token + "]" : "[" + token + ": no macro, shows nothing]";
+        break;
+      }
+      case CodeKind::unterminated:
+        unclosed = true;
+        words += "[an @ without its closing @: it and the next character show nothing]";
+        break;
+    }
+    at = code.next;
+  }
+  return words;
+}
+
 void EmitCodedText(const std::string& text) {
   DrawStatusLine();
   for (size_t at = 0; at < text.size();) {

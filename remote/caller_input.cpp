@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "door/door_config.h"
 #include "door/exit_door.h"
 #include "door/pc_colours.h"
 #include "dropfiles/caller_session.h"
@@ -237,6 +238,7 @@ void InputAnswer(const std::string& prompt, int lines, int maximumLength, int co
   wait.colour = colour;
   wait.deadline = KeyboardDeadline();
   answerText.clear();
+  if (doorConfig.checkOnly) return;  // nobody is there to answer
   ShowPrompt(wait);
   while (!WaitPass(wait)) GiveUpTimeSlice();
 }

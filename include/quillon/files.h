@@ -88,6 +88,13 @@ uint16_t DosDelete(const std::string& path);
 uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle);
 uint16_t DosCommitReplacement(uint16_t handle);
 
+// The host's name of a DOS path (this DOS's answer to TRUENAME, INT 21h 60h), for messages a
+// sysop reads beside the host's own; the DOS path itself when no drive maps it.
+std::string DosHostName(const std::string& dosPath);
+
+// A routine run when the program ends (before the machine is switched off), like atexit.
+void AddEndRoutine(void (*routine)());
+
 // Time and date of the DOS clock.
 double TimeOfDaySeconds();        // seconds since midnight, with hundredths
 std::string TimeOfDayText();      // "HH:MM:SS"

@@ -25,6 +25,8 @@ struct HostOptions {
   double listenWait = 60;       // seconds listen: waits for its caller
   std::string log;              // the run log's file; empty = none
   std::string apiKeyFile;       // a file holding the key for a board's web endpoint
+  std::string dropFile;         // the drop file as the BBS names it, a host path; empty = none
+  bool check = false;           // read what a run reads, write nothing, report
   std::string commandTail;
 };
 
@@ -40,6 +42,9 @@ using DoorProgram = void (*)();
 
 // Runs the program on a machine set up as the options say and ends the process with the
 // program's exit code; returns only a code for options that end the run before it starts
-// (2 for a wrong option, 0 after --help or --version), for main to return.
-int RunDoorProgram(int argc, char** argv, DoorProgram program);
-int RunDoorProgram(const HostOptions& options, DoorProgram program);
+// (2 for a wrong option, 0 after --help or --version), for main to return. With --check the
+// door's `check` runs instead, on a machine that writes nothing, opens no line and draws no
+// console, its report going to standard output (a door without one ends with 2).
+int RunDoorProgram(int argc, char** argv, DoorProgram program, DoorProgram check = nullptr);
+int RunDoorProgram(const HostOptions& options, DoorProgram program,
+                   DoorProgram check = nullptr);

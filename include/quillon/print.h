@@ -105,6 +105,10 @@ void EmitCodedText(const std::string& text);
 // What a coded text shows, codes removed.
 std::string VisibleText(const std::string& text);
 
+// A coded text as words for the sysop: each code in brackets, colours named ("[yellow on
+// black]"), macros by name. `unclosed` tells of an "@" that no "@" closes.
+std::string DescribeCodedText(const std::string& text, bool& unclosed);
+
 // Sets the local colour, makes it current and yields the caller's sequence for it (empty for a
 // caller without graphics). keepColours yields nothing and changes nothing.
 std::string ColourSequence(int foreground, int background);
@@ -124,3 +128,6 @@ std::string Trim(const std::string& text);
 // no macro, and for the action macros, which act here. The result is shown as it stands:
 // codes in it (a caller's name, say) are never interpreted.
 std::string ExpandMacro(const std::string& token);
+
+// The token is a macro's name.
+bool IsMacro(const std::string& token);

@@ -38,6 +38,7 @@ constexpr uint8_t ioctlSharingRetry = 0x0B;
 
 // The handles every program starts with.
 constexpr uint16_t standardInput = 0;
+constexpr uint16_t standardOutput = 1;
 constexpr uint16_t standardError = 2;
 // Device bits of IOCTL 4400h.
 constexpr uint16_t deviceConsoleInput = 0x01;
@@ -103,6 +104,12 @@ std::string CommandInterpreter();
 // someone can type at the console (else standard input is NUL). `errorFd`: the host
 // descriptor that standard error reaches, each line after "quillon: ", or -1 (NUL).
 void SetStandardDevices(bool keyboard, int errorFd);
+// Where standard output leads: a device of the host's that takes the bytes written, or NUL
+// (nullptr), the default, since a BBS's door may have the caller on the host's stdout.
+void SetStandardOutput(void (*device)(const char* bytes, size_t count));
+// Every disk write-protected, for a program asked to look and not touch: opens for writing,
+// creation, deletion and replacements answer dosAccessDenied.
+void SetDisksWriteProtected(bool writeProtected);
 // Opens the run log for appending (made when missing); false, with errno, when it cannot be.
 // Every line goes out in one write to a file opened with O_APPEND, so that several programs
 // can keep one log.
@@ -117,9 +124,6 @@ void LogLineFromSignal(const char* text);
 using WebFetcher = WebAnswer (*)(const WebRequest&);
 // Installed by the host at boot; without one, every request answers "no web client".
 void InstallWebClient(WebFetcher fetcher);
-
-// A routine run when the program ends (before the machine is switched off), like atexit.
-void AddEndRoutine(void (*routine)());
 
 // Requests that reach the vector table.
 [[noreturn]] void DosTerminate(uint8_t exitCode);  // INT 21h 4Ch

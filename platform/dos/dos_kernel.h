@@ -21,6 +21,7 @@ void ExecService(Registers& regs);
 void DeviceInformationService(Registers& regs);  // IOCTL 4400h
 void RunLogService(Registers& regs);             // INT 2Fh D7h
 uint16_t WriteStandardError(const void* buffer, uint16_t count, uint16_t& done);
+uint16_t WriteStandardOutput(const void* buffer, uint16_t count, uint16_t& done);
 // Remembers `code` and the host's words for it as the last error (59h); answers `code`.
 uint16_t NoteError(uint16_t code, const std::string& cause);
 // The default end of a program (4Ch, 00h, INT 20h): the end of a running child, or ours.

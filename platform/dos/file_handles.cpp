@@ -162,11 +162,18 @@ uint16_t FreeHandle(uint16_t& slot) {
   return slot == handleCount ? dosTooManyFiles : dosOk;
 }
 
+bool disksWriteProtected = false;
+
+uint16_t WriteProtected(const std::string& path) {
+  return NoteError(dosAccessDenied, path + ": the disks are write-protected");
+}
+
 uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool truncate,
                     uint16_t& handle) {
   handle = 0;
   SharingClaim claim;
   if (!SharingFromMode(mode, claim)) return dosInvalidAccess;
+  if (disksWriteProtected && (claim.write || create || truncate)) return WriteProtected(path);
   uint16_t error;
   std::string hostPath = HostPath(path, error);
   if (error != dosOk) return error;
@@ -256,6 +263,8 @@ uint16_t SetWholeFileLock(OpenFile& file, int operation) {
 
 }  // namespace
 
+void SetDisksWriteProtected(bool writeProtected) { disksWriteProtected = writeProtected; }
+
 uint16_t DosOpen(const std::string& path, uint8_t mode, uint16_t& handle) {
   return OpenHandle(path, mode, false, false, handle);
 }
@@ -320,6 +329,7 @@ uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) 
 uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done) {
   done = 0;
   if (handle == standardError) return WriteStandardError(buffer, count, done);
+  if (handle == standardOutput) return WriteStandardOutput(buffer, count, done);
   OpenFile* file = FindOpen(handle);
   if (!file) return dosInvalidHandle;
   if (!file->canWrite) return dosAccessDenied;
@@ -424,6 +434,7 @@ uint16_t DosUnlockFile(uint16_t handle) {
 }
 
 uint16_t DosDelete(const std::string& path) {
+  if (disksWriteProtected) return WriteProtected(path);
   uint16_t error;
   const std::string hostPath = HostPath(path, error);
   if (error != dosOk) return error;
@@ -473,6 +484,7 @@ void CommitDirectory(const std::string& hostPath) {
 
 uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
   handle = 0;
+  if (disksWriteProtected) return WriteProtected(path);
   uint16_t error;
   std::string target = HostPath(path, error);
   if (error != dosOk) return error;

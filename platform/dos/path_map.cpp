@@ -231,3 +231,9 @@ std::string HostPath(const std::string& givenPath, uint16_t& error) {
   }
   return host.empty() ? "." : host;
 }
+
+std::string DosHostName(const std::string& dosPath) {
+  uint16_t error = dosOk;
+  const std::string host = HostPath(dosPath, error);
+  return host.empty() ? dosPath : host;
+}

@@ -35,6 +35,12 @@ constexpr char usage[] =
     "  --api-key-file FILE\n"
     "                   the key for a board's web endpoint, on the first line of FILE\n"
     "                   (default: the environment variable QUILLON_API_KEY)\n"
+    "  --dropfile PATH  the drop file as the BBS names it, a host path, in place of the\n"
+    "                   configuration's line 1; its folder becomes a DOS drive if no drive\n"
+    "                   holds it\n"
+    "  --check          read everything a run reads, write nothing, and report on the\n"
+    "                   configuration, the caller and the nodes (exit 0: a caller would be\n"
+    "                   served)\n"
     "  -h, --help       show this help and exit\n"
     "  -V, --version    show the version and exit\n"
     "\n"
@@ -43,8 +49,8 @@ constexpr char usage[] =
     "file back, 2 a wrong host option, 128+n ended by signal n.\n";
 
 enum class OptionName {
-  line, console, drive, pace, clockRate, telnet, noTelnet, utf8, listenWait, log, apiKeyFile, help,
-  version
+  line, console, drive, pace, clockRate, telnet, noTelnet, utf8, listenWait, log, apiKeyFile,
+  dropFile, check, help, version
 };
 
 struct Option {
@@ -60,6 +66,7 @@ constexpr Option options[] = {
     {"--telnet", OptionName::telnet, false},  {"--no-telnet", OptionName::noTelnet, false},
     {"--utf8", OptionName::utf8, false},      {"--listen-wait", OptionName::listenWait, true},
     {"--log", OptionName::log, true},         {"--api-key-file", OptionName::apiKeyFile, true},
+    {"--dropfile", OptionName::dropFile, true}, {"--check", OptionName::check, false},
     {"--help", OptionName::help, false},      {"--version", OptionName::version, false},
     {"-h", OptionName::help, false},          {"-V", OptionName::version, false},
 };
@@ -160,6 +167,8 @@ OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& hostOptions)
       case OptionName::pace: hostOptions.pace = true; break;
       case OptionName::log: hostOptions.log = value; break;
       case OptionName::apiKeyFile: hostOptions.apiKeyFile = value; break;
+      case OptionName::dropFile: hostOptions.dropFile = value; break;
+      case OptionName::check: hostOptions.check = true; break;
       case OptionName::clockRate:
         if (SetClockRate(value, hostOptions) != OptionsOutcome::run)
           return OptionsOutcome::exitError;

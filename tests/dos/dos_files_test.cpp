@@ -273,6 +273,35 @@ TEST_F(DosFiles, AFailedCallLeavesItsCauseInWords) {
   }
 }
 
+TEST_F(DosFiles, WriteProtectedDisksAreReadButNeverChanged) {
+  Make("PCB/PCBOARD.SYS", "old");
+  SetDisksWriteProtected(true);
+  const std::string old = "C:\\PCB\\PCBOARD.SYS";
+  const std::string fresh = "C:\\PCB\\NEW.SYS";
+  uint16_t handle = 0;
+  const struct {
+    const char* what;
+    const std::string& path;
+    std::function<uint16_t()> call;
+  } writes[] = {
+      {"open for writing", old, [&] { return DosOpen(old, openReadWrite, handle); }},
+      {"create", fresh, [&] { return DosCreate(fresh, handle); }},
+      {"open or create", fresh, [&] { return DosOpenOrCreate(fresh, openRead, false, handle); }},
+      {"delete", old, [&] { return DosDelete(old); }},
+      {"replace", old, [&] { return DosCreateReplacement(old, handle); }},
+  };
+  for (const auto& write : writes) {
+    SCOPED_TRACE(write.what);
+    EXPECT_EQ(write.call(), dosAccessDenied);
+    EXPECT_EQ(DosErrorCause(), write.path + ": the disks are write-protected");
+  }
+  ASSERT_EQ(DosOpen(old, openRead, handle), dosOk);
+  DosClose(handle);
+  SetDisksWriteProtected(false);
+  EXPECT_EQ(Content("PCB/PCBOARD.SYS"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root + "/PCB"), fs::directory_iterator()), 1);
+}
+
 TEST_F(DosFiles, TextLinesEndWithCrLfOrLfAfterAnyByteOrderMark) {
   const struct {
     const char* name;
