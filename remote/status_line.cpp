@@ -74,7 +74,8 @@ void DrawCallerRow() {
   }
   SetLocalCursor(statusTopRow, 3);
   SetLocalColour(black, white);
-  LocalWrite(" (" + RateText() + ") " + callerSession.userName, false);
+  // The name is the BBS's record of the caller, not the sysop's text: shown, never obeyed.
+  LocalWrite(" (" + RateText() + ") " + LiteralText(callerSession.userName), false);
   PadToColumn(40);
   LocalWrite("(" + SwitchLetters() + ")", false);
   PadToColumn(46);
