@@ -73,6 +73,18 @@ uint8_t DriveNumber(const std::string& dosPath) {
   return uint8_t(letter - 'A');
 }
 
+char DriveLetterOf(uint8_t driveNumber) { return char('A' + driveNumber); }
+
+// The file a descriptor has open lies inside the drives: a link changed between the check of
+// the path and the open cannot lead outside. The descriptor is closed when it does not.
+uint16_t CheckOpenedInsideDrives(int fd, const std::string& hostPath, uint8_t driveNumber) {
+  std::string real;
+  const uint16_t result = CheckInsideDrives(hostPath, DriveLetterOf(driveNumber), real,
+                                            "/proc/self/fd/" + std::to_string(fd));
+  if (result != dosOk) close(fd);
+  return result;
+}
+
 // A host failure that no DOS answer explains goes to the critical-error handler, as a disk
 // error would on DOS. True when the handler asks for a retry.
 bool RetryAfterCriticalError(int error, bool writing, uint8_t drive, const char* operation,
@@ -179,6 +191,10 @@ uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool tru
   file.driveNumber = DriveNumber(path);
   bool lookedAgain = false;
   for (;;) {
+    // Checked before the open too: opening to make a file through a link would make it there.
+    std::string real;
+    error = CheckInsideDrives(hostPath, DriveLetterOf(file.driveNumber), real);
+    if (error != dosOk) return error;
     file.fd = OpenHost(hostPath, claim, create, file.hostWritable);
     if (file.fd >= 0) break;
     if (errno == EINTR) continue;
@@ -201,6 +217,8 @@ uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool tru
     }
   }
   file.hostPath = hostPath;
+  error = CheckOpenedInsideDrives(file.fd, hostPath, file.driveNumber);
+  if (error != dosOk) return error;
   const uint16_t claimed = ClaimOpenedFile(file.fd, file.hostWritable, claim, hostPath);
   if (claimed != dosOk) return claimed;
   if (truncate && ftruncate(file.fd, 0) != 0) {
@@ -427,6 +445,10 @@ uint16_t DosDelete(const std::string& path) {
   uint16_t error;
   const std::string hostPath = HostPath(path, error);
   if (error != dosOk) return error;
+  // The link itself goes, not what it names; a link whose folder lies outside is left alone.
+  std::string real;
+  error = CheckInsideDrives(ParentOf(hostPath), DriveLetterOf(DriveNumber(path)), real);
+  if (error != dosOk) return error;
   if (unlink(hostPath.c_str()) == 0) return dosOk;
   const int failure = errno;
   if (!IsOrdinaryHostError(failure) && failure != EBUSY) {
@@ -474,22 +496,27 @@ void CommitDirectory(const std::string& hostPath) {
 uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
   handle = 0;
   uint16_t error;
-  std::string target = HostPath(path, error);
+  const std::string hostPath = HostPath(path, error);
   if (error != dosOk) return error;
-  char resolved[PATH_MAX];
-  if (realpath(target.c_str(), resolved) != nullptr) target = resolved;
   uint16_t slot;
   if (FreeHandle(slot) != dosOk) return dosTooManyFiles;
 
   OpenFile file;
   file.canWrite = true;
   file.driveNumber = DriveNumber(path);
+  // A link is followed, so the file it names is replaced and the link stays; but only inside
+  // the drives.
+  std::string target;
+  error = CheckInsideDrives(hostPath, DriveLetterOf(file.driveNumber), target);
+  if (error != dosOk) return error;
   file.replaces = target;
   // The old file must take a writer, as it would have to if it were emptied and rewritten.
   const SharingClaim writeClaim{.write = true};
   file.oldFd = OpenHost(target, writeClaim, false, file.hostWritable);
   if (file.oldFd < 0 && errno != ENOENT) return OpenError(errno, target);
   if (file.oldFd >= 0) {
+    error = CheckOpenedInsideDrives(file.oldFd, hostPath, file.driveNumber);
+    if (error != dosOk) return error;
     const uint16_t claimed = ClaimOpenedFile(file.oldFd, file.hostWritable, writeClaim, target);
     if (claimed != dosOk) return claimed;
   }
