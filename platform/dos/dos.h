@@ -2,6 +2,7 @@
 // The DOS services the program uses. Calls that a resident program may hook (terminate, exec,
 // get and set vector, and the rest of INT 21h that the program issues itself) go through the
 // vector table; the file services are plain calls on DOS handles.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -120,6 +121,8 @@ char DosCurrentDrive();  // 'A'..'Z'
 // every open of a file, in this process and in every other that runs this DOS; compatibility
 // mode shares as deny-none. An open that meets a sharing conflict is retried as the
 // sharing-retry setting says before it fails with dosSharingViolation.
+// A file whose real place, after every symbolic link, lies outside every mapped drive's
+// folder is refused with dosAccessDenied ("HOSTPATH: it lies outside drive C:").
 uint16_t DosOpen(const std::string& path, uint8_t mode, uint16_t& handle);
 uint16_t DosCreate(const std::string& path, uint16_t& handle);  // truncates or makes anew
 // Opens as DosOpen does, making the file when it is missing; `truncate` empties it once the
@@ -154,14 +157,20 @@ uint16_t DosUnlockFile(uint16_t handle);
 uint16_t DosDelete(const std::string& path);
 
 // A file written whole in place of another. DosCreateReplacement opens a new, empty file
-// beside `path` for writing (its name is the host's business); the old file stays as it was
-// until DosCommitReplacement puts the new data on the disk and renames it over `path` in one
-// step, with the old file's permissions and owner, and closes the handle. Whoever reads
-// `path`, also after the program was killed at any moment, finds the old file or the new one,
-// whole. DosClose of a replacement throws it away. The old file's sharing modes hold as for an
-// open for writing; a symbolic link is followed, so the file it names is replaced.
+// beside `path` for writing (its name is the host's business), private to its creator from
+// the start and given the old file's permissions and owner before a byte is written; the old
+// file stays as it was until DosCommitReplacement puts the new data on the disk and renames it
+// over `path` in one step, and closes the handle. Whoever reads `path`, also after the program
+// was killed at any moment, finds the old file or the new one, whole; what such a killed
+// program left beside the file is removed by the next commit of it. DosClose of a replacement
+// throws it away. The old file's sharing modes hold as for an open for writing; a symbolic
+// link is followed, so the file it names is replaced, when that lies inside the drives.
 uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle);
 uint16_t DosCommitReplacement(uint16_t handle);
+
+// From now on every write to a file, and the commit of a replacement, first waits `delay`, as
+// a slow disk would: to try what a program killed half-way through writing leaves.
+void SetDiskDelay(std::chrono::milliseconds delay);
 
 // Sharing retries (INT 21h 440Bh): how often, and how long between, a locked request is tried.
 // One delay unit is one timer tick (54.925 ms).

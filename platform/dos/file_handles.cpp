@@ -1,16 +1,21 @@
 // DOS file handles on host file descriptors: one open file description per DOS open, so that
 // OFD locks (byte ranges and sharing marks) belong to the handle, as SHARE's do.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "platform/dos/dos_kernel.h"
@@ -59,6 +64,22 @@ struct OpenFile {
 };
 
 std::array<OpenFile, handleCount> openFiles;
+
+// How long every write to a file takes, as on a slow disk; 0 unless the host says.
+std::chrono::milliseconds diskDelay{0};
+
+void WaitForTheDisk() {
+  if (diskDelay.count() > 0) std::this_thread::sleep_for(diskDelay);
+}
+
+timespec Now() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
+
+// When this program started: a copy made before then is no part of this run.
+const timespec runStart = Now();
 
 OpenFile* FindOpen(uint16_t handle) {
   if (handle < firstFileHandle || handle >= handleCount || openFiles[handle].fd < 0) {
@@ -343,6 +364,7 @@ uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t&
   if (!file->canWrite) return dosAccessDenied;
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   uint16_t result = dosOk;
+  WaitForTheDisk();
   while (done < count) {
     const ssize_t put =
         pwrite(file->fd, bytes + done, count - done, off_t(file->position + done));
@@ -459,19 +481,71 @@ uint16_t DosDelete(const std::string& path) {
 
 namespace {
 
+constexpr uint32_t copyNumbers = 1000000;  // the tail: up to six digits
+constexpr size_t longestTail = 6;
+
+std::string FolderPart(const std::string& target) {
+  const size_t slash = target.find_last_of('/');
+  return slash == std::string::npos ? "" : target.substr(0, slash + 1);
+}
+
+std::string NamePart(const std::string& target) {
+  const size_t slash = target.find_last_of('/');
+  return slash == std::string::npos ? target : target.substr(slash + 1);
+}
+
 // A new file beside `target`, named after it with a dot before and a random tail after, so
-// that a leftover of a killed program is plainly not the file itself.
+// that a leftover of a killed program is plainly not the file itself. It is the creator's
+// alone (0600) from the start, whatever the umask, and locked while it is written, so that
+// the next run can tell a leftover from a copy another program is still writing.
 int CreateBeside(const std::string& target, std::string& created) {
   static std::mt19937 random{std::random_device{}()};
-  const size_t slash = target.find_last_of('/');
-  const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    created = directory + "." + name + "." + std::to_string(random() % 1000000);
-    const int fd = open(created.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    created = FolderPart(target) + "." + NamePart(target) + "." +
+              std::to_string(random() % copyNumbers);
+    const int fd = open(created.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd >= 0) {
+      flock(fd, LOCK_EX | LOCK_NB);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
   }
   return -1;
+}
+
+// ".NAME.nnnnnn", a copy CreateBeside made for a file called NAME.
+bool CopyOf(const std::string& entry, const std::string& name) {
+  const std::string start = "." + name + ".";
+  if (entry.size() <= start.size() || entry.compare(0, start.size(), start) != 0) return false;
+  const std::string tail = entry.substr(start.size());
+  return tail.size() <= longestTail && tail.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool Before(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// A copy of `target` that a program killed while writing it left behind: older than this run
+// and nobody's to finish (no lock on it). Copies still being written are left alone.
+void RemoveLeftoverCopies(const std::string& target) {
+  const std::string folder = FolderPart(target);
+  const std::string name = NamePart(target);
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.empty() ? "." : folder.c_str()),
+                                              closedir);
+  if (!listing) return;
+  while (const dirent* entry = readdir(listing.get())) {
+    if (!CopyOf(entry->d_name, name)) continue;
+    const std::string path = folder + entry->d_name;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat opened, named;
+    const bool leftover = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                          Before(opened.st_mtim, runStart) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                          lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
+                          named.st_dev == opened.st_dev;
+    if (leftover) unlink(path.c_str());
+    close(fd);
+  }
 }
 
 // The old file's permissions and owner go to the new one. Only root may give a file away, so
@@ -530,6 +604,10 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
                          std::strerror(failure));
   }
   file.hostWritable = true;
+  // The old file's owner and permissions before any byte is written: the copy is never more
+  // open to others than the file it replaces (a new file's stays private).
+  struct stat old;
+  if (file.oldFd >= 0 && fstat(file.oldFd, &old) == 0) TakeOverAttributes(file.fd, old);
   openFiles[slot] = std::move(file);
   handle = slot;
   return dosOk;
@@ -538,8 +616,7 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
 uint16_t DosCommitReplacement(uint16_t handle) {
   OpenFile* file = FindOpen(handle);
   if (!file || file->replaces.empty()) return dosInvalidHandle;
-  struct stat old;
-  if (file->oldFd >= 0 && fstat(file->oldFd, &old) == 0) TakeOverAttributes(file->fd, old);
+  WaitForTheDisk();
   if (fsync(file->fd) != 0) {
     ReportHostError("put on the disk", file->replaces, errno);
     NoteError(dosAccessDenied, file->replaces + ": " + std::strerror(errno));
@@ -553,8 +630,12 @@ uint16_t DosCommitReplacement(uint16_t handle) {
     return OpenError(failure, file->replaces);
   }
   CommitDirectory(file->replaces);
+  const std::string replaced = file->replaces;
   close(file->fd);
   if (file->oldFd >= 0) close(file->oldFd);
   *file = OpenFile{};
+  RemoveLeftoverCopies(replaced);
   return dosOk;
 }
+
+void SetDiskDelay(std::chrono::milliseconds delay) { diskDelay = delay; }

@@ -632,4 +632,82 @@ TEST_F(DosFiles, ReplacementKeepsTheOldFilesSharingModes) {
   EXPECT_EQ(Content("door.sys"), "door");
 }
 
+// The copy being written is never more open to others than the file it replaces, from the
+// moment it exists, whatever the umask.
+TEST_F(DosFiles, AReplacementIsPrivateBeforeItsFirstByte) {
+  const struct {
+    const char* name;
+    int oldMode;  // -1: no old file
+    int copyMode;
+  } cases[] = {
+      {"a private file", 0600, 0600},
+      {"a file the group may read", 0640, 0640},
+      {"a new file", -1, 0600},
+  };
+  const mode_t umaskBefore = umask(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(root + "/pcboard.sys");
+    if (c.oldMode >= 0) {
+      Make("pcboard.sys", "PASSWORD");
+      fs::permissions(root + "/pcboard.sys", fs::perms(c.oldMode));
+    }
+    uint16_t handle = 0;
+    ASSERT_EQ(DosCreateReplacement("C:\\PCBOARD.SYS", handle), dosOk);
+    int copies = 0;
+    for (const auto& entry : fs::directory_iterator(root)) {
+      if (entry.path().filename().string().rfind(".pcboard.sys.", 0) != 0) continue;
+      ++copies;
+      EXPECT_EQ(int(entry.status().permissions() & fs::perms::all), c.copyMode);
+    }
+    EXPECT_EQ(copies, 1);
+    uint16_t done = 0;
+    EXPECT_EQ(DosWrite(handle, "SECRET", 6, done), dosOk);
+    EXPECT_EQ(DosCommitReplacement(handle), dosOk);
+    EXPECT_EQ(int(fs::status(root + "/pcboard.sys").permissions() & fs::perms::all),
+              c.oldMode >= 0 ? c.oldMode : 0600);
+  }
+  umask(umaskBefore);
+}
+
+// What a program killed while writing a replacement left beside the file goes at the next
+// commit: only copies of that file's own naming, older than this run, that nobody holds.
+TEST_F(DosFiles, TheNextCommitRemovesWhatAKilledWriteLeft) {
+  Make("pcb/door.sys", "old");
+  const std::string folder = root + "/pcb/";
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  const struct {
+    const char* name;
+    bool older, held;
+    bool removed;
+  } cases[] = {
+      {".door.sys.123456", true, false, true},
+      {".door.sys.7", true, false, true},
+      {".door.sys.42", true, true, false},      // another run is writing it
+      {".door.sys.1234567", true, false, false},  // not a name the door makes
+      {".door.sys.12x", true, false, false},
+      {".DOOR.SYS.12", true, false, false},     // another file's
+      {".door.sys.99", false, false, false},    // made during this run
+  };
+  for (const auto& c : cases) {
+    Make("pcb/" + std::string(c.name), "half");
+    if (c.older) fs::last_write_time(folder + c.name, old);
+  }
+  fs::create_symlink("door.sys", folder + ".door.sys.5");  // a link is never a copy
+  OtherProcess writer([&] {
+    const int fd = open((folder + ".door.sys.42").c_str(), O_RDWR);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+  });
+  ASSERT_TRUE(writer.Taken());
+  // This run began after the copies made "during" it: their time stands after its start.
+  fs::last_write_time(folder + ".door.sys.99", fs::file_time_type::clock::now() + std::chrono::hours(1));
+  EXPECT_EQ(ReplaceWholeFile("C:\\PCB\\DOOR.SYS", "new"), dosOk);
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs::exists(folder + c.name), !c.removed) << c.name;
+  }
+  EXPECT_TRUE(fs::is_symlink(folder + ".door.sys.5"));
+  EXPECT_EQ(Content("pcb/door.sys"), "new");
+  writer.Finish();
+}
+
 }  // namespace
