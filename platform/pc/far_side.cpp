@@ -20,6 +20,10 @@ void ChildEnded() {
 
 int OpenChildTerminal() { return farSide.openChildTerminal ? farSide.openChildTerminal() : -1; }
 
+void ProgramEnded() {
+  if (farSide.programEnded) farSide.programEnded();
+}
+
 bool HandOverLine(int com, int32_t handle, bool telnet) {
   return farSide.handOverLine && farSide.handOverLine(com, handle, telnet);
 }

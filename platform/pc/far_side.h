@@ -18,6 +18,9 @@ struct FarSide {
   // starter passed on) for COM `com`, a telnet session when `telnet`, else a serial port; from
   // the port's open on, COM `com` talks through it. False when the host has no line for it.
   bool (*handOverLine)(int com, int32_t handle, bool telnet) = nullptr;
+  // The program has ended, its exit code not yet told: what the far side still holds of its
+  // output (the line's last bytes) goes out now.
+  void (*programEnded)() = nullptr;
 };
 
 extern FarSide farSide;
@@ -29,3 +32,4 @@ void ChildEnded();
 int OpenChildTerminal();
 // False without a host to ask.
 bool HandOverLine(int com, int32_t handle, bool telnet);
+void ProgramEnded();
