@@ -59,7 +59,8 @@ struct NodeMonitorFiles {
 NodeMonitorFiles files;
 
 [[noreturn]] void FailInRun(const std::string& message) {
-  PrintText(message, 1, 1, lightRed);
+  // The message quotes paths: an "@" in one is a character, not a code.
+  PrintLiteral(message, 1, 1, lightRed);
   ReportFailure({message});
   ExitDoor(DoorEnd::failed);
 }
