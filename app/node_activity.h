@@ -5,12 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pc/cpu.h"
-
 struct NodeActivity {
   bool active = false;      // false: "(Inactive Node)"
   std::string node;         // the node's number as shown
   char statusLetter = 0;    // 'A' to 'X' picks a configured status text; 0 shows none
+  std::string actionText;   // not empty: the BBS's own words for what the node does, shown
+                            // in place of the letter's text
+  bool doorUnmarked = false;  // the BBS does not tell that a node is in a door: the
+                              // caller's own node is taken as in this one
   std::string chatNode;     // not empty: chatting with this node
   std::string userName;
   std::string userInfo;     // shown in parentheses
@@ -25,8 +27,28 @@ enum class NodeRead { done, locked };
 // byte is its CP437 character.
 std::string RecordText(std::string_view bytes);
 
+// The DOS path's last name, without its folder.
+std::string NameOf(const std::string& path);
+
+// True when `name` is `prefix`, one or more digits, then `suffix`, ignoring case, as "CHAT1.DAT"
+// is for "chat" and ".dat".
+bool IsNumberedName(const std::string& name, const std::string& prefix, const std::string& suffix);
+
+// The first `count` bytes (or fewer) of a file the BBS writes without locks, and its length.
+// DOS's error when it cannot be opened.
+uint16_t ReadFileStart(const std::string& path, uint16_t count, std::string& bytes,
+                       uint32_t& length);
+
+// A BBS that keeps a file per node only while the node is in use (Mystic, Magicka): why node
+// k's file could not be read, for the sysop, after `ReadFileStart` answered `error`. Empty for
+// a file that is simply not there (a free node), and once the missing folder has been told.
+std::string NodeFileProblem(uint16_t error, const std::string& path, int k,
+                            const std::string& package, bool& folderTold);
+
 // The folder part of a DOS path with its separator ("C:\SBBS\CTRL\"); empty for a bare name.
 std::string FolderOf(const std::string& path);
 
 // A 16-bit number as the BBSes store it, low byte first.
-inline uint16_t LittleEndianWord(const uint8_t (&bytes)[2]) { return Word(bytes[1], bytes[0]); }
+inline uint16_t LittleEndianWord(const uint8_t (&bytes)[2]) {
+  return uint16_t(bytes[1] << 8 | bytes[0]);
+}

@@ -3,22 +3,19 @@
 #include <cmath>
 #include <string_view>
 
+#include "app/enigma_nodes.h"
 #include "app/ini_file.h"
+#include "app/magicka_nodes.h"
+#include "app/mystic_nodes.h"
 #include "app/node_activity.h"
 #include "app/synchronet_nodes.h"
 #include "app/wwiv_instances.h"
-#include "door/door_config.h"
-#include "door/exit_door.h"
-#include "door/pc_colours.h"
-#include "door/run_report.h"
-#include "door/start_up.h"
-#include "dropfiles/caller_session.h"
-#include "dropfiles/number_value.h"
-#include "output/colour_codes.h"
-#include "output/output_state.h"
-#include "output/print_text.h"
-#include "platform/dos/text_file.h"
-#include "screen/text_window.h"
+#include "quillon/caller_session.h"
+#include "quillon/door.h"
+#include "quillon/files.h"
+#include "quillon/print.h"
+#include "quillon/screen.h"
+#include "quillon/text_file.h"
 
 NodeMonitorSettings nodeMonitorSettings;
 
@@ -34,11 +31,13 @@ constexpr char statusLetterLines[] = "ABDEGLOPRTUX";
 
 const std::string heading = "  #   Status                  User";
 
+// A BBS's own words for a node's doing keep a blank before the user's column.
+constexpr size_t actionWidth = userColumn - statusColumn - 1;
 constexpr size_t userNameWidth = sizeof(NodeStatusRecord::userName);
 constexpr size_t userInfoWidth = sizeof(NodeStatusRecord::userInfo);
 
-// Which BBS's layout the node file has, told by its name.
-enum class NodeFileLayout { statusRecords, synchronet, wwiv };
+// Which BBS's layout the node file has, told by its name (or, for ENiGMA½, a web address).
+enum class NodeFileLayout { statusRecords, synchronet, wwiv, mystic, magicka, enigma };
 
 const struct {
   const char* fileName;
@@ -53,6 +52,9 @@ struct NodeMonitorFiles {
   RecordFile nodeStatus;  // open until the program ends
   SynchronetBoard synchronet;
   WwivBoard wwiv;
+  MysticBoard mystic;
+  MagickaBoard magicka;
+  EnigmaBoard enigma;
   int configLine = 4;     // the last configuration line read
 };
 
@@ -154,17 +156,37 @@ NodeRead ReadStatusRecord(int k, NodeActivity& activity) {
 }
 
 NodeFileLayout LayoutOf(const std::string& path) {
-  const std::string name = path.substr(FolderOf(path).size());
+  if (IsEnigmaUrl(path)) return NodeFileLayout::enigma;
+  const std::string name = NameOf(path);
   for (const auto& package : packageNodeFiles) {
     if (SameIgnoringCase(name, package.fileName)) return package.layout;
   }
+  if (IsMysticNodeFile(name)) return NodeFileLayout::mystic;
+  if (IsMagickaNodeFile(name)) return NodeFileLayout::magicka;
   return NodeFileLayout::statusRecords;
+}
+
+// What a reader found wrong goes to the sysop once.
+void ReportReaderWarnings(std::vector<std::string>& warnings) {
+  for (const std::string& warning : warnings) ReportWarning(warning);
+  warnings.clear();
 }
 
 NodeRead ReadNodeActivity(int k, NodeActivity& activity) {
   switch (files.layout) {
     case NodeFileLayout::synchronet: return ReadSynchronetNode(files.synchronet, k, activity);
     case NodeFileLayout::wwiv: return ReadWwivInstance(files.wwiv, k, activity);
+    case NodeFileLayout::mystic: {
+      const NodeRead read = ReadMysticNode(files.mystic, k, activity);
+      ReportReaderWarnings(files.mystic.warnings);
+      return read;
+    }
+    case NodeFileLayout::magicka: {
+      const NodeRead read = ReadMagickaNode(files.magicka, k, activity);
+      ReportReaderWarnings(files.magicka.warnings);
+      return read;
+    }
+    case NodeFileLayout::enigma: return ReadEnigmaNode(files.enigma, k, activity);
     case NodeFileLayout::statusRecords: break;
   }
   return ReadStatusRecord(k, activity);
@@ -234,11 +256,17 @@ void PrintNodeRow(int k) {
     return;
   }
 
-  const char letter = activity.statusLetter;
+  const bool ownNode = float(k) == callerSession.nodeNumber;
+  const char letter = activity.doorUnmarked && ownNode ? 'D' : activity.statusLetter;
   std::string statusText;
   bool coded = true;
   if (letter >= firstStatusLetter && letter <= lastStatusLetter) {
     statusText = settings.statusTexts[size_t(letter - firstStatusLetter)];
+  }
+  // The BBS's own words and another node's number are the node file's, not the sysop's.
+  if (!activity.actionText.empty()) {
+    statusText = TrimRight(std::string_view(activity.actionText).substr(0, actionWidth));
+    coded = false;
   }
   if (!activity.chatNode.empty()) {
     statusText = "Chatting with node " + activity.chatNode;
@@ -248,7 +276,7 @@ void PrintNodeRow(int k) {
   bool doorNameShown = false;
   if (letter == 'D') {
     coded = true;
-    if (float(k) == callerSession.nodeNumber) {
+    if (ownNode) {
       info = "ONLINE";
       statusText = "Checking whose online";
     } else {
@@ -269,9 +297,19 @@ void PrintNodeRow(int k) {
 void OpenNodeFile() {
   const std::string& path = nodeMonitorSettings.nodeStatusPath;
   CloseNodeFile();
-  WarnIfUnreadable(path);
   files.layout = LayoutOf(path);
+  // A Mystic or Magicka node file is there only while its node is in use.
+  if (files.layout != NodeFileLayout::mystic && files.layout != NodeFileLayout::magicka &&
+      files.layout != NodeFileLayout::enigma) {
+    WarnIfUnreadable(path);
+  }
   switch (files.layout) {
+    case NodeFileLayout::mystic: OpenMysticBoard(files.mystic, path); break;
+    case NodeFileLayout::magicka: OpenMagickaBoard(files.magicka, path); break;
+    case NodeFileLayout::enigma:
+      OpenEnigmaBoard(files.enigma, path);
+      ReportReaderWarnings(files.enigma.warnings);
+      break;
     case NodeFileLayout::synchronet: OpenSynchronetBoard(files.synchronet, path); break;
     case NodeFileLayout::wwiv: OpenWwivBoard(files.wwiv, path); break;
     case NodeFileLayout::statusRecords:
@@ -285,6 +323,9 @@ void CloseNodeFile() {
   CloseRecords(files.nodeStatus);
   CloseSynchronetBoard(files.synchronet);
   files.wwiv = WwivBoard{};
+  files.mystic = MysticBoard{};
+  files.magicka = MagickaBoard{};
+  files.enigma = EnigmaBoard{};
 }
 
 void RunNodeMonitor() {

@@ -19,6 +19,7 @@ struct Expected {
   bool utf8 = false;
   double listenWait = 60;
   std::string log = {};
+  std::string apiKeyFile = {};
   std::string tail = {};
   std::string drives = {};  // "C=DIR;D=DIR"
   std::string output = {};  // a part of what goes to stdout or stderr
@@ -77,6 +78,7 @@ class HostOptionsTest : public testing::Test {
     EXPECT_EQ(options.utf8, e.utf8);
     EXPECT_EQ(options.listenWait, e.listenWait);
     EXPECT_EQ(options.log, e.log);
+    EXPECT_EQ(options.apiKeyFile, e.apiKeyFile);
     EXPECT_EQ(options.commandTail, e.tail);
     std::string drives;
     for (const DosDrive& drive : options.drives)
@@ -113,6 +115,9 @@ TEST_F(HostOptionsTest, CommandTailAndSettings) {
        {.telnet = TelnetChoice::on, .utf8 = true, .listenWait = 0.5, .tail = "D.CFG"}},
       {{"--telnet", "--no-telnet", "--listen-wait=600", "D.CFG"},
        {.telnet = TelnetChoice::off, .listenWait = 600, .tail = "D.CFG"}},
+      {{"--api-key-file", "/etc/quillon/key", "D.CFG"},
+       {.apiKeyFile = "/etc/quillon/key", .tail = "D.CFG"}},
+      {{"--api-key-file=k", "D.CFG"}, {.apiKeyFile = "k", .tail = "D.CFG"}},
   };
   for (const Case& c : cases) Check(c);
 }
@@ -137,6 +142,7 @@ TEST_F(HostOptionsTest, ErrorsEndWithAHint) {
       {{"--listen-wait=soon"}, {.outcome = error, .output = "expected seconds, more than 0"}},
       {{"--listen-wait=86401"}, {.outcome = error, .output = "at most 86400"}},
       {{"--utf8=yes"}, {.outcome = error, .output = "option '--utf8' takes no value"}},
+      {{"--api-key-file"}, {.outcome = error, .output = "option '--api-key-file' needs a value"}},
       {{"--drive", "C"}, {.outcome = error, .output = "expected L:DIR"}},
       {{"--drive", "1:@DIR"}, {.outcome = error, .output = "expected L:DIR"}},
       {{"--drive", "C:@DIR/missing"}, {.outcome = error, .output = "@DIR/missing: No such file"}},
