@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 #include "platform/dos/dos_kernel.h"
@@ -56,23 +57,40 @@ std::string RealLocation(std::string path) {
   return {};
 }
 
+// A drive's folder as the host names it after every link; asked once, as the drive table
+// stands for the whole run.
+const std::string& RealRoot(const std::string& hostDir) {
+  static std::map<std::string, std::string> roots;
+  auto known = roots.find(hostDir);
+  if (known == roots.end()) known = roots.emplace(hostDir, Real(hostDir)).first;
+  return known->second;
+}
+
 bool Below(const std::string& root, const std::string& place) {
   if (root == "/") return true;
   return place.compare(0, root.size(), root) == 0 &&
          (place.size() == root.size() || place[root.size()] == '/');
 }
 
+// Where the file a descriptor has open lies, as the host names it (a name it reached through
+// links has none of them left in it).
+std::string OpenedLocation(const std::string& descriptorLink) {
+  char place[PATH_MAX];
+  const ssize_t length = readlink(descriptorLink.c_str(), place, sizeof place - 1);
+  return length > 0 ? std::string(place, size_t(length)) : std::string();
+}
+
 }  // namespace
 
 uint16_t CheckInsideDrives(const std::string& hostPath, char letter, std::string& real,
                            const std::string& opened) {
-  real = RealLocation(opened.empty() ? hostPath : opened);
+  real = opened.empty() ? RealLocation(hostPath) : OpenedLocation(opened);
   if (real.empty()) {
     real = hostPath;  // the host's own error will tell why it cannot be opened
     return dosOk;
   }
   for (const DosDrive& drive : MappedDrives()) {
-    const std::string root = Real(drive.hostDir);
+    const std::string& root = RealRoot(drive.hostDir);
     if (!root.empty() && Below(root, real)) return dosOk;
   }
   return NoteError(dosAccessDenied,

@@ -212,7 +212,9 @@ uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool tru
   file.driveNumber = DriveNumber(path);
   bool lookedAgain = false;
   for (;;) {
-    // Checked before the open too: opening to make a file through a link would make it there.
+    // Checked before the open too: a file outside is never opened at all (a FIFO or a device
+    // would act on the open), and an open that makes a file through a link that leads nowhere
+    // yet would make it there.
     std::string real;
     error = CheckInsideDrives(hostPath, DriveLetterOf(file.driveNumber), real);
     if (error != dosOk) return error;
