@@ -1,14 +1,14 @@
-"""What other people wrote (names, locations and door names in every node file layout, the
-caller's own name in the drop file) reaches both screens as text: no colour code, macro,
-control byte or escape sequence in it acts on the caller's terminal or the sysop's screen, the
-table ends without waiting and keeps its columns; the sysop's own status texts keep their
-codes and macros."""
+"""What other people wrote (names, locations, door names and a BBS's own words for what a node
+does, in every node file layout; the caller's own name in the drop file) reaches both screens
+as text: no colour code, macro, control byte or escape sequence in it acts on the caller's
+terminal or the sysop's screen, the table ends without waiting and keeps its columns; the
+sysop's own status texts keep their codes and macros."""
 import re
 import sys
 import unittest
 
-from fixture_bbs import (FixtureBbs, pcboard14, synchronet_node, synchronet_user,
-                         wwiv_instance)
+from fixture_bbs import (FixtureBbs, mystic_chat, pcboard14, synchronet_node,
+                         synchronet_user, wwiv_instance)
 from remote_run import run_remote
 
 QUILLON = sys.argv.pop(1)
@@ -120,12 +120,24 @@ def wwiv(bbs):
     ]
 
 
+def mystic(bbs):
+    bells = BELLS.replace(b"\x00", b"")
+    bbs.write("mystic/data/chat1.dat", mystic_chat(
+        CODES.decode("cp437"), WAITS.decode("cp437"), bells.decode("cp437")))
+    bbs.write("mystic/data/chat2.dat", mystic_chat(CALLER.decode("cp437"), "Who's Online", ""))
+    bbs.write_config(node_status=r"C:\MYSTIC\DATA\CHAT1.DAT", node_count="2")
+    return r"C:\DOOR.CFG", [
+        row("1", read(WAITS), read(CODES), read(bells)),  # the BBS's own words for its action
+        row("2", "Checking whose online", read(CALLER), "ONLINE"),
+    ]
+
+
 class OutsideTextIsShownNeverObeyed(unittest.TestCase):
     def test_every_layout(self):
         for name, board, caller_node in [("53-byte node records and caller logs",
                                           status_records, 3),
                                          ("Synchronet", synchronet, 2),
-                                         ("WWIV", wwiv, 2)]:
+                                         ("WWIV", wwiv, 2), ("Mystic", mystic, 2)]:
             with self.subTest(name):
                 bbs = FixtureBbs()
                 self.addCleanup(bbs.cleanup)
