@@ -23,7 +23,6 @@ const std::string lineEnd = "\r\n";
 const std::string eraseBack = "\b \b";
 
 constexpr unsigned char firstPrintable = 0x20;
-constexpr unsigned char rubout = 0x7F;
 
 constexpr int pagingMore = 1;
 constexpr int pagingPressAnyKey = 2;
