@@ -19,6 +19,7 @@
 #include "output/output_state.h"
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
+#include "platform/pc/far_side.h"
 #include "remote/caller_input.h"
 #include "remote/remote_channel.h"
 #include "screen/text_window.h"
@@ -159,6 +160,9 @@ void StartDoor() {
   if (TakeWord(tail.rest, "NETWORK")) doorConfig.fileSharing = true;
 
   SetDefaults();
+  // DOOR32.SYS names the caller's connection itself; every other layout's caller is on the
+  // line the host was given.
+  LineChosen(doorConfig.bbsType == BbsType::DOOR32);
   ReadDropFile();
   callerSession.timeAdjustment = 0;
   LogStart();

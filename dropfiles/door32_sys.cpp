@@ -1,5 +1,9 @@
 #include "dropfiles/door32_sys.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 #include "door/start_up.h"
 #include "dropfiles/caller_session.h"
 #include "platform/pc/far_side.h"
@@ -11,6 +15,7 @@ namespace {
 constexpr int callerPort = 1;             // a handed-over connection is always COM1
 constexpr int32_t unknownSpeed = 38400;   // for a speed of 0 or none at all
 constexpr float firstGraphicsEmulation = 1;  // ANSI; Avatar, RIP and beyond draw with it too
+constexpr std::string_view telnetFreeBbs = "SYNCHRONET";
 
 // A name line without the blanks around it: a line of blanks names nobody.
 std::string NameLine(DropTextFile& file) {
@@ -27,9 +32,13 @@ float TakeDoor32Lines(DropTextFile& file) {
   int16_t comm;
   file.readItem(comm);
   file.readItem(door32Connection.handle);
-  int32_t speed;
+  int32_t& speed = door32Connection.speed;
   file.readItem(speed);
-  file.wholeLine();  // the BBS's name and version
+  std::string bbs = file.wholeLine();  // the BBS's name and version
+  bbs.erase(0, bbs.find_first_not_of(" \t"));
+  std::transform(bbs.begin(), bbs.end(), bbs.begin(),
+                 [](unsigned char c) { return char(std::toupper(c)); });
+  door32Connection.telnetFramed = bbs.rfind(telnetFreeBbs, 0) != 0;
   file.readItem(s.userRecordNumber);
   const std::string realName = NameLine(file);
   const std::string alias = NameLine(file);
@@ -46,23 +55,41 @@ float TakeDoor32Lines(DropTextFile& file) {
   door32Connection.comm = comm == int16_t(Door32Comm::serial)   ? Door32Comm::serial
                           : comm == int16_t(Door32Comm::telnet) ? Door32Comm::telnet
                                                                 : Door32Comm::local;
-  if (door32Connection.comm == Door32Comm::local) {
+  SetDoor32Remote(door32Connection.comm != Door32Comm::local);
+  return allowance;
+}
+
+void SetDoor32Remote(bool remote) {
+  CallerSession& s = callerSession;
+  if (!remote) {
     s.baudRate = 1;
     s.comPort = 0;
   } else {
-    s.baudRate = speed > 0 ? speed : unknownSpeed;
+    s.baudRate = door32Connection.speed > 0 ? door32Connection.speed : unknownSpeed;
     s.comPort = callerPort;
   }
-  return allowance;
 }
 
 void ReadDoor32Sys(const std::string& irqOption, const std::string& addressOption) {
   const float allowance = ReadDropLines(TakeDoor32Lines);
   SplitFirstName();
   const Door32Connection& line = door32Connection;
-  if (line.comm != Door32Comm::local &&
-      !HandOverLine(callerPort, line.handle, line.comm == Door32Comm::telnet)) {
-    FailStartUp("Serial port of the caller not given: name its device with --line");
+  LineHandOver given;
+  given.kind = line.comm == Door32Comm::telnet   ? StarterLine::connection
+               : line.comm == Door32Comm::serial ? StarterLine::serialPort
+                                                 : StarterLine::none;
+  given.handle = line.handle;
+  given.telnetFramed = line.telnetFramed;
+  // A comm type 0 file may still have its caller on a line: Linux BBSes write it for a door
+  // they run on the caller's pty or socket. The host knows where the caller really is.
+  switch (HandOverLine(callerPort, given)) {
+    case HandOverAnswer::local: SetDoor32Remote(false); break;
+    case HandOverAnswer::line: SetDoor32Remote(true); break;
+    case HandOverAnswer::noLine:
+      FailStartUp("Serial port of the caller not given: name its device with --line");
+    case HandOverAnswer::failed:
+      FailStartUp("The caller's connection (DOOR32.SYS line 2: " + std::to_string(line.handle) +
+                  ") cannot be used");
   }
   CompleteSession(allowance, irqOption, addressOption);
 }

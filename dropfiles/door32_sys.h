@@ -13,6 +13,10 @@ enum class Door32Comm { local = 0, serial = 1, telnet = 2 };
 struct Door32Connection {
   Door32Comm comm = Door32Comm::local;
   int32_t handle = -1;  // line 2: the BBS's handle of the port or socket
+  int32_t speed = 0;    // line 3
+  // Line 4 names the BBS. Synchronet hands socket doors a loopback proxy that has already
+  // taken telnet out; every other BBS's socket is the live telnet session.
+  bool telnetFramed = true;
 };
 extern Door32Connection door32Connection;
 
@@ -21,3 +25,6 @@ void ReadDoor32Sys(const std::string& irqOption, const std::string& addressOptio
 // The eleven lines into the caller session and `door32Connection`; answers the allowance in
 // minutes (line 9).
 float TakeDoor32Lines(DropTextFile& file);
+// The caller session's line as `door32Connection` gives it: remote on COM1 at the file's speed,
+// or local.
+void SetDoor32Remote(bool remote);

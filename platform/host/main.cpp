@@ -13,12 +13,23 @@
 #include "platform/pc/board.h"
 #include "platform/pc/power.h"
 
+namespace {
+
+constexpr uint8_t doorFailedExitCode = 1;
+
+// After the door's own words on a missing command tail, where the sysop can read them.
+void SuggestHelp() {
+  if (StandardErrorFree()) std::fputs("quillon: see quillon --help\n", stderr);
+}
+
+}  // namespace
+
 // The machine's start, as a C main would be: the door's own main hands over its program.
 int RunDoorProgram(int argc, char** argv, DoorProgram program) {
   HostOptions options;
   switch (ParseHostOptions(argc, argv, options)) {
     case OptionsOutcome::exitOk: return 0;
-    case OptionsOutcome::exitError: return 2;
+    case OptionsOutcome::exitError: return wrongOptionExitCode;
     case OptionsOutcome::run: break;
   }
   return RunDoorProgram(options, program);
@@ -27,7 +38,7 @@ int RunDoorProgram(int argc, char** argv, DoorProgram program) {
 int RunDoorProgram(const HostOptions& options, DoorProgram program) {
   if (!options.log.empty() && !OpenRunLog(options.log)) {
     std::fprintf(stderr, "quillon: --log %s: %s\n", options.log.c_str(), std::strerror(errno));
-    return 2;
+    return wrongOptionExitCode;
   }
   if (std::string error; !LoadWebKey(options.apiKeyFile, error)) {
     std::fprintf(stderr, "quillon: %s\n", error.c_str());
@@ -48,12 +59,19 @@ int RunDoorProgram(const HostOptions& options, DoorProgram program) {
   line.telnet = options.telnet;
   line.utf8 = options.utf8;
   line.listenWait = std::chrono::milliseconds(long(options.listenWait * 1000));
-  // The line first, so that the console keeps off the caller's terminal; a listen: caller is
-  // waited for with the console showing it.
-  if (!OpenCallerLine(options.line, line)) return 2;
-  if (!StartConsole(console, LineTerminal())) PowerOff(2);
+  // The line first, so that the console keeps off the caller's terminal.
+  if (!OpenCallerLine(options.line, line)) {
+    if (LineWronglyNamed()) return wrongOptionExitCode;
+    DosLogLine("failure: " + LineFailure());
+    DosTerminate(doorFailedExitCode);
+  }
+  // Without a --line the program may yet be handed its caller on standard input and output:
+  // the console draws nothing until it knows that terminal is the sysop's.
+  if (!StartConsole(console, LineTerminal(), true)) PowerOff(wrongOptionExitCode);
+  if (!options.line.empty()) ReleaseConsole();  // a listen: caller is waited for with it showing
   AttachCallerLine();
   ConnectStandardDevices();
+  if (options.commandTail.empty()) AddEndRoutine(SuggestHelp);
   program();
   DosTerminate(0);
 }

@@ -5,22 +5,21 @@
 
 #include "platform/dos/dos.h"
 #include "platform/host/console/console.h"
+#include "platform/host/terminal_identity.h"
 #include "platform/host/wire/line.h"
 
 namespace {
 
-bool OnTerminal(int fd, dev_t terminal) {
-  struct stat status;
-  return terminal != 0 && fstat(fd, &status) == 0 && S_ISCHR(status.st_mode) &&
-         status.st_rdev == terminal;
-}
+bool errorFree = false;
 
 }  // namespace
 
 void ConnectStandardDevices() {
   const dev_t console = ConsoleTerminal();
   struct stat status;
-  const bool errorFree = fstat(STDERR_FILENO, &status) == 0 && !LineUses(STDERR_FILENO) &&
-                         !OnTerminal(STDERR_FILENO, console);
+  errorFree = fstat(STDERR_FILENO, &status) == 0 && !LineUses(STDERR_FILENO) &&
+              !(ConsoleShows() && console != 0 && TerminalDevice(STDERR_FILENO) == console);
   SetStandardDevices(console != 0, errorFree ? STDERR_FILENO : -1);
 }
+
+bool StandardErrorFree() { return errorFree; }

@@ -5,3 +5,6 @@
 // or tear the picture; the console shows the message there itself.
 
 void ConnectStandardDevices();
+
+// Standard error reaches the host's stderr, as ConnectStandardDevices last found.
+bool StandardErrorFree();

@@ -24,6 +24,11 @@ void ProgramEnded() {
   if (farSide.programEnded) farSide.programEnded();
 }
 
-bool HandOverLine(int com, int32_t handle, bool telnet) {
-  return farSide.handOverLine && farSide.handOverLine(com, handle, telnet);
+void LineChosen(bool handOverFollows) {
+  if (farSide.lineChosen) farSide.lineChosen(handOverFollows);
+}
+
+HandOverAnswer HandOverLine(int com, const LineHandOver& given) {
+  if (farSide.handOverLine) return farSide.handOverLine(com, given);
+  return given.kind == StarterLine::none ? HandOverAnswer::local : HandOverAnswer::noLine;
 }

@@ -3,6 +3,27 @@
 // is shown or heard, as on a PC without a monitor.
 #include <cstdint>
 
+// How the program's starter says its caller is connected.
+enum class StarterLine {
+  none,        // nobody on a line, as the starter sees it
+  serialPort,  // a serial port
+  connection,  // a telnet session
+};
+
+struct LineHandOver {
+  StarterLine kind = StarterLine::none;
+  int32_t handle = -1;       // a number of the host's that the starter passed on for it
+  bool telnetFramed = true;  // a socket found by its handle still speaks telnet
+};
+
+// Where the COM port of a handed-over caller leads.
+enum class HandOverAnswer {
+  local,   // nowhere: nobody is on a line
+  line,    // the caller's line, from the port's open on
+  noLine,  // a serial port the host was not given a device for
+  failed,  // the connection cannot be used; the host has said why on stderr
+};
+
 struct FarSide {
   // Show video memory. `now` asks for a frame whatever the frame-rate limit says.
   void (*refreshDisplay)(bool now) = nullptr;
@@ -14,10 +35,13 @@ struct FarSide {
   // A descriptor of the terminal a child program runs on, for the child to inherit as its
   // standard input and output; the caller closes it. -1 when there is none.
   int (*openChildTerminal)() = nullptr;
-  // The program was given its caller's connection as a handle of the host's (a number its
-  // starter passed on) for COM `com`, a telnet session when `telnet`, else a serial port; from
-  // the port's open on, COM `com` talks through it. False when the host has no line for it.
-  bool (*handOverLine)(int com, int32_t handle, bool telnet) = nullptr;
+  // The program knows how its caller is connected: when `handOverFollows`, its starter names
+  // the connection (HandOverLine comes next), else the caller is on what the host was told.
+  // Until then the host shows nothing on a terminal that might turn out to be the caller's.
+  void (*lineChosen)(bool handOverFollows) = nullptr;
+  // The starter's word on the caller's connection, for COM `com`; from the port's open on, COM
+  // `com` talks through what the answer names.
+  HandOverAnswer (*handOverLine)(int com, const LineHandOver& given) = nullptr;
   // The program has ended, its exit code not yet told: what the far side still holds of its
   // output (the line's last bytes) goes out now.
   void (*programEnded)() = nullptr;
@@ -30,6 +54,7 @@ void SoundBell();
 void ChildStarts();
 void ChildEnded();
 int OpenChildTerminal();
-// False without a host to ask.
-bool HandOverLine(int com, int32_t handle, bool telnet);
+void LineChosen(bool handOverFollows);
+// Without a host to ask: local for StarterLine::none, else noLine.
+HandOverAnswer HandOverLine(int com, const LineHandOver& given);
 void ProgramEnded();

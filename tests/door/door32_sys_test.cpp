@@ -13,17 +13,15 @@ const std::vector<std::string> door32Lines = {
 struct HandOver {
   int calls = 0;
   int com = 0;
-  int32_t handle = 0;
-  bool telnet = false;
-  bool answer = true;
+  LineHandOver given;
+  HandOverAnswer answer = HandOverAnswer::line;
 };
 HandOver handOver;
 
-bool RecordHandOver(int com, int32_t handle, bool telnet) {
+HandOverAnswer RecordHandOver(int com, const LineHandOver& given) {
   ++handOver.calls;
   handOver.com = com;
-  handOver.handle = handle;
-  handOver.telnet = telnet;
+  handOver.given = given;
   return handOver.answer;
 }
 
@@ -99,41 +97,62 @@ TEST_F(Door32Sys, NameConnectionAndEmulation) {
   }
 }
 
+// Every comm type asks the host, which knows where the caller really is: a comm type 0 file
+// may still have its caller on a pty or socket, and the sysop's --line always wins.
 TEST_F(Door32Sys, HandsTheConnectionOverBeforeThePortOpens) {
   const struct {
     const char* name;
     std::map<int, std::string> lines;
-    int calls;
+    StarterLine kind;
     int32_t handle;
-    bool telnet;
+    bool framed;
+    HandOverAnswer answer;
+    int32_t baudRate;
+    float comPort;
   } cases[] = {
-      {"telnet socket", {}, 1, 7, true},
-      {"no socket", {{2, "-1"}}, 1, -1, true},
-      {"serial port", {{1, "1"}, {2, "4"}}, 1, 4, false},
-      {"local", {{1, "0"}}, 0, 0, false},
+      {"telnet socket", {}, StarterLine::connection, 7, true, HandOverAnswer::line, 38400, 1},
+      {"no socket", {{2, "-1"}}, StarterLine::connection, -1, true, HandOverAnswer::line, 38400,
+       1},
+      {"--line none", {}, StarterLine::connection, 7, true, HandOverAnswer::local, 1, 0},
+      {"serial port", {{1, "1"}, {2, "4"}, {3, "19200"}}, StarterLine::serialPort, 4, true,
+       HandOverAnswer::line, 19200, 1},
+      {"local", {{1, "0"}}, StarterLine::none, 7, true, HandOverAnswer::local, 1, 0},
+      {"comm type 0 on a line", {{1, "0"}, {3, "0"}}, StarterLine::none, 7, true,
+       HandOverAnswer::line, 38400, 1},
+      {"Synchronet's proxy socket", {{4, "Synchronet 3.20"}}, StarterLine::connection, 7, false,
+       HandOverAnswer::line, 38400, 1},
+      {"Synchronet in any case", {{4, " SYNCHRONET BBS 3.18c"}}, StarterLine::connection, 7,
+       false, HandOverAnswer::line, 38400, 1},
+      {"a BBS named after it", {{4, "WWIV for Synchronet users"}}, StarterLine::connection, 7,
+       true, HandOverAnswer::line, 38400, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     callerSession = CallerSession{};
     handOver = HandOver{};
+    handOver.answer = c.answer;
     Make("DOOR32.SYS", Joined(WithLines(door32Lines, c.lines)));
     const std::string before = Content("DOOR32.SYS");
     ReadDoor32Sys("", "");
-    EXPECT_EQ(handOver.calls, c.calls);
-    if (c.calls == 0) continue;
+    EXPECT_EQ(handOver.calls, 1);
     EXPECT_EQ(handOver.com, 1);
-    EXPECT_EQ(handOver.handle, c.handle);
-    EXPECT_EQ(handOver.telnet, c.telnet);
+    EXPECT_EQ(handOver.given.kind, c.kind);
+    EXPECT_EQ(handOver.given.handle, c.handle);
+    EXPECT_EQ(handOver.given.telnetFramed, c.framed);
+    EXPECT_EQ(callerSession.baudRate, c.baudRate);
+    EXPECT_EQ(callerSession.comPort, c.comPort);
     EXPECT_EQ(callerSession.firstName, "Jdoe");
     EXPECT_EQ(callerSession.minutesLeft, 45);
     EXPECT_EQ(Content("DOOR32.SYS"), before);
   }
 }
 
-TEST_F(Door32Sys, SerialPortWithoutALineEndsTheDoor) {
-  handOver.answer = false;
-  Make("DOOR32.SYS", Joined(WithLines(door32Lines, {{1, "1"}})));
-  EXPECT_EXIT(ReadDoor32Sys("", ""), ::testing::ExitedWithCode(1), "");
+TEST_F(Door32Sys, ALineTheHostCannotGiveEndsTheDoor) {
+  for (HandOverAnswer answer : {HandOverAnswer::noLine, HandOverAnswer::failed}) {
+    handOver.answer = answer;
+    Make("DOOR32.SYS", Joined(WithLines(door32Lines, {{1, "1"}})));
+    EXPECT_EXIT(ReadDoor32Sys("", ""), ::testing::ExitedWithCode(1), "");
+  }
 }
 
 TEST_F(Door32Sys, ShortFileEndsTheDoor) {

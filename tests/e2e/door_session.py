@@ -1,10 +1,12 @@
 """A door run that a test takes part in while it runs: the caller on one end of a socket pair
 (--line fd:N) or absent, the sysop's console on a pty; each side drawn by pyte. The test pumps
 until a screen shows what it waits for, then types on either side."""
+import fcntl
 import os
 import select
 import socket
 import subprocess
+import termios
 import time
 
 import pyte
@@ -30,18 +32,38 @@ class CallerSide:
 
 class DoorSession:
     def __init__(self, quillon, drive, tail, remote=True, extra=(), env=None, cwd=None,
-                 stdio=False, name_line=True, prepare=None):
+                 stdio=False, name_line=True, prepare=None, bbs_pty=None):
         """Starts quillon with drive C at `drive` and the DOS command tail `tail`, in the host
         folder `cwd`, with `env` added to its environment. With `stdio` the caller is on the
         door's standard input and output (--line stdio) instead of an inherited descriptor.
         Without `name_line` the door is not told where its caller is (no --line), as a
-        DOOR32.SYS door; `prepare(fd)` runs first with the inherited descriptor's number."""
+        DOOR32.SYS door; `prepare(fd)` runs first with the inherited descriptor's number.
+        With `bbs_pty` the door runs as Linux BBSes run it: on a pty that is its standard
+        input, output and error and its controlling terminal, and no --console is given; that
+        pty is the caller's ("caller", read as the caller's side) or, with the caller on the
+        socket, the sysop's ("sysop", read as the console)."""
         self.master, self.slave, console_env = console_pty()
         env = dict(console_env, **(env or {}))
         self.caller_socket = None
-        args = [quillon, "--drive", "C:" + drive, *extra, "--console", os.ttyname(self.slave)]
+        self.caller_on_pty = bbs_pty == "caller"
+        args = [quillon, "--drive", "C:" + drive, *extra]
+        if not bbs_pty:
+            args += ["--console", os.ttyname(self.slave)]
         pass_fds = []
         door_in = door_out = subprocess.DEVNULL
+        door_err = subprocess.PIPE
+        preexec = None
+        if self.caller_on_pty:
+            remote = False
+        if bbs_pty:
+            slave = self.slave
+
+            def become_session():
+                os.setsid()
+                fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+
+            door_in = door_out = door_err = self.slave
+            preexec = become_session
         if remote:
             self.caller_socket, door_end = socket.socketpair()
             if prepare:
@@ -53,9 +75,9 @@ class DoorSession:
                 args += ["--line", f"fd:{door_end.fileno()}"] if name_line else []
                 pass_fds = [door_end.fileno()]
         self.process = subprocess.Popen([*args, "--", *tail], stdin=door_in,
-                                        stdout=door_out, stderr=subprocess.PIPE,
-                                        env=env, cwd=cwd, start_new_session=True,
-                                        pass_fds=pass_fds)
+                                        stdout=door_out, stderr=door_err,
+                                        env=env, cwd=cwd, start_new_session=not bbs_pty,
+                                        preexec_fn=preexec, pass_fds=pass_fds)
         if remote:
             door_end.close()
         self.caller = CallerSide()
@@ -82,7 +104,7 @@ class DoorSession:
                 data = b""
             if not data:
                 self.sources.discard(fd)
-            elif fd == self.master:
+            elif fd == self.master and not self.caller_on_pty:
                 self.console_stream.feed(data)
             else:
                 self.caller.take(data)
@@ -98,7 +120,10 @@ class DoorSession:
                 raise AssertionError(f"the door ended before {what}\n" + self.console.text())
 
     def caller_types(self, data):
-        self.caller_socket.sendall(data)
+        if self.caller_on_pty:
+            os.write(self.master, data)
+        else:
+            self.caller_socket.sendall(data)
 
     def sysop_types(self, data):
         os.write(self.master, data)
@@ -129,4 +154,5 @@ class DoorSession:
                 pass
         if self.caller_socket:
             self.caller_socket.close()
-        self.process.stderr.close()
+        if self.process.stderr:
+            self.process.stderr.close()

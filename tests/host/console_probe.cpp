@@ -9,6 +9,7 @@
 #include "platform/pc/bios_keyboard.h"
 #include "platform/pc/bios_video.h"
 #include "platform/pc/cpu.h"
+#include "platform/pc/far_side.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/video_memory.h"
 #include "quillon/host.h"
@@ -38,6 +39,7 @@ bool TailHas(const char* word) {
 }
 
 void ProbeProgram() {
+  LineChosen(false);  // no drop file hands a caller over: the terminal is the sysop's
   Put(0, 0, "QUILLON PROBE", 0x1E);
   Put(1, 0, "\x01", 0x0C);
   Put(1, 1, "\x7f", 0x0A);

@@ -220,8 +220,62 @@ TEST(ConsoleStart, TheCallersTerminalIsNeverTheConsole) {
   testing::internal::CaptureStderr();
   EXPECT_FALSE(StartConsole(pty.path, status.st_rdev));
   std::string errors = testing::internal::GetCapturedStderr();
-  EXPECT_NE(errors.find("that terminal is the caller's line"), std::string::npos) << errors;
+  EXPECT_NE(errors.find(pty.path + " is the caller's terminal"), std::string::npos) << errors;
   EXPECT_EQ(farSide.refreshDisplay, nullptr);
+}
+
+// A held console draws and reads nothing until it is released; ended while held, it shows the
+// run's last frame, unless it was kept dark.
+TEST(ConsoleStart, AHeldConsoleDrawsOnlyOnceReleased) {
+  setenv("TERM", "xterm-256color", 1);
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "kept dark" : "released");
+    Pty pty;
+    fcntl(pty.master, F_SETFL, fcntl(pty.master, F_GETFL) | O_NONBLOCK);
+    ResetMachine();
+    ASSERT_TRUE(StartConsole(pty.path, 0, true));
+    EXPECT_EQ(farSide.refreshDisplay, nullptr);
+    EXPECT_NE(ConsoleTerminal(), dev_t(0));
+    char bytes[4096];
+    EXPECT_EQ(read(pty.master, bytes, sizeof bytes), -1) << "drawn while held";
+    if (dark) {
+      KeepConsoleDark();
+      EXPECT_FALSE(ConsoleShows());
+      StopConsole();
+      EXPECT_EQ(read(pty.master, bytes, sizeof bytes), -1) << "drawn though dark";
+    } else {
+      EXPECT_TRUE(ConsoleShows());
+      ReleaseConsole();
+      EXPECT_NE(farSide.refreshDisplay, nullptr);
+      pollfd ready = {pty.master, POLLIN, 0};
+      EXPECT_EQ(poll(&ready, 1, 2000), 1);
+      StopConsole();
+    }
+  }
+}
+
+// /dev/tty has a device number of its own: the console on it is known by the pty it stands
+// for, so the caller's pty, when it is the controlling terminal, is never taken for another.
+TEST(ConsoleStartDeathTest, TheControllingTerminalIsKnownByItsRealDevice) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Pty pty;
+  struct stat status;
+  ASSERT_EQ(stat(pty.path.c_str(), &status), 0);
+  auto start = [&](const char* where, dev_t line) {
+    // As a BBS runs its door: the pty is standard input, output and controlling terminal.
+    const int slave = open(pty.path.c_str(), O_RDWR | O_NOCTTY);
+    if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) std::_Exit(9);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    if (!StartConsole(where, 0, true)) std::_Exit(8);
+    if (ConsoleTerminal() != status.st_rdev) std::_Exit(7);
+    StopConsole();
+    std::_Exit(StartConsole(where, line, true) ? (ConsoleTerminal() != 0 ? 1 : 0) : 2);
+  };
+  EXPECT_EXIT(start("tty", status.st_rdev), testing::ExitedWithCode(2),
+              "--console tty: /dev/pts/[0-9]+ is the caller's terminal");
+  EXPECT_EXIT(start("", status.st_rdev), testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(start("", 0), testing::ExitedWithCode(1), "");
 }
 
 // Such a terminal gets no full-screen console: the run goes on as with --console none.

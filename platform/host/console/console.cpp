@@ -25,6 +25,7 @@
 #include "platform/host/console/terminal_caps.h"
 #include "platform/host/signals.h"
 #include "platform/host/console/terminfo_keys.h"
+#include "platform/host/terminal_identity.h"
 #include "platform/pc/bios_keyboard.h"
 #include "platform/pc/far_side.h"
 #include "platform/pc/power.h"
@@ -41,6 +42,10 @@ constexpr int lastFrameWaitMs = 1000;
 struct Console {
   int fd = -1;
   std::string path;
+  std::string where;     // as the command line named it; empty when chosen
+  dev_t terminal = 0;    // the real terminal behind `fd`
+  bool held = false;     // open, but nothing drawn or read yet
+  bool dark = false;     // held, and the end of the run shows nothing either
   termios original = {};
   bool suspended = false;  // a child program has the terminal
   bool broken = false;     // the terminal is gone (hung up): nothing more is sent
@@ -264,7 +269,33 @@ int OpenConsoleForChild() {
   return open(console.path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
-bool StartConsole(const std::string& where, dev_t lineTerminal) {
+namespace {
+
+// From here on the console draws and reads keys.
+void ActivateConsole() {
+  console.held = false;
+  console.dark = false;
+  AddSignalRestore(RestoreInSignal);
+  SetResizeHandler(OnResize);
+  EnterRawMode();
+  StartReader();
+  farSide.refreshDisplay = ConsoleRefresh;
+  farSide.soundBell = ConsoleBell;
+  farSide.childStarts = SuspendConsole;
+  farSide.childEnded = ResumeConsole;
+  farSide.openChildTerminal = OpenConsoleForChild;
+  ConsoleRefresh(true);
+}
+
+// At power-off: a console still held shows the run's last frame, unless it is kept dark.
+void EndConsole() {
+  if (console.fd >= 0 && console.held && !console.dark) ActivateConsole();
+  StopConsole();
+}
+
+}  // namespace
+
+bool StartConsole(const std::string& where, dev_t lineTerminal, bool held) {
   StopConsole();
   std::string path;
   bool required = false;
@@ -285,12 +316,12 @@ bool StartConsole(const std::string& where, dev_t lineTerminal) {
     std::fprintf(stderr, "quillon: --console %s: not a terminal\n", where.c_str());
     return false;
   }
-  struct stat status;
-  if (lineTerminal != 0 && fstat(fd, &status) == 0 && status.st_rdev == lineTerminal) {
+  const dev_t terminal = TerminalDevice(fd);
+  if (lineTerminal != 0 && terminal == lineTerminal) {
     close(fd);
     if (!required) return true;
-    std::fprintf(stderr, "quillon: --console %s: that terminal is the caller's line\n",
-                 where.c_str());
+    std::fprintf(stderr, "quillon: --console %s: %s is the caller's terminal\n", where.c_str(),
+                 TerminalName(terminal).c_str());
     return false;
   }
 
@@ -303,6 +334,8 @@ bool StartConsole(const std::string& where, dev_t lineTerminal) {
 
   console.fd = fd;
   console.path = path;
+  console.where = required ? where : "";
+  console.terminal = terminal;
   console.suspended = false;
   console.broken = false;
   console.charset = LocaleCharset();
@@ -318,29 +351,51 @@ bool StartConsole(const std::string& where, dev_t lineTerminal) {
 
   if (!registered) {
     registered = true;
-    AddPowerOffRoutine(StopConsole);
+    AddPowerOffRoutine(EndConsole);
     std::atexit(StopConsole);
   }
-  AddSignalRestore(RestoreInSignal);
-  SetResizeHandler(OnResize);
-  EnterRawMode();
-  StartReader();
-  farSide.refreshDisplay = ConsoleRefresh;
-  farSide.soundBell = ConsoleBell;
-  farSide.childStarts = SuspendConsole;
-  farSide.childEnded = ResumeConsole;
-  farSide.openChildTerminal = OpenConsoleForChild;
-  ConsoleRefresh(true);
+  console.held = true;
+  console.dark = false;
+  if (!held) ActivateConsole();
   return true;
 }
 
-dev_t ConsoleTerminal() {
-  struct stat status;
-  return console.fd >= 0 && fstat(console.fd, &status) == 0 ? status.st_rdev : 0;
+void ReleaseConsole() {
+  if (console.fd >= 0 && console.held) ActivateConsole();
 }
+
+void KeepConsoleDark() {
+  if (console.held) console.dark = true;
+}
+
+bool ConsoleShows() { return console.fd >= 0 && !console.dark; }
+
+bool StepAsideFor(dev_t lineTerminal) {
+  if (console.fd < 0 || lineTerminal == 0 || console.terminal != lineTerminal) return true;
+  if (!console.where.empty()) {
+    std::fprintf(stderr, "quillon: --console %s: %s is the caller's terminal\n",
+                 console.where.c_str(), TerminalName(lineTerminal).c_str());
+    return false;
+  }
+  StopConsole();
+  return true;
+}
+
+void StopChosenConsole() {
+  if (console.where.empty()) StopConsole();
+}
+
+dev_t ConsoleTerminal() { return console.fd >= 0 ? console.terminal : 0; }
 
 void StopConsole() {
   if (console.fd < 0) return;
+  if (console.held) {
+    // Nothing was drawn, so there is nothing to put back.
+    close(console.fd);
+    console.fd = -1;
+    console.held = console.dark = false;
+    return;
+  }
   farSide.refreshDisplay = nullptr;
   farSide.soundBell = nullptr;
   farSide.childStarts = nullptr;

@@ -17,11 +17,25 @@
 // `where`: "tty", a terminal device path, "none", or empty (the controlling terminal if any).
 // False, with a message on stderr, when the named terminal cannot be used.
 // A terminal that is `lineTerminal` (the caller's line) is never the console: the caller's
-// keys must not reach the sysop's hot keys.
-bool StartConsole(const std::string& where, dev_t lineTerminal = 0);
+// keys must not reach the sysop's hot keys; a chosen console steps aside, a named one is
+// refused. `held`: the terminal is opened and known, but nothing is drawn or read until
+// ReleaseConsole (a run that ends first shows its last frame then, unless KeepConsoleDark).
+bool StartConsole(const std::string& where, dev_t lineTerminal = 0, bool held = false);
+void ReleaseConsole();
+void KeepConsoleDark();
 
-// The terminal device the console draws on; 0 when there is none.
+// The caller turned out to be on `lineTerminal`: a console there that the command line named
+// is refused (false, with a message on stderr saying whose terminal it is); a chosen one
+// stops, having drawn nothing if it was held.
+bool StepAsideFor(dev_t lineTerminal);
+// A console the command line did not name stops.
+void StopChosenConsole();
+
+// The real terminal device the console is on (never that of /dev/tty itself); 0 when there is
+// none.
 dev_t ConsoleTerminal();
+// The console shows the run's messages: it draws, or will at the end.
+bool ConsoleShows();
 
 // The terminal as it was before the console took it; safe to call from any exit path.
 void StopConsole();

@@ -14,11 +14,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/host_errors.h"
 #include "platform/host/console/console.h"
 #include "platform/host/signals.h"
+#include "platform/host/terminal_identity.h"
 #include "platform/host/wire/listen_wait.h"
 #include "platform/host/wire/telnet.h"
 #include "platform/host/wire/terminal_modes.h"
@@ -37,9 +39,12 @@ std::unique_ptr<StreamWire> attachedLine;
 SavedTerminal lineTerminal;  // what raw mode replaced, put back at the end and on a crash
 
 dev_t lineDevice = 0;        // the terminal device of a line that is a terminal
+std::string lineFailure;     // why the line could not be opened
+bool lineWronglyNamed = false;
 
 LineOptions runOptions;      // the run's, from OpenCallerLine
 bool lineNamed = false;      // --line named the line: a handed-over connection does not count
+bool lineNamedNone = false;  // --line none: the sysop says nobody is on a line
 int listener = -1;           // listen:, until its caller came
 uint16_t listenPort = 0;
 // The sockets and terminals the process started with, before the host opened any of its own:
@@ -49,7 +54,14 @@ std::set<int> inheritedDescriptors;
 void RestoreLineTerminal() { RestoreTerminal(lineTerminal); }  // in a signal: nobody to tell
 
 void Fail(const std::string& line, const char* why) {
-  std::fprintf(stderr, "quillon: cannot open line %s: %s\n", line.c_str(), why);
+  lineFailure = "cannot open line " + line + ": " + why;
+  std::fprintf(stderr, "quillon: %s\n", lineFailure.c_str());
+}
+
+// A --line that names no line at all: a wrong host option rather than a line that failed.
+void FailName(const std::string& line, const char* expected) {
+  lineWronglyNamed = true;
+  Fail(line, expected);
 }
 
 bool ParseNumber(const std::string& text, long low, long high, long& value) {
@@ -61,14 +73,15 @@ bool ParseNumber(const std::string& text, long low, long high, long& value) {
 
 // A line left in cooked mode would echo and edit what the caller types: the line is refused.
 bool TakeTerminal(const std::string& line, int fd) {
-  struct stat status;
-  if (fstat(fd, &status) == 0) lineDevice = status.st_rdev;
+  lineDevice = TerminalDevice(fd);
   if (!MakeRaw(fd, lineTerminal)) {
     const std::string why = std::string("cannot switch it to raw mode: ") + std::strerror(errno);
     Fail(line, why.c_str());
     return false;
   }
   AddSignalRestore(RestoreLineTerminal);
+  // Also when the run ends before the line is attached (a refused --console).
+  AddPowerOffRoutine(RestoreLineTerminal);
   return true;
 }
 
@@ -84,7 +97,7 @@ bool MakeWire(const std::string& line, int readFd, int writeFd, StreamWire::Mode
 int Connect(const std::string& line, const std::string& hostAndPort) {
   size_t colon = hostAndPort.rfind(':');
   if (colon == std::string::npos) {
-    Fail(line, "expected tcp:HOST:PORT");
+    FailName(line, "expected tcp:HOST:PORT");
     return -1;
   }
   std::string host = hostAndPort.substr(0, colon);
@@ -120,7 +133,7 @@ int Connect(const std::string& line, const std::string& hostAndPort) {
 int OpenListener(const std::string& line, const std::string& portText, uint16_t& port) {
   long number = 0;
   if (!ParseNumber(portText, 0, 65535, number)) {
-    Fail(line, "expected listen:PORT");
+    FailName(line, "expected listen:PORT");
     return -1;
   }
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -248,30 +261,78 @@ void NoteInheritedDescriptors() {
   closedir(open);
 }
 
-dev_t TerminalOf(int fd) {
-  struct stat status;
-  return isatty(fd) && fstat(fd, &status) == 0 ? status.st_rdev : 0;
+// Standard input and output reach someone: a terminal, a socket or a pipe (not /dev/null,
+// not a file), as when a BBS runs its door on the caller's pty or pipes its session through.
+bool StdioCarriesCaller() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
+    struct stat status;
+    if (fstat(fd, &status) != 0) return false;
+    if (!S_ISSOCK(status.st_mode) && !S_ISFIFO(status.st_mode) && !isatty(fd)) return false;
+  }
+  return true;
 }
 
-bool HandOver(int com, int32_t handle, bool telnet) {
-  if (lineNamed) return true;  // the command line's --line wins
-  if (!telnet) return false;  // a serial port is named by a device path alone
+// Nobody is on a line: whatever the console is on is the sysop's.
+HandOverAnswer Local() {
+  ReleaseConsole();
+  ConnectStandardDevices();
+  return HandOverAnswer::local;
+}
+
+HandOverAnswer HandOver(int com, const LineHandOver& given) {
+  // The command line's --line wins: the caller is on it, or on none.
+  if (lineNamed) return lineNamedNone ? Local() : HandOverAnswer::line;
+  if (given.kind == StarterLine::serialPort) {
+    ReleaseConsole();  // a serial caller is not on any terminal of ours
+    ConnectStandardDevices();
+    return HandOverAnswer::noLine;
+  }
   bool socket = false;
-  const bool inherited = inheritedDescriptors.count(handle) && CallerDescriptor(handle, socket);
-  const std::string line = inherited ? "fd:" + std::to_string(handle) : "stdio";
+  const bool inherited =
+      inheritedDescriptors.count(given.handle) && CallerDescriptor(given.handle, socket);
+  std::string line;
+  // Without a comm type of its own, a handle of 0 or 1 means standard input and output (as
+  // Mystic writes it), not a telnet socket such as WWIV's.
+  const bool standardHandle = given.handle == STDIN_FILENO || given.handle == STDOUT_FILENO;
+  if (inherited && (given.kind == StarterLine::connection || (socket && !standardHandle)))
+    line = "fd:" + std::to_string(given.handle);
+  else if (given.kind == StarterLine::connection || StdioCarriesCaller())
+    line = "stdio";
+  else
+    return Local();
   // The caller's terminal is theirs alone: a console drawn there would take their keys.
-  const dev_t terminal = TerminalOf(inherited ? handle : STDIN_FILENO);
-  if (terminal != 0 && terminal == ConsoleTerminal()) StopConsole();
-  // A telnet socket is framed by default; the BBS has negotiated, so the door only answers.
+  const std::vector<int> used =
+      line == "stdio" ? std::vector<int>{STDIN_FILENO, STDOUT_FILENO} : std::vector{given.handle};
+  for (int fd : used) {
+    if (!StepAsideFor(TerminalDevice(fd))) PowerOff(wrongOptionExitCode);
+  }
+  // A caller on standard input and output gets the sysop no console by default, wherever the
+  // controlling terminal is, as with --line stdio.
+  if (line == "stdio") StopChosenConsole();
+  ReleaseConsole();
   LineOptions options = runOptions;
   if (options.telnet == TelnetChoice::byLine)
-    options.telnet = socket ? TelnetChoice::on : TelnetChoice::off;
-  if (!OpenLine(line, attachedLine, options)) return false;
+    options.telnet = socket && given.telnetFramed ? TelnetChoice::on : TelnetChoice::off;
+  if (!OpenLine(line, attachedLine, options)) {
+    ConnectStandardDevices();
+    return HandOverAnswer::failed;
+  }
   AttachWire(com, *attachedLine);
   StartAttachedLine();
   // Standard error may be the connection just handed over: it must stay off the caller's line.
   ConnectStandardDevices();
-  return true;
+  return HandOverAnswer::line;
+}
+
+void ChooseLine(bool handOverFollows) {
+  if (!handOverFollows || lineNamed) {
+    ReleaseConsole();
+    return;
+  }
+  // Until the hand-over, standard input and output may be the caller's: the console shows
+  // nothing there, and a failure meanwhile goes to stderr.
+  KeepConsoleDark();
+  ConnectStandardDevices();
 }
 
 }  // namespace
@@ -282,6 +343,7 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire,
   if (line == "none") return true;
   if (line == "stdio") {
     if (isatty(STDIN_FILENO) && !TakeTerminal(line, STDIN_FILENO)) return false;
+    if (!isatty(STDIN_FILENO)) lineDevice = TerminalDevice(STDOUT_FILENO);
     if (!MakeWire(line, STDIN_FILENO, STDOUT_FILENO, StreamWire::Modem::connection, false,
                   wire)) {
       return false;
@@ -291,7 +353,11 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire,
   }
   if (line.rfind("fd:", 0) == 0) {
     long fd = 0;
-    if (!ParseNumber(line.substr(3), 0, 65535, fd) || fcntl(int(fd), F_GETFD) < 0) {
+    if (!ParseNumber(line.substr(3), 0, 65535, fd)) {
+      FailName(line, "expected fd:N, a descriptor number");
+      return false;
+    }
+    if (fcntl(int(fd), F_GETFD) < 0) {
       Fail(line, "not an open descriptor");
       return false;
     }
@@ -319,7 +385,7 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire,
   }
   int fd = -1;
   if (line.rfind("tcp:", 0) == 0) fd = Connect(line, line.substr(4));
-  else Fail(line, "expected stdio, fd:N, tcp:HOST:PORT, listen:PORT, a device path or none");
+  else FailName(line, "expected stdio, fd:N, tcp:HOST:PORT, listen:PORT, a device path or none");
   if (fd < 0) return false;
   if (!MakeWire(line, fd, fd, StreamWire::Modem::connection, true, wire)) return false;
   AddFilters(*wire, options, false, false);
@@ -329,15 +395,18 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire,
 dev_t LineTerminal() { return lineDevice; }
 
 bool LineUses(int fd) {
-  struct stat given {};
-  if (fstat(fd, &given) != 0) return false;
-  if (lineDevice != 0 && S_ISCHR(given.st_mode) && given.st_rdev == lineDevice) return true;
+  if (lineDevice != 0 && TerminalDevice(fd) == lineDevice) return true;
   return attachedLine && attachedLine->Uses(fd);
 }
+
+const std::string& LineFailure() { return lineFailure; }
+
+bool LineWronglyNamed() { return lineWronglyNamed; }
 
 bool OpenCallerLine(const std::string& line, const LineOptions& options) {
   runOptions = options;
   lineNamed = !line.empty();
+  lineNamedNone = line == "none";
   if (!lineNamed) NoteInheritedDescriptors();
   SetUartPace(options.pace);
   if (line.rfind("listen:", 0) == 0) {
@@ -349,6 +418,7 @@ bool OpenCallerLine(const std::string& line, const LineOptions& options) {
 
 void AttachCallerLine() {
   farSide.handOverLine = HandOver;
+  farSide.lineChosen = ChooseLine;
   if (listener >= 0) {
     SetHangupHandler(StreamWire::HangUpAll);  // a hang-up signal ends the wait
     TakeCaller("listen:" + std::to_string(listenPort),

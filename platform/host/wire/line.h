@@ -7,7 +7,9 @@
 //   /dev/...       a serial device (raw mode; speed, framing, DTR and RTS from the UART)
 //   none           no modem: carrier absent
 // or, when no --line is given, the connection the program is handed (HandOverLine of
-// far_side.h): a descriptor of the process, or else standard input and output.
+// far_side.h): a socket or terminal the process started with, or else standard input and
+// output when they reach someone (a terminal, a socket, a pipe). A console on the terminal
+// that turns out to be the caller's stops before drawing anything (refused when named).
 #include <sys/types.h>
 
 #include <chrono>
@@ -49,3 +51,11 @@ dev_t LineTerminal();
 
 // True when host descriptor `fd` is the caller's line (the same file, socket or terminal).
 bool LineUses(int fd);
+
+// After OpenCallerLine failed: why, and whether `line` named no line at all (a wrong host
+// option, rather than a line that could not be opened).
+const std::string& LineFailure();
+bool LineWronglyNamed();
+
+// The exit code of a wrong host option.
+constexpr int wrongOptionExitCode = 2;
