@@ -58,7 +58,8 @@ struct NodeMonitorFiles {
 NodeMonitorFiles files;
 
 [[noreturn]] void FailInRun(const std::string& message) {
-  PrintText(message, 1, 1, lightRed);
+  // The message quotes paths: an "@" in one is a character, not a code.
+  PrintLiteral(message, 1, 1, lightRed);
   ReportFailure({message});
   ExitDoor(DoorEnd::failed);
 }
@@ -115,9 +116,16 @@ std::string TrimRight(std::string_view text) {
   return std::string(text);
 }
 
+// The table's own texts and the sysop's status texts, codes and macros read.
 void PrintAt(int column, const std::string& text, int newlines) {
   outputState.tabColumn = column;
   PrintText(text, 0, newlines, yellow);
+}
+
+// What a node file or a caller log says: other people wrote it, so it is shown as it stands.
+void PrintLiteralAt(int column, const std::string& text, int newlines) {
+  outputState.tabColumn = column;
+  PrintLiteral(text, 0, newlines, yellow);
 }
 
 // The node's record read under a lock of exactly its bytes; inactive when the node status
@@ -237,6 +245,22 @@ void ClearLocalScreen() {
   ClearWindow(StatusWindow, status);
 }
 
+// A row's fields that come from the node's files, whichever BBS's reader filled them: all of
+// them reach the screens here, and only literally. `statusText` is the sysop's when `coded`.
+void PrintActivityRow(const NodeActivity& activity, const std::string& statusText, bool coded,
+                      const std::string& info, bool doorNameShown) {
+  PrintLiteralAt(nodeColumn, activity.node, 0);
+  if (coded) PrintAt(statusColumn, statusText, 0);
+  else PrintLiteralAt(statusColumn, statusText, 0);
+  PrintLiteralAt(userColumn,
+                 TrimRight(std::string_view(activity.userName).substr(0, userNameWidth)), 0);
+  const std::string shownInfo = TrimRight(std::string_view(info).substr(0, userInfoWidth));
+  if (!shownInfo.empty()) {
+    PrintLiteral(doorNameShown ? " - " + shownInfo : " (" + shownInfo + ")", 0, 0, yellow);
+  }
+  NewLines(1);
+}
+
 }  // namespace
 
 void PrintNodeRow(int k) {
@@ -255,16 +279,23 @@ void PrintNodeRow(int k) {
   const bool ownNode = float(k) == callerSession.nodeNumber;
   const char letter = activity.doorUnmarked && ownNode ? 'D' : activity.statusLetter;
   std::string statusText;
+  bool coded = true;
   if (letter >= firstStatusLetter && letter <= lastStatusLetter) {
     statusText = settings.statusTexts[size_t(letter - firstStatusLetter)];
   }
+  // The BBS's own words and another node's number are the node file's, not the sysop's.
   if (!activity.actionText.empty()) {
     statusText = TrimRight(std::string_view(activity.actionText).substr(0, actionWidth));
+    coded = false;
   }
-  if (!activity.chatNode.empty()) statusText = "Chatting with node " + activity.chatNode;
+  if (!activity.chatNode.empty()) {
+    statusText = "Chatting with node " + activity.chatNode;
+    coded = false;
+  }
   std::string info = activity.userInfo;
   bool doorNameShown = false;
   if (letter == 'D') {
+    coded = true;
     if (ownNode) {
       info = "ONLINE";
       statusText = "Checking whose online";
@@ -280,15 +311,7 @@ void PrintNodeRow(int k) {
       }
     }
   }
-
-  PrintAt(nodeColumn, activity.node, 0);
-  PrintAt(statusColumn, statusText, 0);
-  PrintAt(userColumn, TrimRight(std::string_view(activity.userName).substr(0, userNameWidth)), 0);
-  info = TrimRight(std::string_view(info).substr(0, userInfoWidth));
-  if (!info.empty()) {
-    PrintText(doorNameShown ? " - " + info : " (" + info + ")", 0, 0, yellow);
-  }
-  NewLines(1);
+  PrintActivityRow(activity, statusText, coded, info, doorNameShown);
 }
 
 void OpenNodeFile() {

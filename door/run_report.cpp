@@ -13,7 +13,7 @@ constexpr const char* endWords[] = {"normal",        "carrier lost",       "time
                                     "keyboard time-out", "sysop's return", "failure"};
 
 void WriteStandardError(const std::string& text) {
-  const std::string line = text + "\r\n";
+  const std::string line = LiteralText(text) + "\r\n";
   uint16_t done;
   DosWrite(standardError, line.data(), uint16_t(line.size()), done);
 }
@@ -23,7 +23,8 @@ void WriteStandardError(const std::string& text) {
 void ShowFailure(const std::vector<std::string>& lines) {
   SetLocalColour(lightRed, black);
   for (const std::string& line : lines) {
-    if (!line.empty()) LocalWrite(line, true);
+    // A cause may quote a drop file's bytes: they are shown, never obeyed.
+    if (!line.empty()) LocalWrite(LiteralText(line), true);
   }
   ReportFailure(lines);
 }

@@ -52,7 +52,7 @@ void DefineLocalWindows() {
 
 [[noreturn]] void FailWithUsage(const std::string& message) {
   SetLocalColour(lightRed, black);
-  LocalWrite(message, true);
+  LocalWrite(LiteralText(message), true);  // it quotes the command tail
   SetLocalColour(yellow, black);
   for (const char* line : usageLines) LocalWrite(line, true);
   ReportFailure({message});

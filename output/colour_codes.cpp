@@ -85,7 +85,8 @@ Code ReadCode(const std::string& text, size_t at) {
 // no closing "@" (it hides the character after it too).
 std::string TokenText(const std::string& text, size_t at, const Code& code) {
   if (code.kind == CodeKind::unterminated) return {};
-  return ExpandMacro(text.substr(at, code.next - at));
+  // A value (the caller's name, a drop-file field) is shown as it stands, never obeyed.
+  return LiteralText(ExpandMacro(text.substr(at, code.next - at)));
 }
 
 bool Blinks(int foreground, int background) {
@@ -183,7 +184,6 @@ void EmitCodedText(const std::string& text) {
       case CodeKind::unterminated: {
         std::string shown = TokenText(text, at, code);
         SendToCaller(shown);
-        CallerSawRawText(shown);
         LocalWrite(shown, false);
         break;
       }

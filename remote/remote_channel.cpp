@@ -93,7 +93,7 @@ void MovePort(int16_t port, const std::string& irqOption, const std::string& add
   if (result != PortOk) {
     const std::string cause = PortFailureCause(result, irqOption);
     LocalWrite("Not able to set new IRQ and Address", true);
-    LocalWrite(cause, true);
+    LocalWrite(LiteralText(cause), true);  // it quotes the command tail
     ReportFailure({"Not able to set new IRQ and Address", cause});
     doorConfig.exitCode = doorFailedExitCode;
     DosTerminate(doorConfig.exitCode);

@@ -20,6 +20,7 @@ struct HostOptions {
   std::vector<DosDrive> drives;
   bool pace = false;            // keep the programmed line speed
   double clockRate = 1;         // DOS seconds per host second
+  long diskDelayMs = 0;         // added to every write to a file
   TelnetChoice telnet = TelnetChoice::byLine;
   bool utf8 = false;            // the caller's terminal speaks UTF-8
   double listenWait = 60;       // seconds listen: waits for its caller

@@ -8,6 +8,7 @@
 // writes go to the window `outputState.currentWindow` names.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The PC colour numbers the framework's own messages use (0-7 dark, 8-15 bright).
 constexpr int black = 0;
@@ -54,6 +55,16 @@ constexpr int blinkingColours = 16;
 // Applies the colour (keepColours leaves it), pads to `tabColumn`, checks the time limit, sends
 // and shows the coded text, then rings the bell when `bell` is 1 and ends `newlines` lines.
 void PrintText(const std::string& text, int bell, int newlines, int colour);
+
+// PrintText for text that did not come from the sysop's configuration (other users' names and
+// doors, drop-file values, what anyone typed): it is shown, never obeyed. No "@" code or macro
+// is read, and control bytes go out as blanks (LiteralText), so the row it stands in looks
+// the same on both screens.
+void PrintLiteral(const std::string& text, int bell, int newlines, int colour);
+
+// The text with every control byte (00h-1Fh, 7Fh) as a blank: it moves no cursor, sounds no
+// bell and starts no escape sequence on either screen. Other bytes are CP437 characters.
+std::string LiteralText(std::string_view text);
 
 // n line ends on both sides, counted for the page prompts.
 void NewLines(int n);

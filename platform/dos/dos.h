@@ -2,6 +2,7 @@
 // The DOS services the program uses. Calls that a resident program may hook (terminate, exec,
 // get and set vector, and the rest of INT 21h that the program issues itself) go through the
 // vector table; the file services (quillon/files.h) are plain calls on DOS handles.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -73,8 +74,8 @@ void InstallDos(const std::string& commandTail, const std::vector<DosDrive>& dri
 // drive: a path without a drive letter is on the current drive, from that drive's root after
 // a separator, else from its current folder; ".." never climbs above a drive's root; `\` and
 // `/` separate; a zero byte ends the path. A name that does not exist as written is matched
-// ignoring case (the first match in byte order); a new name keeps its case. Symbolic links in
-// a drive are followed. Empty with an error for a drive letter without a mapping
+// ignoring case (the first match in byte order); a new name keeps its case. Symbolic links are
+// followed when files are opened, and only into a drive's folder. Empty with an error for a drive letter without a mapping
 // (dosInvalidDrive), the current drive's included.
 std::string HostPath(const std::string& dosPath, uint16_t& error);
 
@@ -83,6 +84,10 @@ std::string HostPath(const std::string& dosPath, uint16_t& error);
 // without a mapping changes nothing and answers dosInvalidDrive.
 uint16_t DosSelectDrive(char letter);
 char DosCurrentDrive();  // 'A'..'Z'
+
+// From now on every write to a file, and the commit of a replacement, first waits `delay`, as
+// a slow disk would: to try what a program killed half-way through writing leaves.
+void SetDiskDelay(std::chrono::milliseconds delay);
 
 // Sharing retries (INT 21h 440Bh): how often, and how long between, a locked request is tried.
 // One delay unit is one timer tick (54.925 ms).

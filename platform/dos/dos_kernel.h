@@ -33,6 +33,14 @@ bool DriveLetter(const std::string& dosPath, char& letter);
 // The drive table; nullptr when the letter has no mapping.
 const DosDrive* FindDrive(char letter);
 void SetDriveTable(const std::vector<DosDrive>& drives);
+std::vector<DosDrive> MappedDrives();
+// dosOk when the place `hostPath` names, after every symbolic link (the last name's too, also
+// when what it names does not exist yet), lies inside the folder of a mapped drive; `real` is
+// that place. Otherwise dosAccessDenied, with "HOSTPATH: it lies outside drive L:" as the
+// cause, `letter` being the drive the DOS path named. With `opened` ("/proc/self/fd/N") the
+// place is that of the file a descriptor has open, whatever links have changed since.
+uint16_t CheckInsideDrives(const std::string& hostPath, char letter, std::string& real,
+                           const std::string& opened = {});
 // The directory listings HostPath remembers are dropped: a name it found there was not on
 // disk any more.
 void ForgetDirectoryNames();

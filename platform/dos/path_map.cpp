@@ -168,6 +168,12 @@ void SetDriveTable(const std::vector<DosDrive>& drives) {
   currentDrive = bootDrive;
 }
 
+std::vector<DosDrive> MappedDrives() {
+  std::vector<DosDrive> drives;
+  for (const MappedDrive& mapped : driveTable) drives.push_back(mapped.drive);
+  return drives;
+}
+
 uint16_t DosSelectDrive(char letter) {
   if (!FindMapped(letter)) return dosInvalidDrive;
   currentDrive = UpperAscii(letter);

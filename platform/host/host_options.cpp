@@ -25,6 +25,8 @@ constexpr char usage[] =
     "  --pace           the UART keeps the programmed line speed\n"
     "  --clock-rate N   the DOS clock runs N times as fast as the host's (1 to 1000), for\n"
     "                   trying time limits and time-outs without waiting for them\n"
+    "  --disk-delay MS  every write to a file takes MS milliseconds more (0 to 10000), as on\n"
+    "                   a slow disk, for trying what a door killed while writing leaves\n"
     "  --telnet, --no-telnet\n"
     "                   telnet framing on the line, or none (default: on for listen: and for a\n"
     "                   socket a DOOR32.SYS hands over, unless Synchronet's; off otherwise)\n"
@@ -49,8 +51,8 @@ constexpr char usage[] =
     "file back, 2 a wrong host option, 128+n ended by signal n.\n";
 
 enum class OptionName {
-  line, console, drive, pace, clockRate, telnet, noTelnet, utf8, listenWait, log, apiKeyFile,
-  dropFile, check, help, version
+  line, console, drive, pace, clockRate, diskDelay, telnet, noTelnet, utf8, listenWait, log,
+  apiKeyFile, dropFile, check, help, version
 };
 
 struct Option {
@@ -63,6 +65,7 @@ constexpr Option options[] = {
     {"--line", OptionName::line, true},       {"--console", OptionName::console, true},
     {"--drive", OptionName::drive, true},     {"--pace", OptionName::pace, false},
     {"--clock-rate", OptionName::clockRate, true},
+    {"--disk-delay", OptionName::diskDelay, true},
     {"--telnet", OptionName::telnet, false},  {"--no-telnet", OptionName::noTelnet, false},
     {"--utf8", OptionName::utf8, false},      {"--listen-wait", OptionName::listenWait, true},
     {"--log", OptionName::log, true},         {"--api-key-file", OptionName::apiKeyFile, true},
@@ -109,6 +112,20 @@ OptionsOutcome SetClockRate(std::string_view value, HostOptions& hostOptions) {
   if (end == given.c_str() || *end != '\0' || !(rate >= 1 && rate <= fastestClock))
     return Fail("--clock-rate " + given + ": expected a number from 1 to 1000");
   hostOptions.clockRate = rate;
+  return OptionsOutcome::run;
+}
+
+constexpr long longestDiskDelayMs = 10000;
+
+OptionsOutcome SetDiskDelay(std::string_view value, HostOptions& hostOptions) {
+  const std::string given(value);
+  char* end = nullptr;
+  errno = 0;
+  const long delay = std::strtol(given.c_str(), &end, 10);
+  if (end == given.c_str() || *end != '\0' || errno != 0 || delay < 0 ||
+      delay > longestDiskDelayMs)
+    return Fail("--disk-delay " + given + ": expected milliseconds from 0 to 10000");
+  hostOptions.diskDelayMs = delay;
   return OptionsOutcome::run;
 }
 
@@ -171,6 +188,10 @@ OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& hostOptions)
       case OptionName::check: hostOptions.check = true; break;
       case OptionName::clockRate:
         if (SetClockRate(value, hostOptions) != OptionsOutcome::run)
+          return OptionsOutcome::exitError;
+        break;
+      case OptionName::diskDelay:
+        if (SetDiskDelay(value, hostOptions) != OptionsOutcome::run)
           return OptionsOutcome::exitError;
         break;
       case OptionName::telnet: hostOptions.telnet = TelnetChoice::on; break;

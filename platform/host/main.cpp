@@ -98,6 +98,7 @@ int RunDoorProgram(const HostOptions& given, DoorProgram program, DoorProgram ch
   ResetMachine();
   InstallDos(options.commandTail, options.drives);
   SetClockRate(options.clockRate);
+  SetDiskDelay(std::chrono::milliseconds(options.diskDelayMs));
   // A caller on standard input and output owns that terminal; the sysop gets no console there
   // unless one is named.
   std::string console = options.console;
