@@ -14,6 +14,7 @@
 #include "quillon/door.h"
 #include "quillon/files.h"
 #include "quillon/print.h"
+#include "quillon/prompts.h"
 #include "quillon/screen.h"
 #include "quillon/text_file.h"
 
@@ -26,10 +27,6 @@ constexpr int statusColumn = 7;
 constexpr int userColumn = 31;
 constexpr size_t doorNameColumn = 20;  // counted from 1
 
-// Configuration lines 7 to 18, in file order.
-constexpr char statusLetterLines[] = "ABDEGLOPRTUX";
-
-const std::string heading = "  #   Status                  User";
 
 // A BBS's own words for a node's doing keep a blank before the user's column.
 constexpr size_t actionWidth = userColumn - statusColumn - 1;
@@ -61,7 +58,8 @@ struct NodeMonitorFiles {
 NodeMonitorFiles files;
 
 [[noreturn]] void FailInRun(const std::string& message) {
-  PrintText(message, 1, 1, lightRed);
+  // The message quotes paths: an "@" in one is a character, not a code.
+  PrintLiteral(message, 1, 1, lightRed);
   ReportFailure({message});
   ExitDoor(DoorEnd::failed);
 }
@@ -88,7 +86,8 @@ std::string NextConfigLine() {
   return line;
 }
 
-// A number item: the characters up to the first comma or blank after leading blanks.
+}  // namespace
+
 float NumberItem(const std::string& line) {
   const size_t start = line.find_first_not_of(" \t");
   if (start == std::string::npos) return 0;
@@ -96,7 +95,7 @@ float NumberItem(const std::string& line) {
   return float(NumberValue(std::string_view(line).substr(start, end - start)));
 }
 
-void ReadSettings() {
+void ReadNodeMonitorSettings() {
   NodeMonitorSettings& settings = nodeMonitorSettings;
   NextConfigLine();
   settings.nodeStatusPath = NextConfigLine();
@@ -110,14 +109,23 @@ void ReadSettings() {
   CloseText(doorConfig.configFile);
 }
 
+namespace {
+
 std::string TrimRight(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return std::string(text);
 }
 
+// The table's own texts and the sysop's status texts, codes and macros read.
 void PrintAt(int column, const std::string& text, int newlines) {
   outputState.tabColumn = column;
   PrintText(text, 0, newlines, yellow);
+}
+
+// What a node file or a caller log says: other people wrote it, so it is shown as it stands.
+void PrintLiteralAt(int column, const std::string& text, int newlines) {
+  outputState.tabColumn = column;
+  PrintLiteral(text, 0, newlines, yellow);
 }
 
 // The node's record read under a lock of exactly its bytes; inactive when the node status
@@ -163,6 +171,26 @@ void ReportReaderWarnings(std::vector<std::string>& warnings) {
   for (const std::string& warning : warnings) ReportWarning(warning);
   warnings.clear();
 }
+
+}  // namespace
+
+// A switch, so that a layout added later cannot go without its words.
+NodeFileKind KindOfNodeFile(const std::string& path) {
+  switch (LayoutOf(path)) {
+    case NodeFileLayout::synchronet: return {"Synchronet's node file (ctrl/node.dab)", true};
+    case NodeFileLayout::wwiv: return {"WWIV's instance file (data/instance.dat)", true};
+    // These files are there only while their node is in use.
+    case NodeFileLayout::mystic:
+      return {"Mystic's node files (chat<n>.dat in that folder, one per node in use)", false};
+    case NodeFileLayout::magicka:
+      return {"Magicka's node files (nodeinuse.<n> in that folder, one per node in use)", false};
+    case NodeFileLayout::enigma: return {"ENiGMA\xAB's node list from its web server", false};
+    case NodeFileLayout::statusRecords: break;
+  }
+  return {"node status records of 53 bytes, one per node", true};
+}
+
+namespace {
 
 NodeRead ReadNodeActivity(int k, NodeActivity& activity) {
   switch (files.layout) {
@@ -217,6 +245,22 @@ void ClearLocalScreen() {
   ClearWindow(StatusWindow, status);
 }
 
+// A row's fields that come from the node's files, whichever BBS's reader filled them: all of
+// them reach the screens here, and only literally. `statusText` is the sysop's when `coded`.
+void PrintActivityRow(const NodeActivity& activity, const std::string& statusText, bool coded,
+                      const std::string& info, bool doorNameShown) {
+  PrintLiteralAt(nodeColumn, activity.node, 0);
+  if (coded) PrintAt(statusColumn, statusText, 0);
+  else PrintLiteralAt(statusColumn, statusText, 0);
+  PrintLiteralAt(userColumn,
+                 TrimRight(std::string_view(activity.userName).substr(0, userNameWidth)), 0);
+  const std::string shownInfo = TrimRight(std::string_view(info).substr(0, userInfoWidth));
+  if (!shownInfo.empty()) {
+    PrintLiteral(doorNameShown ? " - " + shownInfo : " (" + shownInfo + ")", 0, 0, yellow);
+  }
+  NewLines(1);
+}
+
 }  // namespace
 
 void PrintNodeRow(int k) {
@@ -235,16 +279,23 @@ void PrintNodeRow(int k) {
   const bool ownNode = float(k) == callerSession.nodeNumber;
   const char letter = activity.doorUnmarked && ownNode ? 'D' : activity.statusLetter;
   std::string statusText;
+  bool coded = true;
   if (letter >= firstStatusLetter && letter <= lastStatusLetter) {
     statusText = settings.statusTexts[size_t(letter - firstStatusLetter)];
   }
+  // The BBS's own words and another node's number are the node file's, not the sysop's.
   if (!activity.actionText.empty()) {
     statusText = TrimRight(std::string_view(activity.actionText).substr(0, actionWidth));
+    coded = false;
   }
-  if (!activity.chatNode.empty()) statusText = "Chatting with node " + activity.chatNode;
+  if (!activity.chatNode.empty()) {
+    statusText = "Chatting with node " + activity.chatNode;
+    coded = false;
+  }
   std::string info = activity.userInfo;
   bool doorNameShown = false;
   if (letter == 'D') {
+    coded = true;
     if (ownNode) {
       info = "ONLINE";
       statusText = "Checking whose online";
@@ -260,15 +311,7 @@ void PrintNodeRow(int k) {
       }
     }
   }
-
-  PrintAt(nodeColumn, activity.node, 0);
-  PrintAt(statusColumn, statusText, 0);
-  PrintAt(userColumn, TrimRight(std::string_view(activity.userName).substr(0, userNameWidth)), 0);
-  info = TrimRight(std::string_view(info).substr(0, userInfoWidth));
-  if (!info.empty()) {
-    PrintText(doorNameShown ? " - " + info : " (" + info + ")", 0, 0, yellow);
-  }
-  NewLines(1);
+  PrintActivityRow(activity, statusText, coded, info, doorNameShown);
 }
 
 void OpenNodeFile() {
@@ -305,20 +348,27 @@ void CloseNodeFile() {
   files.enigma = EnigmaBoard{};
 }
 
-void RunNodeMonitor() {
-  StartDoor();
-  ClearLocalScreen();
-  ReadSettings();
+void PrepareTable() {
+  ReadNodeMonitorSettings();
   doorConfig.doorName = "Quillon Monitor BBS";
   doorConfig.doorVersion = "1.0";
-
   OpenNodeFile();
   if (nodeMonitorSettings.nodeCount < 1) nodeMonitorSettings.nodeCount = 1;
+}
 
+void PrintTableTop() {
   const std::string title = "Who's on " + Trim(doorConfig.boardName);
   CentreNextText(title);
   PrintText(title, 0, 1, lightGreen);
-  PrintText(heading, 0, 1, lightCyan);
+  PrintText(tableHeading, 0, 1, lightCyan);
+}
+
+void RunNodeMonitor() {
+  StartDoor();
+  ClearLocalScreen();
+  PrepareTable();
+  PrintTableTop();
   for (int k = 1; float(k) <= nodeMonitorSettings.nodeCount; ++k) PrintNodeRow(k);
+  if (doorConfig.pauseAtEnd) PressAnyKeyPrompt();
   ExitDoor();
 }

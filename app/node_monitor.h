@@ -35,7 +35,31 @@ struct CallerLogRecord {
 };
 static_assert(sizeof(CallerLogRecord) == 64);
 
+// Configuration lines 7 to 18, in file order.
+constexpr char statusLetterLines[] = "ABDEGLOPRTUX";
+constexpr int firstStatusLine = 7;
+constexpr int nodeCountLine = 19;
+constexpr char tableHeading[] = "  #   Status                  User";
+
 [[noreturn]] void RunNodeMonitor();
+
+// Lines 5 on of the configuration file, after start-up; a file that ends early ends the door.
+void ReadNodeMonitorSettings();
+
+// After start-up: lines 5 on read, the door named, the node file open, one node at least.
+void PrepareTable();
+// The centred title and the column heading.
+void PrintTableTop();
+
+// A number item: the characters up to the first comma or blank after leading blanks.
+float NumberItem(const std::string& line);
+
+// What the table takes a node file to be, by the same choice of reader the table makes.
+struct NodeFileKind {
+  std::string words;  // for the sysop
+  bool onDisk;        // a DOS path the door opens (not, say, a web address)
+};
+NodeFileKind KindOfNodeFile(const std::string& path);
 
 // The table's pieces of the main flow. The node file is the one `nodeStatusPath` names, read
 // in Synchronet's layout when it is called NODE.DAB, in WWIV's when INSTANCE.DAT, as Mystic's

@@ -1,4 +1,7 @@
 #include "app/node_monitor.h"
+#include "app/setup_check.h"
 #include "quillon/host.h"
 
-int main(int argc, char** argv) { return RunDoorProgram(argc, argv, RunNodeMonitor); }
+int main(int argc, char** argv) {
+  return RunDoorProgram(argc, argv, RunNodeMonitor, RunSetupCheck);
+}

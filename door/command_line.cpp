@@ -18,6 +18,7 @@ std::string TakeOptionWord(std::string& line, std::string_view option) {
 }
 
 constexpr std::string_view lockedOption = "LOCKED:";
+constexpr std::string_view dropFileOption = "DROPFILE=";
 
 struct BbsTypeWord {
   std::string_view word;
@@ -71,6 +72,11 @@ bool TakeWord(std::string& line, std::string_view word) {
   if (start == std::string::npos) return false;
   line.erase(start, word.size());
   return true;
+}
+
+std::string TakeDropFileOption(std::string& line) {
+  const std::string word = TakeOptionWord(line, dropFileOption);
+  return word.empty() ? word : word.substr(dropFileOption.size());
 }
 
 void TakeDoorOptions(std::string& line) {

@@ -23,6 +23,10 @@ std::string UpperCase(std::string_view text);
 // DOS names have no case, and Linux BBSes write door.sys or dorinfo1.def in lower case.
 BbsType BbsTypeOfDropFile(const std::string& path);
 
+// The drop file the host handed over ("DROPFILE=" and its DOS path), taken out of the line
+// before any other option is searched, since its path may hold their words; empty without it.
+std::string TakeDropFileOption(std::string& line);
+
 // IRQ=, ADDR=&H, PS2, LOCKED: and the BBS-type words, in that order, into `doorConfig`; what
 // they leave of the line stays in `line`. NETWORK is left for the sharing step.
 void TakeDoorOptions(std::string& line);

@@ -37,6 +37,7 @@ void ExitDoor(DoorEnd how) {
   // What the door printed last is still queued: closing the port now would cut it off.
   DrainCallerOutput();
   if (how == DoorEnd::failed) doorConfig.exitCode = doorFailedExitCode;
+  if (doorConfig.checkOnly) DosTerminate(doorConfig.exitCode);
   const std::string notWritten = WriteDropFile();
   if (!notWritten.empty()) {
     // The caller's time and switches are lost to the BBS: the BBS must hear of it.

@@ -1,5 +1,8 @@
 #include "door/run_report.h"
 
+#include <algorithm>
+
+#include "door/door_config.h"
 #include "door/pc_colours.h"
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
@@ -10,7 +13,7 @@ constexpr const char* endWords[] = {"normal",        "carrier lost",       "time
                                     "keyboard time-out", "sysop's return", "failure"};
 
 void WriteStandardError(const std::string& text) {
-  const std::string line = text + "\r\n";
+  const std::string line = LiteralText(text) + "\r\n";
   uint16_t done;
   DosWrite(standardError, line.data(), uint16_t(line.size()), done);
 }
@@ -20,12 +23,25 @@ void WriteStandardError(const std::string& text) {
 void ShowFailure(const std::vector<std::string>& lines) {
   SetLocalColour(lightRed, black);
   for (const std::string& line : lines) {
-    if (!line.empty()) LocalWrite(line, true);
+    // A cause may quote a drop file's bytes: they are shown, never obeyed.
+    if (!line.empty()) LocalWrite(LiteralText(line), true);
   }
   ReportFailure(lines);
 }
 
+void ReportLine(const std::string& text) {
+  const std::string line = text + "\r\n";
+  uint16_t done;
+  DosWrite(standardOutput, line.data(), uint16_t(std::min<size_t>(line.size(), 0xFFFF)), done);
+}
+
 void ReportFailure(const std::vector<std::string>& lines) {
+  if (doorConfig.checkOnly) {
+    for (const std::string& line : lines) {
+      if (!line.empty()) ReportLine(problemMark + line);
+    }
+    return;
+  }
   std::string logged = "failure:";
   for (const std::string& line : lines) {
     if (line.empty()) continue;
@@ -36,6 +52,10 @@ void ReportFailure(const std::vector<std::string>& lines) {
 }
 
 void ReportWarning(const std::string& text) {
+  if (doorConfig.checkOnly) {
+    ReportLine(problemMark + text);
+    return;
+  }
   WriteStandardError("warning: " + text);
   LogEvent("warning: " + text);
 }

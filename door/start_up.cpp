@@ -52,7 +52,7 @@ void DefineLocalWindows() {
 
 [[noreturn]] void FailWithUsage(const std::string& message) {
   SetLocalColour(lightRed, black);
-  LocalWrite(message, true);
+  LocalWrite(LiteralText(message), true);  // it quotes the command tail
   SetLocalColour(yellow, black);
   for (const char* line : usageLines) LocalWrite(line, true);
   ReportFailure({message});
@@ -83,7 +83,7 @@ void SetDefaults() {
   doorConfig.exitCode = 0;
 }
 
-void ReadDropFile() {
+void ReadChosenDropFile() {
   const std::string& irq = doorConfig.irqOption;
   const std::string& address = doorConfig.addressOption;
   switch (doorConfig.bbsType) {
@@ -101,7 +101,11 @@ void ReadDropFile() {
 void LogStart() {
   std::string line = "start: node " + Trim(NumberText(callerSession.nodeNumber)) + ", caller " +
                      callerSession.userName + ", " + BbsTypeName(doorConfig.bbsType);
-  if (doorConfig.bbsType != BbsType::LOCAL) line += ", drop file " + doorConfig.dropFilePath;
+  // The sysop gave a host path, so the log names that.
+  if (doorConfig.bbsType != BbsType::LOCAL) {
+    line += ", drop file " + (doorConfig.dropFileHanded ? DosHostName(doorConfig.dropFilePath)
+                                                        : doorConfig.dropFilePath);
+  }
   line += LocalSession() ? ", local"
                          : ", COM" + Trim(NumberText(callerSession.comPort)) + " at " +
                                Trim(NumberText(float(callerSession.baudRate)));
@@ -132,6 +136,20 @@ std::string BbsTypeName(BbsType type) {
 }
 
 void StartDoor() {
+  ReadDoorSetup();
+  // DOOR32.SYS names the caller's connection itself; every other layout's caller is on the
+  // line the host was given.
+  LineChosen(doorConfig.bbsType == BbsType::DOOR32);
+  ReadCallerDropFile();
+  LogStart();
+}
+
+void ReadCallerDropFile() {
+  ReadChosenDropFile();
+  callerSession.timeAdjustment = 0;
+}
+
+void ReadDoorSetup() {
   DefineLocalWindows();
   doorConfig.bbsType = BbsType::PCB14;
 
@@ -152,18 +170,19 @@ void StartDoor() {
                 FailureCause());
   }
   ReadFrameworkLines(tail.configName);
+  // Line 1 is then only a placeholder: one configuration serves every node of a board.
+  if (std::string handed = TakeDropFileOption(tail.rest); !handed.empty()) {
+    doorConfig.dropFilePath = handed;
+    doorConfig.dropFileHanded = true;
+  }
   doorConfig.bbsType = BbsTypeOfDropFile(doorConfig.dropFilePath);
   TakeDoorOptions(tail.rest);
 
   doorConfig.fileSharing = ShareLoaded();
   if (doorConfig.fileSharing) SetSharingRetries(startRetries, startRetryDelay);
   if (TakeWord(tail.rest, "NETWORK")) doorConfig.fileSharing = true;
+  // For BBSes that clear the screen the moment a door ends.
+  doorConfig.pauseAtEnd = TakeWord(tail.rest, "PAUSE");
 
   SetDefaults();
-  // DOOR32.SYS names the caller's connection itself; every other layout's caller is on the
-  // line the host was given.
-  LineChosen(doorConfig.bbsType == BbsType::DOOR32);
-  ReadDropFile();
-  callerSession.timeAdjustment = 0;
-  LogStart();
 }

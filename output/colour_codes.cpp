@@ -85,7 +85,8 @@ Code ReadCode(const std::string& text, size_t at) {
 // no closing "@" (it hides the character after it too).
 std::string TokenText(const std::string& text, size_t at, const Code& code) {
   if (code.kind == CodeKind::unterminated) return {};
-  return ExpandMacro(text.substr(at, code.next - at));
+  // A value (the caller's name, a drop-file field) is shown as it stands, never obeyed.
+  return LiteralText(ExpandMacro(text.substr(at, code.next - at)));
 }
 
 bool Blinks(int foreground, int background) {
@@ -106,6 +107,40 @@ void SendAttributeSequence(const std::string& sequence, bool blinkOrReverse) {
 }
 
 }  // namespace
+
+std::string DescribeCodedText(const std::string& text, bool& unclosed) {
+  static constexpr const char* colourNames[] = {
+      "black",      "blue",        "green",      "cyan",       "red",       "magenta",
+      "brown",      "white",       "grey",       "light blue", "light green", "light cyan",
+      "light red",  "light magenta", "yellow",   "bright white"};
+  unclosed = false;
+  std::string words;
+  for (size_t at = 0; at < text.size();) {
+    const Code code = ReadCode(text, at);
+    switch (code.kind) {
+      case CodeKind::plain: words += text.substr(at, code.next - at); break;
+      case CodeKind::blink: words += "[blinking]"; break;
+      case CodeKind::inverse: words += "[inverse]"; break;
+      case CodeKind::normal: words += "[normal]"; break;
+      case CodeKind::nothing: break;
+      case CodeKind::colour:
+        words += std::string("[") + colourNames[code.foreground] + " on " +
+                 colourNames[code.background] + "]";
+        break;
+      case CodeKind::token: {
+        const std::string token = text.substr(at, code.next - at);
+        words += IsMacro(token) ? "[" + token + "]" : "[" + token + ": no macro, shows nothing]";
+        break;
+      }
+      case CodeKind::unterminated:
+        unclosed = true;
+        words += "[an @ without its closing @: it and the next character show nothing]";
+        break;
+    }
+    at = code.next;
+  }
+  return words;
+}
 
 void EmitCodedText(const std::string& text) {
   DrawStatusLine();
@@ -149,7 +184,6 @@ void EmitCodedText(const std::string& text) {
       case CodeKind::unterminated: {
         std::string shown = TokenText(text, at, code);
         SendToCaller(shown);
-        CallerSawRawText(shown);
         LocalWrite(shown, false);
         break;
       }

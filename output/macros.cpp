@@ -77,6 +77,13 @@ const Macro macros[] = {
 
 }  // namespace
 
+bool IsMacro(const std::string& token) {
+  for (const Macro& macro : macros) {
+    if (token == macro.token) return true;
+  }
+  return false;
+}
+
 std::string ExpandMacro(const std::string& token) {
   for (const Macro& macro : macros) {
     if (token == macro.token) return macro.expand();

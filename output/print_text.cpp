@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dropfiles/caller_session.h"
+#include "output/caller_port.h"
 #include "output/colour_codes.h"
 #include "output/output_state.h"
 #include "output/utility_commands.h"
@@ -21,6 +22,8 @@ constexpr int callerWindowRows = 23;
 const std::string lineEnd = "\r\n";
 const std::string eraseBack = "\b \b";
 
+constexpr unsigned char firstPrintable = 0x20;
+
 constexpr int pagingMore = 1;
 constexpr int pagingPressAnyKey = 2;
 
@@ -30,9 +33,20 @@ void PagePrompt() {
   RunUtilityCommand();
 }
 
-}  // namespace
+// EmitCodedText's counterpart for literal text: the status line first, the carrier after.
+void EmitLiteralText(const std::string& text) {
+  DrawStatusLine();
+  const std::string shown = LiteralText(text);
+  if (!LocalSession()) {
+    for (char c : shown) WritePortCharacter(c);
+  }
+  LocalWrite(shown, false);
+  if (!LocalSession() && CarrierPresent() == 0) HandleCarrierLoss();
+}
 
-void PrintText(const std::string& text, int bell, int newlines, int colour) {
+// What PrintText and PrintLiteral do around the text itself.
+void PrintWith(const std::string& text, int bell, int newlines, int colour,
+               void (*emit)(const std::string&)) {
   SendToCaller(ColourSequence(colour, outputState.currentBackground));
   // Padded for a tab column only: the text is not copied otherwise.
   std::string padded;
@@ -48,9 +62,28 @@ void PrintText(const std::string& text, int bell, int newlines, int colour) {
   } else {
     outputState.timeCheckSkip = "Y";
   }
-  EmitCodedText(shown);
+  emit(shown);
   if (bell == 1) RingBell();
   if (newlines > 0) NewLines(newlines);
+}
+
+}  // namespace
+
+void PrintText(const std::string& text, int bell, int newlines, int colour) {
+  PrintWith(text, bell, newlines, colour, EmitCodedText);
+}
+
+void PrintLiteral(const std::string& text, int bell, int newlines, int colour) {
+  PrintWith(text, bell, newlines, colour, EmitLiteralText);
+}
+
+std::string LiteralText(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < firstPrintable || byte == rubout) c = ' ';
+  }
+  return shown;
 }
 
 void NewLines(int n) {

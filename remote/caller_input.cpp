@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "door/door_config.h"
 #include "door/exit_door.h"
 #include "door/pc_colours.h"
 #include "dropfiles/caller_session.h"
@@ -213,7 +214,8 @@ void ShowPrompt(const PromptWait& wait) {
   promptColumn = LocalCursorColumn();
   PrintText(prompt, 0, 0, wait.colour);
   if (wait.lines > 0) NewLines(wait.lines);
-  PrintText(answerText, 0, 0, answerColour);
+  // What was typed so far, by the caller or in a chat: shown, never obeyed.
+  PrintLiteral(answerText, 0, 0, answerColour);
   SwitchBothSides(answerColour);
 }
 
@@ -237,6 +239,7 @@ void InputAnswer(const std::string& prompt, int lines, int maximumLength, int co
   wait.colour = colour;
   wait.deadline = KeyboardDeadline();
   answerText.clear();
+  if (doorConfig.checkOnly) return;  // nobody is there to answer
   ShowPrompt(wait);
   while (!WaitPass(wait)) GiveUpTimeSlice();
 }
@@ -249,11 +252,7 @@ std::string GetCallerKey() {
   return key;
 }
 
-void EchoKey(const std::string& key) {
-  LocalWrite(key, false);
-  SendToCaller(key);
-  CallerSawRawText(key);
-}
+void EchoKey(const std::string& key) { PrintLiteral(key, 0, 0, keepColours); }
 
 void EraseLastKey(std::string& text) {
   if (text.empty()) return;

@@ -93,7 +93,7 @@ void MovePort(int16_t port, const std::string& irqOption, const std::string& add
   if (result != PortOk) {
     const std::string cause = PortFailureCause(result, irqOption);
     LocalWrite("Not able to set new IRQ and Address", true);
-    LocalWrite(cause, true);
+    LocalWrite(LiteralText(cause), true);  // it quotes the command tail
     ReportFailure({"Not able to set new IRQ and Address", cause});
     doorConfig.exitCode = doorFailedExitCode;
     DosTerminate(doorConfig.exitCode);
@@ -171,7 +171,7 @@ void OpenRemotePort(const std::string& irqOption, const std::string& addressOpti
   }
   // A BBS starts a door for a caller who is on line: a port without carrier is one that
   // leads nowhere, and the door will end at its first word.
-  if (CarrierPresent() == 0) {
+  if (CarrierPresent() == 0 && !doorConfig.checkOnly) {
     ReportWarning("COM" + Trim(NumberText(callerSession.comPort)) +
                   " has no carrier as the door starts: no caller's line leads to it");
   }

@@ -81,8 +81,9 @@ void DrawCallerRow() {
   }
   SetLocalCursor(statusTopRow, 3);
   SetLocalColour(black, white);
-  // A blank stays between the name and the switches.
-  WriteBefore(39, " (" + RateText() + ") " + callerSession.userName);
+  // A blank stays between the name and the switches. The name is the BBS's record of the
+  // caller, not the sysop's text: shown, never obeyed.
+  WriteBefore(39, " (" + RateText() + ") " + LiteralText(callerSession.userName));
   PadToColumn(40);
   LocalWrite("(" + SwitchLetters() + ")", false);
   PadToColumn(46);

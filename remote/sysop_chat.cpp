@@ -4,6 +4,7 @@
 
 #include "door/pc_colours.h"
 #include "dropfiles/caller_session.h"
+#include "output/output_state.h"
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
 #include "remote/caller_input.h"
@@ -23,13 +24,12 @@ void StartChat(PromptWait& wait) {
   NewLines(3);
   PrintText("Sysop started chat at " + ClockText(), 0, 1, brightWhite);
   NewLines(1);
-  // The caller's name goes out as it stands: codes in a name are never carried out.
-  PrintText("Hello, ", 0, 0, sysopColour);
-  EchoKey(callerSession.userName);
-  const std::string rest = ". This is " + callerSession.sysopName + ". ";
-  PrintText(rest, 0, 0, sysopColour);
+  // The names come from the drop file: codes in them are never carried out.
+  const std::string greeting =
+      "Hello, " + callerSession.userName + ". This is " + callerSession.sysopName + ". ";
+  PrintLiteral(greeting, 0, 0, sysopColour);
   wait.answerBeforeChat = answerText;
-  answerText = "Hello, " + callerSession.userName + rest;
+  answerText = greeting;
   wait.maximumLengthBeforeChat = wait.maximumLength;
   wait.maximumLength = noLimit;
   wait.chatActive = true;
@@ -59,5 +59,5 @@ void WrapChatLine() {
   NewLines(1);
   answerText.erase(0, blank + 1);
   // As typed: what the chat carries is never read as codes.
-  EchoKey(answerText);
+  PrintLiteral(answerText, 0, 0, keepColours);
 }

@@ -87,7 +87,7 @@ bool RestoreScreen(const ScreenImage& saved) {
 // What went wrong, on the sysop's screen alone.
 void TellSysop(const std::string& message) {
   SetLocalColour(lightRed, outputState.currentBackground);
-  LocalWrite(message, true);
+  LocalWrite(LiteralText(message), true);  // a host's cause may quote a file's name
   SetLocalColour(outputState.currentForeground, outputState.currentBackground);
 }
 

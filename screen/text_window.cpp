@@ -72,6 +72,17 @@ void SetVideoSegment(int16_t handle, int16_t segment, int16_t& status) {
   windowLibrary.defaultSegment = uint16_t(segment);
 }
 
+void ReadWindowRow(int16_t handle, int16_t row, std::string& text, int16_t& status) {
+  text.clear();
+  TextWindow* window = SelectWindow(handle, status);
+  if (window == nullptr) return;
+  const int screenRow = window->top + row - 1;
+  if (row < 1 || screenRow > window->bottom) return;
+  for (int column = window->left; column <= window->right; ++column) {
+    text += char(LoadCell(*window, screenRow, column).character);
+  }
+}
+
 void GetWindowCursor(int16_t handle, int16_t& row, int16_t& column, int16_t& status) {
   TextWindow* window = SelectWindow(handle, status);
   if (window == nullptr) return;

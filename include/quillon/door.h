@@ -17,7 +17,8 @@ enum class BbsType { LOCAL, PCB14, PCB121, PCB122, DOORSYS, WILDCAT, RBBS, DOOR3
 // The door's settings: the command line, the configuration file's first four lines, and the
 // values the application and the exit sequence share. One instance for the whole run.
 struct DoorConfig {
-  std::string dropFilePath;     // configuration line 1
+  std::string dropFilePath;     // configuration line 1, or the drop file the host handed over
+  bool dropFileHanded = false;  // the host named the drop file ("DROPFILE=")
   std::string boardName;        // line 2
   std::string sysopFirstName;   // line 3
   std::string sysopLastName;    // line 4
@@ -26,6 +27,10 @@ struct DoorConfig {
   std::string addressOption;    // the whole "ADDR=&H" word, or empty
   int32_t lockedBaud = 0;       // 0 = keep the drop file's speed
   bool fileSharing = false;     // SHARE loaded or NETWORK given
+  bool pauseAtEnd = false;      // PAUSE: the door's last screen waits for a key
+  // A check of the set-up (DOOR --check): everything is read, nothing written, nobody waited
+  // for, and failures and warnings go into the report on standard output.
+  bool checkOnly = false;
   std::string doorName;         // set by the application
   std::string doorVersion;
   uint8_t exitCode = 0;
@@ -47,6 +52,10 @@ extern DoorConfig doorConfig;
 // caller session. Returns with the configuration file open after line 4; every failure ends
 // the program with a message on the local screen.
 void StartDoor();
+// Its two halves, for a check of the set-up: everything up to the drop file, then the drop
+// file's reader (which opens the caller's port).
+void ReadDoorSetup();
+void ReadCallerDropFile();
 
 // Before the session exists a failure is shown on the local screen in light red, with its
 // cause on a line of its own when there is one, reported as below, and the program ends with
@@ -76,6 +85,11 @@ void ReportWarning(const std::string& text);
 // In the run log only.
 void LogEvent(const std::string& text);
 void LogDoorEnd(DoorEnd how);
+
+// A line of a check's report, on standard output.
+void ReportLine(const std::string& text);
+// How a check's report marks what a sysop must look at.
+constexpr const char* problemMark = "  !! ";
 
 // DOS's words for why the last DOS call failed.
 std::string FailureCause();

@@ -44,7 +44,9 @@ struct DosDrive {
 // Handles. Every call returns a DOS error code (dosOk when done). Sharing modes hold between
 // every open of a file, in this process and in every other that runs this DOS; compatibility
 // mode shares as deny-none. An open that meets a sharing conflict is retried as the
-// sharing-retry setting says before it fails with dosSharingViolation.
+// sharing-retry setting says before it fails with dosSharingViolation. A file whose real
+// place, after every symbolic link, lies outside every mapped drive's folder is refused with
+// dosAccessDenied ("HOSTPATH: it lies outside drive C:").
 uint16_t DosOpen(const std::string& path, uint8_t mode, uint16_t& handle);
 uint16_t DosCreate(const std::string& path, uint16_t& handle);  // truncates or makes anew
 // Opens as DosOpen does, making the file when it is missing; `truncate` empties it once the
@@ -79,14 +81,23 @@ uint16_t DosUnlockFile(uint16_t handle);
 uint16_t DosDelete(const std::string& path);
 
 // A file written whole in place of another. DosCreateReplacement opens a new, empty file
-// beside `path` for writing (its name is the host's business); the old file stays as it was
-// until DosCommitReplacement puts the new data on the disk and renames it over `path` in one
-// step, with the old file's permissions and owner, and closes the handle. Whoever reads
-// `path`, also after the program was killed at any moment, finds the old file or the new one,
-// whole. DosClose of a replacement throws it away. The old file's sharing modes hold as for an
-// open for writing; a symbolic link is followed, so the file it names is replaced.
+// beside `path` for writing (its name is the host's business), private to its creator from
+// the start and given the old file's permissions and owner before a byte is written; the old
+// file stays as it was until DosCommitReplacement puts the new data on the disk and renames it
+// over `path` in one step, and closes the handle. Whoever reads `path`, also after the program
+// was killed at any moment, finds the old file or the new one, whole; what such a killed
+// program left beside the file is removed by the next commit of it. DosClose of a replacement
+// throws it away. The old file's sharing modes hold as for an open for writing; a symbolic
+// link is followed, so the file it names is replaced, when that lies inside the drives.
 uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle);
 uint16_t DosCommitReplacement(uint16_t handle);
+
+// The host's name of a DOS path (this DOS's answer to TRUENAME, INT 21h 60h), for messages a
+// sysop reads beside the host's own; the DOS path itself when no drive maps it.
+std::string DosHostName(const std::string& dosPath);
+
+// A routine run when the program ends (before the machine is switched off), like atexit.
+void AddEndRoutine(void (*routine)());
 
 // Time and date of the DOS clock.
 double TimeOfDaySeconds();        // seconds since midnight, with hundredths

@@ -20,11 +20,14 @@ struct HostOptions {
   std::vector<DosDrive> drives;
   bool pace = false;            // keep the programmed line speed
   double clockRate = 1;         // DOS seconds per host second
+  long diskDelayMs = 0;         // added to every write to a file
   TelnetChoice telnet = TelnetChoice::byLine;
   bool utf8 = false;            // the caller's terminal speaks UTF-8
   double listenWait = 60;       // seconds listen: waits for its caller
   std::string log;              // the run log's file; empty = none
   std::string apiKeyFile;       // a file holding the key for a board's web endpoint
+  std::string dropFile;         // the drop file as the BBS names it, a host path; empty = none
+  bool check = false;           // read what a run reads, write nothing, report
   std::string commandTail;
 };
 
@@ -40,6 +43,9 @@ using DoorProgram = void (*)();
 
 // Runs the program on a machine set up as the options say and ends the process with the
 // program's exit code; returns only a code for options that end the run before it starts
-// (2 for a wrong option, 0 after --help or --version), for main to return.
-int RunDoorProgram(int argc, char** argv, DoorProgram program);
-int RunDoorProgram(const HostOptions& options, DoorProgram program);
+// (2 for a wrong option, 0 after --help or --version), for main to return. With --check the
+// door's `check` runs instead, on a machine that writes nothing, opens no line and draws no
+// console, its report going to standard output (a door without one ends with 2).
+int RunDoorProgram(int argc, char** argv, DoorProgram program, DoorProgram check = nullptr);
+int RunDoorProgram(const HostOptions& options, DoorProgram program,
+                   DoorProgram check = nullptr);

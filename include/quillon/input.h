@@ -24,7 +24,8 @@ void InputAnswer(const std::string& prompt, int lines, int maximumLength, int co
 // One key from the caller's line, or empty; always empty in local mode.
 std::string GetCallerKey();
 
-// Shows the key on the local screen and sends it to the caller.
+// Shows the key on the local screen and sends it to the caller, literally: a control key shows
+// as a blank.
 void EchoKey(const std::string& key);
 
 // Takes the last character off the text and rubs it out on both sides; an empty text stays

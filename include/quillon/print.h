@@ -56,6 +56,16 @@ constexpr int blinkingColours = 16;
 // and shows the coded text, then rings the bell when `bell` is 1 and ends `newlines` lines.
 void PrintText(const std::string& text, int bell, int newlines, int colour);
 
+// PrintText for text that did not come from the sysop's configuration (other users' names and
+// doors, drop-file values, what anyone typed): it is shown, never obeyed. No "@" code or macro
+// is read, and control bytes go out as blanks (LiteralText), so the row it stands in looks
+// the same on both screens.
+void PrintLiteral(const std::string& text, int bell, int newlines, int colour);
+
+// The text with every control byte (00h-1Fh, 7Fh) as a blank: it moves no cursor, sounds no
+// bell and starts no escape sequence on either screen. Other bytes are CP437 characters.
+std::string LiteralText(std::string_view text);
+
 // n line ends on both sides, counted for the page prompts.
 void NewLines(int n);
 
@@ -106,6 +116,10 @@ void EmitCodedText(const std::string& text);
 // What a coded text shows, codes removed.
 std::string VisibleText(const std::string& text);
 
+// A coded text as words for the sysop: each code in brackets, colours named ("[yellow on
+// black]"), macros by name. `unclosed` tells of an "@" that no "@" closes.
+std::string DescribeCodedText(const std::string& text, bool& unclosed);
+
 // Sets the local colour, makes it current and yields the caller's sequence for it (empty for a
 // caller without graphics). keepColours yields nothing and changes nothing.
 std::string ColourSequence(int foreground, int background);
@@ -125,3 +139,6 @@ std::string Trim(const std::string& text);
 // no macro, and for the action macros, which act here. The result is shown as it stands:
 // codes in it (a caller's name, say) are never interpreted.
 std::string ExpandMacro(const std::string& token);
+
+// The token is a macro's name.
+bool IsMacro(const std::string& token);

@@ -29,6 +29,8 @@ void SetPlainOutput(int16_t handle, int16_t& status);
 void SetVideoSegment(int16_t handle, int16_t segment, int16_t& status);
 void WriteWindowText(int16_t handle, std::string_view text, int16_t& status);
 void GetWindowCursor(int16_t handle, int16_t& row, int16_t& column, int16_t& status);
+// The characters one row of the window shows, row 1 its top; empty for a row outside it.
+void ReadWindowRow(int16_t handle, int16_t row, std::string& text, int16_t& status);
 void SetWindowCursor(int16_t handle, int16_t row, int16_t column, int16_t& status);
 void ClearWindow(int16_t handle, int16_t& status);
 void SetWindowAttribute(int16_t handle, int16_t attribute, int16_t& status);

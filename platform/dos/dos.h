@@ -2,6 +2,7 @@
 // The DOS services the program uses. Calls that a resident program may hook (terminate, exec,
 // get and set vector, and the rest of INT 21h that the program issues itself) go through the
 // vector table; the file services (quillon/files.h) are plain calls on DOS handles.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ constexpr uint8_t ioctlSharingRetry = 0x0B;
 
 // The handles every program starts with.
 constexpr uint16_t standardInput = 0;
+constexpr uint16_t standardOutput = 1;
 constexpr uint16_t standardError = 2;
 // Device bits of IOCTL 4400h.
 constexpr uint16_t deviceConsoleInput = 0x01;
@@ -72,8 +74,8 @@ void InstallDos(const std::string& commandTail, const std::vector<DosDrive>& dri
 // drive: a path without a drive letter is on the current drive, from that drive's root after
 // a separator, else from its current folder; ".." never climbs above a drive's root; `\` and
 // `/` separate; a zero byte ends the path. A name that does not exist as written is matched
-// ignoring case (the first match in byte order); a new name keeps its case. Symbolic links in
-// a drive are followed. Empty with an error for a drive letter without a mapping
+// ignoring case (the first match in byte order); a new name keeps its case. Symbolic links are
+// followed when files are opened, and only into a drive's folder. Empty with an error for a drive letter without a mapping
 // (dosInvalidDrive), the current drive's included.
 std::string HostPath(const std::string& dosPath, uint16_t& error);
 
@@ -82,6 +84,10 @@ std::string HostPath(const std::string& dosPath, uint16_t& error);
 // without a mapping changes nothing and answers dosInvalidDrive.
 uint16_t DosSelectDrive(char letter);
 char DosCurrentDrive();  // 'A'..'Z'
+
+// From now on every write to a file, and the commit of a replacement, first waits `delay`, as
+// a slow disk would: to try what a program killed half-way through writing leaves.
+void SetDiskDelay(std::chrono::milliseconds delay);
 
 // Sharing retries (INT 21h 440Bh): how often, and how long between, a locked request is tried.
 // One delay unit is one timer tick (54.925 ms).
@@ -103,6 +109,12 @@ std::string CommandInterpreter();
 // someone can type at the console (else standard input is NUL). `errorFd`: the host
 // descriptor that standard error reaches, each line after "quillon: ", or -1 (NUL).
 void SetStandardDevices(bool keyboard, int errorFd);
+// Where standard output leads: a device of the host's that takes the bytes written, or NUL
+// (nullptr), the default, since a BBS's door may have the caller on the host's stdout.
+void SetStandardOutput(void (*device)(const char* bytes, size_t count));
+// Every disk write-protected, for a program asked to look and not touch: opens for writing,
+// creation, deletion and replacements answer dosAccessDenied.
+void SetDisksWriteProtected(bool writeProtected);
 // Opens the run log for appending (made when missing); false, with errno, when it cannot be.
 // Every line goes out in one write to a file opened with O_APPEND, so that several programs
 // can keep one log.
@@ -117,9 +129,6 @@ void LogLineFromSignal(const char* text);
 using WebFetcher = WebAnswer (*)(const WebRequest&);
 // Installed by the host at boot; without one, every request answers "no web client".
 void InstallWebClient(WebFetcher fetcher);
-
-// A routine run when the program ends (before the machine is switched off), like atexit.
-void AddEndRoutine(void (*routine)());
 
 // Requests that reach the vector table.
 [[noreturn]] void DosTerminate(uint8_t exitCode);  // INT 21h 4Ch

@@ -21,6 +21,7 @@ void ExecService(Registers& regs);
 void DeviceInformationService(Registers& regs);  // IOCTL 4400h
 void RunLogService(Registers& regs);             // INT 2Fh D7h
 uint16_t WriteStandardError(const void* buffer, uint16_t count, uint16_t& done);
+uint16_t WriteStandardOutput(const void* buffer, uint16_t count, uint16_t& done);
 // Remembers `code` and the host's words for it as the last error (59h); answers `code`.
 uint16_t NoteError(uint16_t code, const std::string& cause);
 // The default end of a program (4Ch, 00h, INT 20h): the end of a running child, or ours.
@@ -32,6 +33,14 @@ bool DriveLetter(const std::string& dosPath, char& letter);
 // The drive table; nullptr when the letter has no mapping.
 const DosDrive* FindDrive(char letter);
 void SetDriveTable(const std::vector<DosDrive>& drives);
+std::vector<DosDrive> MappedDrives();
+// dosOk when the place `hostPath` names, after every symbolic link (the last name's too, also
+// when what it names does not exist yet), lies inside the folder of a mapped drive; `real` is
+// that place. Otherwise dosAccessDenied, with "HOSTPATH: it lies outside drive L:" as the
+// cause, `letter` being the drive the DOS path named. With `opened` ("/proc/self/fd/N") the
+// place is that of the file a descriptor has open, whatever links have changed since.
+uint16_t CheckInsideDrives(const std::string& hostPath, char letter, std::string& real,
+                           const std::string& opened = {});
 // The directory listings HostPath remembers are dropped: a name it found there was not on
 // disk any more.
 void ForgetDirectoryNames();

@@ -34,6 +34,7 @@ uint8_t childExitCode = 0;
     endRoutines.pop_back();
     routine();
   }
+  ProgramEnded();
   DosLogLine("exit code " + std::to_string(exitCode));
   PowerOff(exitCode);
 }

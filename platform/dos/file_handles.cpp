@@ -1,16 +1,21 @@
 // DOS file handles on host file descriptors: one open file description per DOS open, so that
 // OFD locks (byte ranges and sharing marks) belong to the handle, as SHARE's do.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "platform/dos/dos_kernel.h"
@@ -60,6 +65,22 @@ struct OpenFile {
 
 std::array<OpenFile, handleCount> openFiles;
 
+// How long every write to a file takes, as on a slow disk; 0 unless the host says.
+std::chrono::milliseconds diskDelay{0};
+
+void WaitForTheDisk() {
+  if (diskDelay.count() > 0) std::this_thread::sleep_for(diskDelay);
+}
+
+timespec Now() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
+
+// When this program started: a copy made before then is no part of this run.
+const timespec runStart = Now();
+
 OpenFile* FindOpen(uint16_t handle) {
   if (handle < firstFileHandle || handle >= handleCount || openFiles[handle].fd < 0) {
     return nullptr;
@@ -71,6 +92,18 @@ uint8_t DriveNumber(const std::string& dosPath) {
   char letter;
   if (!DriveLetter(dosPath, letter)) letter = DosCurrentDrive();
   return uint8_t(letter - 'A');
+}
+
+char DriveLetterOf(uint8_t driveNumber) { return char('A' + driveNumber); }
+
+// The file a descriptor has open lies inside the drives: a link changed between the check of
+// the path and the open cannot lead outside. The descriptor is closed when it does not.
+uint16_t CheckOpenedInsideDrives(int fd, const std::string& hostPath, uint8_t driveNumber) {
+  std::string real;
+  const uint16_t result = CheckInsideDrives(hostPath, DriveLetterOf(driveNumber), real,
+                                            "/proc/self/fd/" + std::to_string(fd));
+  if (result != dosOk) close(fd);
+  return result;
 }
 
 // A host failure that no DOS answer explains goes to the critical-error handler, as a disk
@@ -162,11 +195,18 @@ uint16_t FreeHandle(uint16_t& slot) {
   return slot == handleCount ? dosTooManyFiles : dosOk;
 }
 
+bool disksWriteProtected = false;
+
+uint16_t WriteProtected(const std::string& path) {
+  return NoteError(dosAccessDenied, path + ": the disks are write-protected");
+}
+
 uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool truncate,
                     uint16_t& handle) {
   handle = 0;
   SharingClaim claim;
   if (!SharingFromMode(mode, claim)) return dosInvalidAccess;
+  if (disksWriteProtected && (claim.write || create || truncate)) return WriteProtected(path);
   uint16_t error;
   std::string hostPath = HostPath(path, error);
   if (error != dosOk) return error;
@@ -179,6 +219,12 @@ uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool tru
   file.driveNumber = DriveNumber(path);
   bool lookedAgain = false;
   for (;;) {
+    // Checked before the open too: a file outside is never opened at all (a FIFO or a device
+    // would act on the open), and an open that makes a file through a link that leads nowhere
+    // yet would make it there.
+    std::string real;
+    error = CheckInsideDrives(hostPath, DriveLetterOf(file.driveNumber), real);
+    if (error != dosOk) return error;
     file.fd = OpenHost(hostPath, claim, create, file.hostWritable);
     if (file.fd >= 0) break;
     if (errno == EINTR) continue;
@@ -201,6 +247,8 @@ uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool tru
     }
   }
   file.hostPath = hostPath;
+  error = CheckOpenedInsideDrives(file.fd, hostPath, file.driveNumber);
+  if (error != dosOk) return error;
   const uint16_t claimed = ClaimOpenedFile(file.fd, file.hostWritable, claim, hostPath);
   if (claimed != dosOk) return claimed;
   if (truncate && ftruncate(file.fd, 0) != 0) {
@@ -255,6 +303,8 @@ uint16_t SetWholeFileLock(OpenFile& file, int operation) {
 }
 
 }  // namespace
+
+void SetDisksWriteProtected(bool writeProtected) { disksWriteProtected = writeProtected; }
 
 uint16_t DosOpen(const std::string& path, uint8_t mode, uint16_t& handle) {
   return OpenHandle(path, mode, false, false, handle);
@@ -320,11 +370,13 @@ uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) 
 uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done) {
   done = 0;
   if (handle == standardError) return WriteStandardError(buffer, count, done);
+  if (handle == standardOutput) return WriteStandardOutput(buffer, count, done);
   OpenFile* file = FindOpen(handle);
   if (!file) return dosInvalidHandle;
   if (!file->canWrite) return dosAccessDenied;
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   uint16_t result = dosOk;
+  WaitForTheDisk();
   while (done < count) {
     const ssize_t put =
         pwrite(file->fd, bytes + done, count - done, off_t(file->position + done));
@@ -424,8 +476,13 @@ uint16_t DosUnlockFile(uint16_t handle) {
 }
 
 uint16_t DosDelete(const std::string& path) {
+  if (disksWriteProtected) return WriteProtected(path);
   uint16_t error;
   const std::string hostPath = HostPath(path, error);
+  if (error != dosOk) return error;
+  // The link itself goes, not what it names; a link whose folder lies outside is left alone.
+  std::string real;
+  error = CheckInsideDrives(ParentOf(hostPath), DriveLetterOf(DriveNumber(path)), real);
   if (error != dosOk) return error;
   if (unlink(hostPath.c_str()) == 0) return dosOk;
   const int failure = errno;
@@ -437,19 +494,71 @@ uint16_t DosDelete(const std::string& path) {
 
 namespace {
 
+constexpr uint32_t copyNumbers = 1000000;  // the tail: up to six digits
+constexpr size_t longestTail = 6;
+
+std::string FolderPart(const std::string& target) {
+  const size_t slash = target.find_last_of('/');
+  return slash == std::string::npos ? "" : target.substr(0, slash + 1);
+}
+
+std::string NamePart(const std::string& target) {
+  const size_t slash = target.find_last_of('/');
+  return slash == std::string::npos ? target : target.substr(slash + 1);
+}
+
 // A new file beside `target`, named after it with a dot before and a random tail after, so
-// that a leftover of a killed program is plainly not the file itself.
+// that a leftover of a killed program is plainly not the file itself. It is the creator's
+// alone (0600) from the start, whatever the umask, and locked while it is written, so that
+// the next run can tell a leftover from a copy another program is still writing.
 int CreateBeside(const std::string& target, std::string& created) {
   static std::mt19937 random{std::random_device{}()};
-  const size_t slash = target.find_last_of('/');
-  const std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    created = directory + "." + name + "." + std::to_string(random() % 1000000);
-    const int fd = open(created.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    created = FolderPart(target) + "." + NamePart(target) + "." +
+              std::to_string(random() % copyNumbers);
+    const int fd = open(created.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd >= 0) {
+      flock(fd, LOCK_EX | LOCK_NB);
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
   }
   return -1;
+}
+
+// ".NAME.nnnnnn", a copy CreateBeside made for a file called NAME.
+bool CopyOf(const std::string& entry, const std::string& name) {
+  const std::string start = "." + name + ".";
+  if (entry.size() <= start.size() || entry.compare(0, start.size(), start) != 0) return false;
+  const std::string tail = entry.substr(start.size());
+  return tail.size() <= longestTail && tail.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool Before(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// A copy of `target` that a program killed while writing it left behind: older than this run
+// and nobody's to finish (no lock on it). Copies still being written are left alone.
+void RemoveLeftoverCopies(const std::string& target) {
+  const std::string folder = FolderPart(target);
+  const std::string name = NamePart(target);
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.empty() ? "." : folder.c_str()),
+                                              closedir);
+  if (!listing) return;
+  while (const dirent* entry = readdir(listing.get())) {
+    if (!CopyOf(entry->d_name, name)) continue;
+    const std::string path = folder + entry->d_name;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat opened, named;
+    const bool leftover = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                          Before(opened.st_mtim, runStart) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                          lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
+                          named.st_dev == opened.st_dev;
+    if (leftover) unlink(path.c_str());
+    close(fd);
+  }
 }
 
 // The old file's permissions and owner go to the new one. Only root may give a file away, so
@@ -473,23 +582,29 @@ void CommitDirectory(const std::string& hostPath) {
 
 uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
   handle = 0;
+  if (disksWriteProtected) return WriteProtected(path);
   uint16_t error;
-  std::string target = HostPath(path, error);
+  const std::string hostPath = HostPath(path, error);
   if (error != dosOk) return error;
-  char resolved[PATH_MAX];
-  if (realpath(target.c_str(), resolved) != nullptr) target = resolved;
   uint16_t slot;
   if (FreeHandle(slot) != dosOk) return dosTooManyFiles;
 
   OpenFile file;
   file.canWrite = true;
   file.driveNumber = DriveNumber(path);
+  // A link is followed, so the file it names is replaced and the link stays; but only inside
+  // the drives.
+  std::string target;
+  error = CheckInsideDrives(hostPath, DriveLetterOf(file.driveNumber), target);
+  if (error != dosOk) return error;
   file.replaces = target;
   // The old file must take a writer, as it would have to if it were emptied and rewritten.
   const SharingClaim writeClaim{.write = true};
   file.oldFd = OpenHost(target, writeClaim, false, file.hostWritable);
   if (file.oldFd < 0 && errno != ENOENT) return OpenError(errno, target);
   if (file.oldFd >= 0) {
+    error = CheckOpenedInsideDrives(file.oldFd, hostPath, file.driveNumber);
+    if (error != dosOk) return error;
     const uint16_t claimed = ClaimOpenedFile(file.oldFd, file.hostWritable, writeClaim, target);
     if (claimed != dosOk) return claimed;
   }
@@ -503,6 +618,10 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
                          std::strerror(failure));
   }
   file.hostWritable = true;
+  // The old file's owner and permissions before any byte is written: the copy is never more
+  // open to others than the file it replaces (a new file's stays private).
+  struct stat old;
+  if (file.oldFd >= 0 && fstat(file.oldFd, &old) == 0) TakeOverAttributes(file.fd, old);
   openFiles[slot] = std::move(file);
   handle = slot;
   return dosOk;
@@ -511,8 +630,7 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
 uint16_t DosCommitReplacement(uint16_t handle) {
   OpenFile* file = FindOpen(handle);
   if (!file || file->replaces.empty()) return dosInvalidHandle;
-  struct stat old;
-  if (file->oldFd >= 0 && fstat(file->oldFd, &old) == 0) TakeOverAttributes(file->fd, old);
+  WaitForTheDisk();
   if (fsync(file->fd) != 0) {
     ReportHostError("put on the disk", file->replaces, errno);
     NoteError(dosAccessDenied, file->replaces + ": " + std::strerror(errno));
@@ -526,8 +644,12 @@ uint16_t DosCommitReplacement(uint16_t handle) {
     return OpenError(failure, file->replaces);
   }
   CommitDirectory(file->replaces);
+  const std::string replaced = file->replaces;
   close(file->fd);
   if (file->oldFd >= 0) close(file->oldFd);
   *file = OpenFile{};
+  RemoveLeftoverCopies(replaced);
   return dosOk;
 }
+
+void SetDiskDelay(std::chrono::milliseconds delay) { diskDelay = delay; }

@@ -174,6 +174,12 @@ void SetDriveTable(const std::vector<DosDrive>& drives) {
   currentDrive = bootDrive;
 }
 
+std::vector<DosDrive> MappedDrives() {
+  std::vector<DosDrive> drives;
+  for (const MappedDrive& mapped : driveTable) drives.push_back(mapped.drive);
+  return drives;
+}
+
 uint16_t DosSelectDrive(char letter) {
   if (!FindMapped(letter)) return dosInvalidDrive;
   currentDrive = UpperAscii(letter);
@@ -242,4 +248,10 @@ std::string HostPath(const std::string& givenPath, uint16_t& error) {
     ends.push_back(host.size());
   }
   return host.empty() ? "." : host;
+}
+
+std::string DosHostName(const std::string& dosPath) {
+  uint16_t error = dosOk;
+  const std::string host = HostPath(dosPath, error);
+  return host.empty() ? dosPath : host;
 }

@@ -87,8 +87,10 @@ void AppendLine(const char* text, size_t length) {
   const size_t prefixLength = LinePrefix(prefix);
   std::string line(prefix, prefixLength);
   line.append(text, length);
+  // One event, one line; and a caller's name in it moves nothing on the terminal that shows
+  // the log.
   for (char& c : line) {
-    if (c == '\n' || c == '\r') c = ' ';  // one event, one line
+    if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') c = ' ';
   }
   line += '\n';
   while (write(fd, line.data(), line.size()) < 0 && errno == EINTR) {

@@ -13,6 +13,7 @@ namespace {
 
 bool keyboardAttached = true;
 int errorDescriptor = -1;
+void (*outputDevice)(const char*, size_t) = nullptr;
 
 void WriteAll(int fd, const std::string& bytes) {
   size_t written = 0;
@@ -31,11 +32,22 @@ void SetStandardDevices(bool keyboard, int errorFd) {
   errorDescriptor = errorFd;
 }
 
+void SetStandardOutput(void (*device)(const char*, size_t)) { outputDevice = device; }
+
+uint16_t WriteStandardOutput(const void* buffer, uint16_t count, uint16_t& done) {
+  done = count;
+  if (outputDevice) outputDevice(static_cast<const char*>(buffer), count);
+  return dosOk;
+}
+
 void DeviceInformationService(Registers& regs) {
   regs.carry = false;
   switch (regs.bx) {
     case standardInput:
       regs.dx = deviceCharacter | (keyboardAttached ? deviceConsoleInput : deviceNull);
+      break;
+    case standardOutput:
+      regs.dx = deviceCharacter | (outputDevice ? deviceConsoleOutput : deviceNull);
       break;
     case standardError:
       regs.dx = deviceCharacter | (errorDescriptor >= 0 ? deviceConsoleOutput : deviceNull);

@@ -25,6 +25,8 @@ constexpr char usage[] =
     "  --pace           the UART keeps the programmed line speed\n"
     "  --clock-rate N   the DOS clock runs N times as fast as the host's (1 to 1000), for\n"
     "                   trying time limits and time-outs without waiting for them\n"
+    "  --disk-delay MS  every write to a file takes MS milliseconds more (0 to 10000), as on\n"
+    "                   a slow disk, for trying what a door killed while writing leaves\n"
     "  --telnet, --no-telnet\n"
     "                   telnet framing on the line, or none (default: on for listen: and for a\n"
     "                   socket a DOOR32.SYS hands over, unless Synchronet's; off otherwise)\n"
@@ -35,6 +37,12 @@ constexpr char usage[] =
     "  --api-key-file FILE\n"
     "                   the key for a board's web endpoint, on the first line of FILE\n"
     "                   (default: the environment variable QUILLON_API_KEY)\n"
+    "  --dropfile PATH  the drop file as the BBS names it, a host path, in place of the\n"
+    "                   configuration's line 1; its folder becomes a DOS drive if no drive\n"
+    "                   holds it\n"
+    "  --check          read everything a run reads, write nothing, and report on the\n"
+    "                   configuration, the caller and the nodes (exit 0: a caller would be\n"
+    "                   served)\n"
     "  -h, --help       show this help and exit\n"
     "  -V, --version    show the version and exit\n"
     "\n"
@@ -43,8 +51,8 @@ constexpr char usage[] =
     "file back, 2 a wrong host option, 128+n ended by signal n.\n";
 
 enum class OptionName {
-  line, console, drive, pace, clockRate, telnet, noTelnet, utf8, listenWait, log, apiKeyFile, help,
-  version
+  line, console, drive, pace, clockRate, diskDelay, telnet, noTelnet, utf8, listenWait, log,
+  apiKeyFile, dropFile, check, help, version
 };
 
 struct Option {
@@ -57,9 +65,11 @@ constexpr Option options[] = {
     {"--line", OptionName::line, true},       {"--console", OptionName::console, true},
     {"--drive", OptionName::drive, true},     {"--pace", OptionName::pace, false},
     {"--clock-rate", OptionName::clockRate, true},
+    {"--disk-delay", OptionName::diskDelay, true},
     {"--telnet", OptionName::telnet, false},  {"--no-telnet", OptionName::noTelnet, false},
     {"--utf8", OptionName::utf8, false},      {"--listen-wait", OptionName::listenWait, true},
     {"--log", OptionName::log, true},         {"--api-key-file", OptionName::apiKeyFile, true},
+    {"--dropfile", OptionName::dropFile, true}, {"--check", OptionName::check, false},
     {"--help", OptionName::help, false},      {"--version", OptionName::version, false},
     {"-h", OptionName::help, false},          {"-V", OptionName::version, false},
 };
@@ -102,6 +112,20 @@ OptionsOutcome SetClockRate(std::string_view value, HostOptions& hostOptions) {
   if (end == given.c_str() || *end != '\0' || !(rate >= 1 && rate <= fastestClock))
     return Fail("--clock-rate " + given + ": expected a number from 1 to 1000");
   hostOptions.clockRate = rate;
+  return OptionsOutcome::run;
+}
+
+constexpr long longestDiskDelayMs = 10000;
+
+OptionsOutcome SetDiskDelay(std::string_view value, HostOptions& hostOptions) {
+  const std::string given(value);
+  char* end = nullptr;
+  errno = 0;
+  const long delay = std::strtol(given.c_str(), &end, 10);
+  if (end == given.c_str() || *end != '\0' || errno != 0 || delay < 0 ||
+      delay > longestDiskDelayMs)
+    return Fail("--disk-delay " + given + ": expected milliseconds from 0 to 10000");
+  hostOptions.diskDelayMs = delay;
   return OptionsOutcome::run;
 }
 
@@ -160,8 +184,14 @@ OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& hostOptions)
       case OptionName::pace: hostOptions.pace = true; break;
       case OptionName::log: hostOptions.log = value; break;
       case OptionName::apiKeyFile: hostOptions.apiKeyFile = value; break;
+      case OptionName::dropFile: hostOptions.dropFile = value; break;
+      case OptionName::check: hostOptions.check = true; break;
       case OptionName::clockRate:
         if (SetClockRate(value, hostOptions) != OptionsOutcome::run)
+          return OptionsOutcome::exitError;
+        break;
+      case OptionName::diskDelay:
+        if (SetDiskDelay(value, hostOptions) != OptionsOutcome::run)
           return OptionsOutcome::exitError;
         break;
       case OptionName::telnet: hostOptions.telnet = TelnetChoice::on; break;

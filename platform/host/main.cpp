@@ -5,12 +5,15 @@
 
 #include "platform/dos/dos.h"
 #include "platform/host/console/console.h"
+#include "platform/host/console/console_charset.h"
+#include "platform/host/dropfile_drive.h"
 #include "platform/host/host_options.h"
 #include "platform/host/signals.h"
 #include "platform/host/standard_devices.h"
 #include "platform/host/web_client.h"
 #include "platform/host/wire/line.h"
 #include "platform/pc/board.h"
+#include "platform/pc/far_side.h"
 #include "platform/pc/power.h"
 
 namespace {
@@ -22,20 +25,66 @@ void SuggestHelp() {
   if (StandardErrorFree()) std::fputs("quillon: see quillon --help\n", stderr);
 }
 
+ConsoleCharset reportCharset;
+
+// The report in the locale's charset, CP437's control glyphs included, so that nothing a
+// configuration or a node file holds reaches the terminal as a control byte.
+void WriteReport(const char* bytes, size_t count) {
+  std::string out;
+  for (size_t i = 0; i < count; ++i) {
+    const auto c = static_cast<uint8_t>(bytes[i]);
+    if (c == '\r' && i + 1 < count && bytes[i + 1] == '\n') continue;
+    if (c == '\n') out += '\n';
+    else AppendCellGlyph(out, reportCharset, c);
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+// A check opens no line: a connection the drop file says the BBS handed over is taken as
+// given.
+HandOverAnswer TakeHandOverAsGiven(int, const LineHandOver&) { return HandOverAnswer::line; }
+
+// The door's check on a machine that writes nothing: no run log, disks write-protected, no
+// line, no console; its report on standard output.
+int RunCheck(const HostOptions& options, DoorProgram check) {
+  if (!check) {
+    std::fputs("quillon: --check: this door has no check of its set-up\n", stderr);
+    return 2;
+  }
+  if (std::string error; !LoadWebKey(options.apiKeyFile, error)) {
+    std::fprintf(stderr, "quillon: %s\n", error.c_str());
+    return 2;
+  }
+  StartWebClient();
+  reportCharset = LocaleCharset();
+  ResetMachine();
+  InstallDos(options.commandTail, options.drives);
+  SetDisksWriteProtected(true);
+  SetStandardOutput(WriteReport);
+  SetStandardDevices(false, -1);
+  farSide.handOverLine = TakeHandOverAsGiven;
+  check();
+  DosTerminate(0);
+}
+
 }  // namespace
 
 // The machine's start, as a C main would be: the door's own main hands over its program.
-int RunDoorProgram(int argc, char** argv, DoorProgram program) {
+int RunDoorProgram(int argc, char** argv, DoorProgram program, DoorProgram check) {
   HostOptions options;
   switch (ParseHostOptions(argc, argv, options)) {
     case OptionsOutcome::exitOk: return 0;
     case OptionsOutcome::exitError: return wrongOptionExitCode;
     case OptionsOutcome::run: break;
   }
-  return RunDoorProgram(options, program);
+  return RunDoorProgram(options, program, check);
 }
 
-int RunDoorProgram(const HostOptions& options, DoorProgram program) {
+int RunDoorProgram(const HostOptions& given, DoorProgram program, DoorProgram check) {
+  HostOptions options = given;
+  if (!HandDropFile(options)) return 2;
+  if (options.check) return RunCheck(options, check);
   if (!options.log.empty() && !OpenRunLog(options.log)) {
     std::fprintf(stderr, "quillon: --log %s: %s\n", options.log.c_str(), std::strerror(errno));
     return wrongOptionExitCode;
@@ -49,6 +98,7 @@ int RunDoorProgram(const HostOptions& options, DoorProgram program) {
   ResetMachine();
   InstallDos(options.commandTail, options.drives);
   SetClockRate(options.clockRate);
+  SetDiskDelay(std::chrono::milliseconds(options.diskDelayMs));
   // A caller on standard input and output owns that terminal; the sysop gets no console there
   // unless one is named.
   std::string console = options.console;

@@ -20,6 +20,10 @@ void ChildEnded() {
 
 int OpenChildTerminal() { return farSide.openChildTerminal ? farSide.openChildTerminal() : -1; }
 
+void ProgramEnded() {
+  if (farSide.programEnded) farSide.programEnded();
+}
+
 void LineChosen(bool handOverFollows) {
   if (farSide.lineChosen) farSide.lineChosen(handOverFollows);
 }

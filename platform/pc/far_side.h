@@ -42,6 +42,9 @@ struct FarSide {
   // The starter's word on the caller's connection, for COM `com`; from the port's open on, COM
   // `com` talks through what the answer names.
   HandOverAnswer (*handOverLine)(int com, const LineHandOver& given) = nullptr;
+  // The program has ended, its exit code not yet told: what the far side still holds of its
+  // output (the line's last bytes) goes out now.
+  void (*programEnded)() = nullptr;
 };
 
 extern FarSide farSide;
@@ -54,3 +57,4 @@ int OpenChildTerminal();
 void LineChosen(bool handOverFollows);
 // Without a host to ask: local for StarterLine::none, else noLine.
 HandOverAnswer HandOverLine(int com, const LineHandOver& given);
+void ProgramEnded();

@@ -114,6 +114,18 @@ TEST(CommandLine, FoundOptionsAreRemovedWithTheBlankAfterThem) {
   EXPECT_EQ(line, "X Y Z ");
 }
 
+TEST(CommandLine, AHandedDropFileIsTakenBeforeTheWordsItsPathMayHold) {
+  doorConfig = DoorConfig{};
+  std::string line = "DROPFILE=Z:\\LOCAL\\PCB121\\DOOR.SYS NETWORK";
+  EXPECT_EQ(TakeDropFileOption(line), "Z:\\LOCAL\\PCB121\\DOOR.SYS");
+  TakeDoorOptions(line);
+  EXPECT_EQ(line, "NETWORK");
+  EXPECT_EQ(doorConfig.bbsType, BbsType::PCB14) << "no type word was left";
+  std::string none = "LOCAL";
+  EXPECT_EQ(TakeDropFileOption(none), "");
+  EXPECT_EQ(none, "LOCAL");
+}
+
 TEST(CommandLine, Ps2MovesTheSerialPortsToThePs2Addresses) {
   ResetSerialDriver();
   std::string line = "XPS2Y";

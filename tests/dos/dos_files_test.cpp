@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,7 +129,7 @@ TEST_F(DosFiles, MapsDosPathsOntoHostNamesInsideTheDrive) {
       {"BBS\\PCBOARD.SYS", "/bbs/pcboard.sys", dosOk},  // from the current folder
       {"..\\..\\..\\..\\etc\\passwd", "/etc/passwd", dosOk},
       {"C:BBS\\PCBOARD.SYS", "/bbs/pcboard.sys", dosOk},
-      {"C:\\LINK\\msgs.dat", "/link/Msgs.Dat", dosOk},  // a link inside the drive is followed
+      {"C:\\LINK\\msgs.dat", "/link/Msgs.Dat", dosOk},  // mapped through a link; opens: below
       {"C:\\LINK\\..\\..\\BBS\\NEWS", "/bbs/news", dosOk},
       {"C:", "", dosOk},
       {"1:\\BBS", "/1:/BBS", dosOk},  // no drive letter: a name on the current drive
@@ -145,10 +146,73 @@ TEST_F(DosFiles, MapsDosPathsOntoHostNamesInsideTheDrive) {
   uint16_t error;
   // A path ends at its zero byte, as DOS passes it.
   EXPECT_EQ(HostPath(std::string("C:\\..\0\\..\\x", 11), error), root);
-  uint16_t handle;
-  ASSERT_EQ(DosOpen("C:\\LINK\\MSGS.DAT", openRead | shareDenyNone, handle), dosOk);
-  DosClose(handle);
   fs::remove_all(elsewhere);
+}
+
+// What a link names is read and written only when it lies in a drive's folder: a link that
+// anybody who may write in the BBS's folders can make must not lead the door anywhere else.
+TEST_F(DosFiles, LinksLeadOnlyInsideTheDrives) {
+  char pattern[] = "/tmp/quillon-outside-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string outside = pattern;
+  std::ofstream(outside + "/secret") << "outside";
+  fs::create_directory(outside + "/d");
+  std::ofstream(outside + "/d/nodes.dat") << "on D";
+  InstallDos("", {{'C', root}, {'D', outside + "/d"}});
+  Make("pcb/pcboard.sys", "inside");
+  fs::create_directory(root + "/node1");
+  fs::create_symlink("../pcb/pcboard.sys", root + "/node1/PCBOARD.SYS");  // inside
+  fs::create_symlink(root + "/node1/PCBOARD.SYS", root + "/twice.sys");   // a chain, inside
+  fs::create_symlink(outside + "/secret", root + "/pcb/door.sys");
+  fs::create_symlink("../../../../../../../.." + outside + "/secret", root + "/relative.sys");
+  fs::create_directory_symlink(outside, root + "/elsewhere");
+  fs::create_symlink(root + "/pcb/door.sys", root + "/chain.sys");  // inside, then out
+  fs::create_symlink(outside + "/made", root + "/dangling.sys");
+  fs::create_directory_symlink(outside + "/d", root + "/shared");   // drive D's folder
+  const struct {
+    const char* dosPath;
+    const char* content;  // read through the path; nullptr: refused
+  } cases[] = {
+      {"C:\\NODE1\\PCBOARD.SYS", "inside"},
+      {"C:\\TWICE.SYS", "inside"},
+      {"C:\\PCB\\DOOR.SYS", nullptr},
+      {"C:\\RELATIVE.SYS", nullptr},
+      {"C:\\ELSEWHERE\\SECRET", nullptr},
+      {"C:\\CHAIN.SYS", nullptr},
+      {"C:\\SHARED\\NODES.DAT", "on D"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dosPath);
+    uint16_t handle = 0;
+    const uint16_t opened = DosOpen(c.dosPath, openRead | shareDenyNone, handle);
+    const uint16_t replaced = ReplaceWholeFile(c.dosPath, "written");
+    if (!c.content) {
+      EXPECT_EQ(opened, dosAccessDenied);
+      EXPECT_EQ(replaced, dosAccessDenied);
+      const std::string cause = DosErrorCause();
+      EXPECT_NE(cause.find(": it lies outside drive C:"), std::string::npos) << cause;
+      continue;
+    }
+    ASSERT_EQ(opened, dosOk);
+    char bytes[16] = {};
+    uint16_t done = 0;
+    DosRead(handle, bytes, sizeof bytes, done);
+    DosClose(handle);
+    EXPECT_EQ(std::string(bytes, done), c.content);
+    EXPECT_EQ(replaced, dosOk);
+    std::string now;
+    ASSERT_TRUE(ReadWholeFile(c.dosPath, now));
+    EXPECT_EQ(now, "written");
+    ReplaceWholeFile(c.dosPath, c.content);
+  }
+  EXPECT_TRUE(fs::is_symlink(root + "/node1/PCBOARD.SYS")) << "the link stays a link";
+  uint16_t handle = 0;
+  EXPECT_EQ(DosCreate("C:\\DANGLING.SYS", handle), dosAccessDenied);
+  EXPECT_FALSE(fs::exists(outside + "/made")) << "no file made through a link";
+  EXPECT_EQ(DosDelete("C:\\PCB\\DOOR.SYS"), dosOk) << "a link itself is the drive's";
+  std::ifstream secret(outside + "/secret");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(secret), {}), "outside");
+  fs::remove_all(outside);
 }
 
 // Folder listings are read once and trusted; what changes on disk since is still found.
@@ -271,6 +335,35 @@ TEST_F(DosFiles, AFailedCallLeavesItsCauseInWords) {
     const std::string expected = c.cause.starts_with("/") ? root + c.cause : c.cause;
     EXPECT_EQ(DosErrorCause(), expected);
   }
+}
+
+TEST_F(DosFiles, WriteProtectedDisksAreReadButNeverChanged) {
+  Make("PCB/PCBOARD.SYS", "old");
+  SetDisksWriteProtected(true);
+  const std::string old = "C:\\PCB\\PCBOARD.SYS";
+  const std::string fresh = "C:\\PCB\\NEW.SYS";
+  uint16_t handle = 0;
+  const struct {
+    const char* what;
+    const std::string& path;
+    std::function<uint16_t()> call;
+  } writes[] = {
+      {"open for writing", old, [&] { return DosOpen(old, openReadWrite, handle); }},
+      {"create", fresh, [&] { return DosCreate(fresh, handle); }},
+      {"open or create", fresh, [&] { return DosOpenOrCreate(fresh, openRead, false, handle); }},
+      {"delete", old, [&] { return DosDelete(old); }},
+      {"replace", old, [&] { return DosCreateReplacement(old, handle); }},
+  };
+  for (const auto& write : writes) {
+    SCOPED_TRACE(write.what);
+    EXPECT_EQ(write.call(), dosAccessDenied);
+    EXPECT_EQ(DosErrorCause(), write.path + ": the disks are write-protected");
+  }
+  ASSERT_EQ(DosOpen(old, openRead, handle), dosOk);
+  DosClose(handle);
+  SetDisksWriteProtected(false);
+  EXPECT_EQ(Content("PCB/PCBOARD.SYS"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root + "/PCB"), fs::directory_iterator()), 1);
 }
 
 TEST_F(DosFiles, TextLinesEndWithCrLfOrLfAfterAnyByteOrderMark) {
@@ -566,6 +659,84 @@ TEST_F(DosFiles, ReplacementKeepsTheOldFilesSharingModes) {
   bbs.Finish();
   EXPECT_EQ(ReplaceWholeFile("C:\\DOOR.SYS", "door"), dosOk);
   EXPECT_EQ(Content("door.sys"), "door");
+}
+
+// The copy being written is never more open to others than the file it replaces, from the
+// moment it exists, whatever the umask.
+TEST_F(DosFiles, AReplacementIsPrivateBeforeItsFirstByte) {
+  const struct {
+    const char* name;
+    int oldMode;  // -1: no old file
+    int copyMode;
+  } cases[] = {
+      {"a private file", 0600, 0600},
+      {"a file the group may read", 0640, 0640},
+      {"a new file", -1, 0600},
+  };
+  const mode_t umaskBefore = umask(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(root + "/pcboard.sys");
+    if (c.oldMode >= 0) {
+      Make("pcboard.sys", "PASSWORD");
+      fs::permissions(root + "/pcboard.sys", fs::perms(c.oldMode));
+    }
+    uint16_t handle = 0;
+    ASSERT_EQ(DosCreateReplacement("C:\\PCBOARD.SYS", handle), dosOk);
+    int copies = 0;
+    for (const auto& entry : fs::directory_iterator(root)) {
+      if (entry.path().filename().string().rfind(".pcboard.sys.", 0) != 0) continue;
+      ++copies;
+      EXPECT_EQ(int(entry.status().permissions() & fs::perms::all), c.copyMode);
+    }
+    EXPECT_EQ(copies, 1);
+    uint16_t done = 0;
+    EXPECT_EQ(DosWrite(handle, "SECRET", 6, done), dosOk);
+    EXPECT_EQ(DosCommitReplacement(handle), dosOk);
+    EXPECT_EQ(int(fs::status(root + "/pcboard.sys").permissions() & fs::perms::all),
+              c.oldMode >= 0 ? c.oldMode : 0600);
+  }
+  umask(umaskBefore);
+}
+
+// What a program killed while writing a replacement left beside the file goes at the next
+// commit: only copies of that file's own naming, older than this run, that nobody holds.
+TEST_F(DosFiles, TheNextCommitRemovesWhatAKilledWriteLeft) {
+  Make("pcb/door.sys", "old");
+  const std::string folder = root + "/pcb/";
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  const struct {
+    const char* name;
+    bool older, held;
+    bool removed;
+  } cases[] = {
+      {".door.sys.123456", true, false, true},
+      {".door.sys.7", true, false, true},
+      {".door.sys.42", true, true, false},      // another run is writing it
+      {".door.sys.1234567", true, false, false},  // not a name the door makes
+      {".door.sys.12x", true, false, false},
+      {".DOOR.SYS.12", true, false, false},     // another file's
+      {".door.sys.99", false, false, false},    // made during this run
+  };
+  for (const auto& c : cases) {
+    Make("pcb/" + std::string(c.name), "half");
+    if (c.older) fs::last_write_time(folder + c.name, old);
+  }
+  fs::create_symlink("door.sys", folder + ".door.sys.5");  // a link is never a copy
+  OtherProcess writer([&] {
+    const int fd = open((folder + ".door.sys.42").c_str(), O_RDWR);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+  });
+  ASSERT_TRUE(writer.Taken());
+  // This run began after the copies made "during" it: their time stands after its start.
+  fs::last_write_time(folder + ".door.sys.99", fs::file_time_type::clock::now() + std::chrono::hours(1));
+  EXPECT_EQ(ReplaceWholeFile("C:\\PCB\\DOOR.SYS", "new"), dosOk);
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs::exists(folder + c.name), !c.removed) << c.name;
+  }
+  EXPECT_TRUE(fs::is_symlink(folder + ".door.sys.5"));
+  EXPECT_EQ(Content("pcb/door.sys"), "new");
+  writer.Finish();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 """Runs the built door on a fixture BBS with the sysop's console on a pty, drawn by pyte."""
 import fcntl
 import os
+import re
 import select
 import struct
 import subprocess
@@ -14,6 +15,7 @@ from quillon_colours import pc_background, pc_colour
 # Taller than the PC's 25 rows: the console leaves the terminal's cursor below its last frame.
 ROWS, COLUMNS = 27, 80
 RUN_LIMIT = 30  # seconds
+STAMP = r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \[(\d+)\] "  # of each line of the run log
 
 
 AIXTERM_NAMES = ["black", "red", "green", "brown", "blue", "magenta", "cyan", "white"]
@@ -142,3 +144,23 @@ def run_door(quillon, drive, tail, console=True, extra=(), keyboard=None):
         process.stdout.close()
         process.stderr.close()
     return process.returncode, Console(screen)
+
+
+def run_logged(quillon, drive, tail, log, extra=(), user=None):
+    """The door as a BBS runs it: no console, no terminal anywhere, a run log; as `user` when
+    given. (exit code, stderr)."""
+    result = subprocess.run(
+        [quillon, "--drive", "C:" + drive, "--console", "none", "--log", log, *extra, "--",
+         *tail],
+        stdin=subprocess.DEVNULL, capture_output=True, timeout=RUN_LIMIT,
+        preexec_fn=(lambda: os.setuid(user)) if user is not None else None)
+    return result.returncode, result.stderr.decode()
+
+
+def log_events(log):
+    """The run log's texts after their stamps; every line must carry one."""
+    with open(log, encoding="cp437") as source:
+        lines = source.read().splitlines()
+    for line in lines:
+        assert re.match(STAMP, line), line
+    return [re.sub(STAMP, "", line) for line in lines]

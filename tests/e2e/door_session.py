@@ -32,7 +32,7 @@ class CallerSide:
 
 class DoorSession:
     def __init__(self, quillon, drive, tail, remote=True, extra=(), env=None, cwd=None,
-                 stdio=False, name_line=True, prepare=None, bbs_pty=None):
+                 stdio=False, name_line=True, prepare=None, bbs_pty=None, command=None):
         """Starts quillon with drive C at `drive` and the DOS command tail `tail`, in the host
         folder `cwd`, with `env` added to its environment. With `stdio` the caller is on the
         door's standard input and output (--line stdio) instead of an inherited descriptor.
@@ -41,12 +41,13 @@ class DoorSession:
         With `bbs_pty` the door runs as Linux BBSes run it: on a pty that is its standard
         input, output and error and its controlling terminal, and no --console is given; that
         pty is the caller's ("caller", read as the caller's side) or, with the caller on the
-        socket, the sysop's ("sysop", read as the console)."""
+        socket, the sysop's ("sysop", read as the console). `command` starts something else
+        that runs the door (a script), in place of quillon and its drive."""
         self.master, self.slave, console_env = console_pty()
         env = dict(console_env, **(env or {}))
         self.caller_socket = None
         self.caller_on_pty = bbs_pty == "caller"
-        args = [quillon, "--drive", "C:" + drive, *extra]
+        args = [*(command or [quillon, "--drive", "C:" + drive]), *extra]
         if not bbs_pty:
             args += ["--console", os.ttyname(self.slave)]
         pass_fds = []

@@ -10,33 +10,17 @@ import sys
 import tempfile
 import unittest
 
-from door_run import RUN_LIMIT, run_door
+from door_run import RUN_LIMIT, STAMP, log_events, run_door, run_logged
 from fixture_bbs import FixtureBbs, node_record, pcboard14
 
 QUILLON = sys.argv.pop(1)
 
-STAMP = r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \[(\d+)\] "
 NOBODY = 65534
 REMOTE = {13: b" 2400", 18: b" 2400", 125: b"1"}  # a caller on COM1 at 2400
 
 
 def run_quiet(drive, tail, log, extra=(), user=None):
-    """The door as a BBS runs it: no console, no terminal anywhere. (exit code, stderr)."""
-    result = subprocess.run(
-        [QUILLON, "--drive", "C:" + drive, "--console", "none", "--log", log, *extra, "--",
-         *tail],
-        stdin=subprocess.DEVNULL, capture_output=True, timeout=RUN_LIMIT,
-        preexec_fn=(lambda: os.setuid(user)) if user is not None else None)
-    return result.returncode, result.stderr.decode()
-
-
-def log_events(log):
-    """The run log's texts after their stamps; every line must carry one."""
-    with open(log, encoding="cp437") as source:
-        lines = source.read().splitlines()
-    for line in lines:
-        assert re.match(STAMP, line), line
-    return [re.sub(STAMP, "", line) for line in lines]
+    return run_logged(QUILLON, drive, tail, log, extra, user)
 
 
 class FailureReports(unittest.TestCase):

@@ -27,9 +27,10 @@ class KilledWhileWritingBack(unittest.TestCase):
         self.addCleanup(self.bbs.cleanup)
         self.bbs.write_nodes([node_record("D", " 1", "ALICE", "")])
 
-    def start(self):
+    def start(self, *extra):
         return subprocess.Popen(
-            [QUILLON, "--drive", "C:" + self.bbs.root, "--console", "none", "--", r"C:\DOOR.CFG"],
+            [QUILLON, "--drive", "C:" + self.bbs.root, "--console", "none", *extra, "--",
+             r"C:\DOOR.CFG"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def whole_run(self, drop_name):
@@ -72,6 +73,46 @@ class KilledWhileWritingBack(unittest.TestCase):
             found = self.bbs.read(drop_name)
             self.assertTrue(found == before or is_written_back(found),
                             f"run {run}, killed at {moment}: {found!r}")
+
+    def test_no_copy_others_may_read_and_the_next_run_removes_a_leftover(self):
+        """A drop file only its owner may read (it holds the caller's password), written back
+        on a slow disk and killed half-way: the copy beside it was never readable by others,
+        from the moment it showed; the next run that writes the file back removes it."""
+        self.bbs.write_config(node_count="1")
+        before = pcboard14()
+        self.bbs.write("Pcb/PCBoard.Sys", before)
+        path = self.bbs.host("Pcb/PCBoard.Sys")
+        os.chmod(path, 0o600)
+        directory, base = os.path.split(path)
+        old_umask = os.umask(0)  # the door's own umask would let others read what it makes
+        try:
+            process = self.start("--disk-delay", "300")
+        finally:
+            os.umask(old_umask)
+        seen = {}  # copy: the modes it was seen with
+        written = False
+        while process.poll() is None and not written:
+            for name in os.listdir(directory):
+                if not name.startswith("." + base + "."):
+                    continue
+                try:
+                    status = os.lstat(os.path.join(directory, name))
+                except FileNotFoundError:
+                    continue
+                seen.setdefault(name, set()).add(status.st_mode & 0o777)
+                written = status.st_size > 0
+        process.send_signal(signal.SIGKILL)
+        process.wait(timeout=RUN_LIMIT)
+        self.assertTrue(written, "the copy was seen holding the new bytes")
+        self.assertEqual(set().union(*seen.values()), {0o600}, seen)
+        self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), before)
+        left = [name for name in os.listdir(directory) if name.startswith("." + base + ".")]
+        self.assertEqual(len(left), 1, left)
+        self.assertEqual(self.start().wait(timeout=RUN_LIMIT), 0)
+        self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), pcboard14_written_back(before))
+        self.assertEqual(os.stat(path).st_mode & 0o777, 0o600)
+        self.assertEqual([name for name in os.listdir(directory)
+                          if name.startswith("." + base + ".")], [], "the leftover removed")
 
     def test_pcboard_sys(self):
         self.bbs.write_config(node_count="1")

@@ -53,9 +53,9 @@ class PagePrompts(unittest.TestCase):
         self.bbs.write_nodes([node_record("R", " 1", "ALICE", "Home"), node_record("X", " 2"),
                               node_record("R", " 3", "BOB", "")])
 
-    def start(self, prompt_macro, extra=()):
+    def start(self, prompt_macro, extra=(), words=()):
         self.bbs.write_config(node_count="3", texts={"X": prompt_macro})
-        session = DoorSession(QUILLON, self.bbs.root, [r"C:\DOOR.CFG"], extra=extra)
+        session = DoorSession(QUILLON, self.bbs.root, [r"C:\DOOR.CFG", *words], extra=extra)
         self.addCleanup(session.close)
         return session
 
@@ -132,6 +132,32 @@ class PagePrompts(unittest.TestCase):
             self.assertNotIn(LAST_ROW, view.text())
         self.assertIn(EXPIRED.encode(), session.caller.received)
         self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), pcboard14_written_back(self.drop_file))
+
+    def test_pause_ends_the_table_with_the_press_any_key_prompt(self):
+        """A key from either side, or the keyboard time-out, ends the door as without PAUSE."""
+        end_row = PROMPT_ROW + 2
+        for how in ("caller", "sysop", "time-out"):
+            with self.subTest(how):
+                extra = ("--clock-rate", "100") if how == "time-out" else ()
+                session = self.start("Paging", extra=extra, words=["PAUSE"])
+                session.pump(lambda: all(view.row(end_row) == PRESS_ANY_KEY.rstrip() for view in
+                                         (session.console, session.caller.view)),
+                             what="the prompt below the table on both screens")
+                for view in (session.console, session.caller.view):
+                    self.assertEqual(view.row(end_row - 1), LAST_ROW)
+                if how == "caller":
+                    session.caller_types(b" ")
+                elif how == "sysop":
+                    session.sysop_types(b"q")
+                session.finish()
+                self.assertEqual(session.code, 0, session.console.text())
+                for view in (session.console, session.caller.view):
+                    self.assertEqual(view.row(end_row - 1), LAST_ROW)
+                    self.assertEqual("Sorry, but your keybo" in view.text(), how == "time-out")
+                if how != "time-out":
+                    self.assertEqual(session.caller.view.row(end_row), "", "the prompt is wiped")
+                self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"),
+                                 pcboard14_written_back(self.drop_file))
 
 
 if __name__ == "__main__":

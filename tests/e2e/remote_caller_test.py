@@ -1,11 +1,15 @@
 """A caller on COM1 (PCBOARD.SYS) on a socket pair: what the caller's terminal shows beside the
 sysop's console, a caller without graphics, a hang-up in the middle of the table, and the
 port that cannot be opened."""
+import fcntl
+import os
 import random
 import signal
+import subprocess
 import sys
 import unittest
 
+from door_run import RUN_LIMIT, log_events
 from fixture_bbs import FixtureBbs, node_record, pcboard14, pcboard14_written_back
 from remote_run import run_remote
 
@@ -153,6 +157,46 @@ class RemoteCaller(unittest.TestCase):
         self.assert_same_table(run)
         self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), pcboard14_written_back(before))
 
+    def test_a_caller_who_stops_reading_leaves_an_unsent_tail_in_the_log(self):
+        """A caller whose line takes nothing more (a full pipe: the caller stopped reading
+        before the door began): the door ends as usual, and the run log says how much of its
+        output never left."""
+        self.bbs.write("Pcb/PCBoard.Sys", remote_drop_file())
+        log = self.bbs.host("quillon.log")
+        page = 4096
+
+        def run(reading):
+            caller_reads, door_writes = os.pipe()
+            fcntl.fcntl(door_writes, fcntl.F_SETPIPE_SZ, page)
+            if not reading:
+                os.write(door_writes, b"." * page)  # what the caller never read
+            door_reads, caller_types = os.pipe()  # open, and nothing typed
+            door = subprocess.Popen(
+                [QUILLON, "--drive", "C:" + self.bbs.root, "--line", "stdio", "--console",
+                 "none", "--log", log, "--", r"C:\DOOR.CFG"],
+                stdin=door_reads, stdout=door_writes, stderr=subprocess.DEVNULL)
+            os.close(door_reads)
+            os.close(door_writes)
+            received = b""
+            if reading:
+                while chunk := os.read(caller_reads, 65536):
+                    received += chunk
+            self.assertEqual(door.wait(timeout=RUN_LIMIT), 0)
+            os.close(caller_types)
+            os.close(caller_reads)
+            return received
+
+        table = run(reading=True)
+        self.assertIn(b"Who's on Test BBS", table)
+        self.assertEqual(log_events(log)[-2:], ["end: normal", "exit code 0"])
+        os.remove(log)
+        run(reading=False)
+        events = log_events(log)
+        self.assertEqual(events[-3:], [
+            "end: normal",
+            f"warning: {len(table)} bytes of the door's output were left unsent: the caller's "
+            "line took none of them for 3 seconds",
+            "exit code 0"])
 
 if __name__ == "__main__":
     unittest.main()

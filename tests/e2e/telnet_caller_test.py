@@ -110,6 +110,24 @@ class TelnetCaller(unittest.TestCase):
         self.assertEqual(door.wait(timeout=LIMIT), 0)
         self.assertEqual(shown[at_key:].count(b"%"), 1, "the door's echo, none of the client's")
 
+    def test_a_sub_negotiation_that_never_ends_cannot_swallow_the_keys(self):
+        """A client that opens a sub-negotiation and never ends it: once it has gone on for
+        4096 bytes the caller's keys are keys again, and answer the prompt at once rather
+        than at the keyboard time-out."""
+        self.bbs.write_config(node_count="3", texts={"X": "@WAIT@"})
+        self.bbs.write_nodes([node_record("R", " 1", "ALICE", ""), node_record("X", " 2"),
+                              node_record("R", " 3", "BOB", "")])
+        session = DoorSession(QUILLON, self.bbs.root, [r"C:\DOOR.CFG"], extra=["--telnet"])
+        self.addCleanup(session.close)
+        caller = session.caller.view
+        session.pump(lambda: "ANY KEY" in caller.text(), what="the prompt")
+        terminal_type = 24
+        session.caller_types(bytes([255, 250, terminal_type]) + b"." * 4095)
+        session.caller_types(b"k")
+        session.pump(lambda: "BOB" in caller.text(), limit=1, what="the key to answer")
+        self.assertEqual(session.finish(), 0)
+        self.assertNotIn(".", caller.text().replace("...", ""), "nothing of it was shown")
+
     def test_nobody_calls(self):
         """The console says where the door waits; Esc there, or the end of the wait, ends the
         door as a caller who hung up."""

@@ -14,6 +14,7 @@ struct Expected {
   std::string console = {};
   bool pace = false;
   double clockRate = 1;
+  long diskDelayMs = 0;
   TelnetChoice telnet = TelnetChoice::byLine;
   bool utf8 = false;
   double listenWait = 60;
@@ -72,6 +73,7 @@ class HostOptionsTest : public testing::Test {
     EXPECT_EQ(options.console, e.console);
     EXPECT_EQ(options.pace, e.pace);
     EXPECT_EQ(options.clockRate, e.clockRate);
+    EXPECT_EQ(options.diskDelayMs, e.diskDelayMs);
     EXPECT_EQ(options.telnet, e.telnet);
     EXPECT_EQ(options.utf8, e.utf8);
     EXPECT_EQ(options.listenWait, e.listenWait);
@@ -101,6 +103,7 @@ TEST_F(HostOptionsTest, CommandTailAndSettings) {
       {{"--"}, {}},
       {{"--clock-rate", "60", "D.CFG"}, {.clockRate = 60, .tail = "D.CFG"}},
       {{"--clock-rate=2.5", "D.CFG"}, {.clockRate = 2.5, .tail = "D.CFG"}},
+      {{"--disk-delay", "250", "D.CFG"}, {.diskDelayMs = 250, .tail = "D.CFG"}},
       {{"DOOR.CFG", "--pace", "--bogus"}, {.tail = "DOOR.CFG --pace --bogus"}},
       {{"--", "-x", "DOOR.CFG"}, {.tail = "-x DOOR.CFG"}},
       {{"-", "DOOR.CFG"}, {.tail = "- DOOR.CFG"}},
@@ -132,6 +135,9 @@ TEST_F(HostOptionsTest, ErrorsEndWithAHint) {
       {{"--clock-rate", "0.5"}, {.outcome = error, .output = "expected a number from 1 to"}},
       {{"--clock-rate=fast"}, {.outcome = error, .output = "expected a number from 1 to"}},
       {{"--clock-rate=1001"}, {.outcome = error, .output = "expected a number from 1 to"}},
+      {{"--disk-delay=-1"}, {.outcome = error, .output = "expected milliseconds from 0 to"}},
+      {{"--disk-delay=10001"}, {.outcome = error, .output = "expected milliseconds from 0 to"}},
+      {{"--disk-delay=1s"}, {.outcome = error, .output = "expected milliseconds from 0 to"}},
       {{"--listen-wait", "0"}, {.outcome = error, .output = "expected seconds, more than 0"}},
       {{"--listen-wait=soon"}, {.outcome = error, .output = "expected seconds, more than 0"}},
       {{"--listen-wait=86401"}, {.outcome = error, .output = "at most 86400"}},

@@ -52,8 +52,9 @@ TEST_F(CallerInputTest, TheConsoleAnswersAPrompt) {
       {"line mode: extended keys never reach the answer", noLimit, 0,
        {PressExtended(0x3B), Press('x'), PressExtended(0x3C), Press('\r')}, "x", "Go on? x",
        2, 1},
-      {"control characters and codes above 127 are taken as typed", noLimit, 0,
-       {Press('\x01'), Press('\xE9'), Press('\r')}, "\x01\xE9", "Go on? \x01\xE9", 2, 1},
+      {"control characters and codes above 127 are taken as typed, a control shown as a blank",
+       noLimit, 0, {Press('\x01'), Press('\xE9'), Press('\r')}, "\x01\xE9", "Go on?  \xE9", 2,
+       1},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -299,8 +300,10 @@ TEST_F(CallerLineTest, TheCallersKeysAnswerAndAreEchoed) {
       {"DEL at a single-key prompt erases nothing and answers nothing", singleKey, "\x7fy",
        "y", "y\r\n"},
       {"backspaces on an empty answer send nothing", noLimit, "\b\bx\r", "x", "x\r\n"},
-      {"a zero byte and 00h as a key", noLimit, std::string("\0\0z\r", 4),
-       std::string("\0\0z", 3), std::string("\0\0z\r\n", 5)},
+      {"a zero byte and 00h as a key, echoed as blanks", noLimit, std::string("\0\0z\r", 4),
+       std::string("\0\0z", 3), "  z\r\n"},
+      {"an escape sequence, echoed with a blank for its ESC", noLimit, "\x1b[2J\a\r",
+       "\x1b[2J\a", " [2J \r\n"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -330,7 +333,7 @@ TEST_F(CallerLineTest, TheSysopsHotKeysSentByTheCallerAreOnlyCharacters) {
     CallerTypes(sequence + "\r");
     InputAnswer(prompt, 0, noLimit, 14);
     EXPECT_EQ(answerText, sequence) << "line mode";
-    EXPECT_EQ(CallerReceived(), sequence + "\r\n");
+    EXPECT_EQ(CallerReceived(), LiteralText(sequence) + "\r\n");
 
     SetUp();
     CallerTypes(sequence);

@@ -52,7 +52,7 @@ TEST_F(SysopChatTest, BothSidesTypeIntoOneChatInTheirColours) {
 
   EXPECT_EQ(answerText, "y") << "the prompt answered after the chat";
   ASSERT_NE(chatRow, 0);
-  EXPECT_EQ(Trimmed(RowText(chatRow)), greeting + "hiyo") << "the caller's ESC goes to the window as sent";
+  EXPECT_EQ(Trimmed(RowText(chatRow)), greeting + "hiyo") << "the caller's ESC shows as a blank";
   EXPECT_EQ(Cell(chatRow, 1).attribute, 0x0A) << "the greeting in light green";
   EXPECT_EQ(Cell(chatRow, 37).attribute, 0x0A) << "the sysop's keys in light green";
   EXPECT_EQ(Cell(chatRow, 39).attribute, 0x0B) << "the caller's in light cyan";
@@ -60,8 +60,11 @@ TEST_F(SysopChatTest, BothSidesTypeIntoOneChatInTheirColours) {
   EXPECT_EQ(Cell(chatRow - 2, 1).attribute, 0x0F);
   // The caller's ESC is a character of the chat, and F10 again starts no second chat.
   EXPECT_EQ(Occurrences(duringChat, "Sysop started chat"), 1);
-  // The greeting left the caller in light green: the sysop's keys need no sequence.
-  EXPECT_NE(duringChat.find("hi" + lightCyan + "yo\x1b"), std::string::npos);
+  // The greeting left the caller in light green: the sysop's keys need no sequence. The
+  // caller's ESC comes back as a blank: no byte typed starts a sequence on either screen.
+  EXPECT_NE(duringChat.find("hi" + lightCyan + "yo "), std::string::npos);
+  EXPECT_EQ(duringChat.find('\x1b', duringChat.find("hi" + lightCyan) + lightCyan.size() + 2),
+            std::string::npos);
   const int endRow = RowStarting("Sysop ended chat at 10:20");
   ASSERT_GT(endRow, chatRow);
   EXPECT_EQ(Trimmed(RowText(endRow + 3)), prompt + "y") << "the prompt shown again";

@@ -35,6 +35,9 @@ class Install(unittest.TestCase):
         for heading in ["SYNOPSIS", "HOST OPTIONS", "DOOR OPTIONS", "CONFIGURATION FILE",
                         "STATUS LINE", "HOT KEYS", "EXIT STATUS", "FILES", "EXAMPLES"]:
             self.assertIn("\n" + heading + "\n", text)
+        # The page explains the codes a status text may hold by their names.
+        for name in ["@USER@", "@TIMELEFT@", "@MORE@", "@WAIT@", "@X0E"]:
+            self.assertIn(name, text)
 
     def test_the_installed_door_serves_the_example_board(self):
         examples = self.path("share/doc/quillon/examples")

@@ -5,6 +5,7 @@
 #include "output/output_state.h"
 #include "output/print_text.h"
 #include "platform/pc/bios_keyboard.h"
+#include "tests/input/input_fixture.h"
 #include "tests/output/output_fixture.h"
 
 namespace {
@@ -211,6 +212,75 @@ TEST_F(PrintTextTest, TimeIsCheckedBeforeEachPrintUnlessSkippedOnce) {
   EXPECT_EQ(callerSession.minutesLeft, 5);
   EXPECT_EQ(Occurrences(CallerScreen(), "You have 5 minutes remaining."), 1);
   EXPECT_NE(CallerScreen().find("You have 5 minutes remaining.\nsecond"), std::string::npos);
+}
+
+using PrintLiteralTest = InputTest;
+
+// Text that other people wrote reaches both screens as the characters it holds: nothing in it
+// is a code, a macro, a cursor move, a bell or the start of a sequence.
+TEST_F(PrintLiteralTest, OutsideTextIsShownAndNeverObeyed) {
+  struct Case {
+    std::string text, shown;
+  };
+  const Case cases[] = {
+      {"@CLS@@X4Fevil", "@CLS@@X4Fevil"},
+      {"@WAIT@x @MORE@", "@WAIT@x @MORE@"},
+      {"@USER@ @BEEP@ @@ @", "@USER@ @BEEP@ @@ @"},
+      {"a\x1b[2Jb", "a [2Jb"},
+      {"\x1b]0;t\x07", " ]0;t "},
+      {std::string("\f\a\0\x7f\r\n\t\b|", 9), "        |"},
+      {"\x9b\x82t\xe9 \xb3\xdb", "\x9b\x82t\xe9 \xb3\xdb"},
+  };
+  const std::string yellow = "\x1b[1;33;40m";
+  for (const Case& c : cases) {
+    SetUp();
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    StartRemoteSession();
+    callerSession.userName = "VIEWER";
+    callerSession.pageBell = -1;
+    PrintLiteral(c.text, 0, 1, 14);
+    EXPECT_EQ(CallerReceived(), yellow + c.shown + "\r\n");
+    EXPECT_EQ(RowText(1), c.shown + std::string(80 - c.shown.size(), ' '));
+    EXPECT_EQ(Cell(1, 1).attribute, 0x0E);
+    EXPECT_EQ(Cell(1, int(c.shown.size())).attribute, 0x0E);
+    int row, column;
+    CallerCursor(row, column);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(column, 1);
+    EXPECT_EQ(outputState.lineCount, 1);
+    EXPECT_EQ(bellsHeard, 0);
+    EXPECT_FALSE(promptTaken);
+  }
+}
+
+// Everything around the text is PrintText's: colour, padding to a column, the time check, the
+// status line and the bell.
+TEST_F(PrintLiteralTest, PadsChecksTheTimeRingsAndEndsLinesAsPrintTextDoes) {
+  StartRemoteSession();
+  callerSession.endMinute = SessionMinute() + 5;
+  callerSession.pageBell = -1;
+  callerSession.userName = "A\x1b[2JB";
+  outputState.tabColumn = 31;
+  PrintLiteral("\x1b[5m", 1, 2, 12);
+  const std::string sent = CallerReceived();
+  EXPECT_NE(sent.find("You have 5 minutes remaining."), std::string::npos);
+  EXPECT_NE(sent.find(std::string(30, ' ') + " [5m\a\r\n\r\n"), std::string::npos);
+  EXPECT_EQ(RowText(3).find(" [5m"), 30u);
+  EXPECT_EQ(Cell(3, 31).attribute, 0x0C);
+  EXPECT_EQ(bellsHeard, 2) << "the warning's bell and the text's";
+  EXPECT_EQ(outputState.tabColumn, 0);
+  EXPECT_EQ(RowText(24).substr(0, 20), "   (2400) A [2JB    ") << "the status line, literally";
+}
+
+TEST(LiteralTextTest, ControlBytesBecomeBlanksAndNothingElseChanges) {
+  std::string every;
+  for (int byte = 0; byte < 256; ++byte) every += char(byte);
+  const std::string literal = LiteralText(every);
+  ASSERT_EQ(literal.size(), every.size());
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool control = byte < 0x20 || byte == 0x7F;
+    EXPECT_EQ(literal[size_t(byte)], control ? ' ' : char(byte)) << byte;
+  }
 }
 
 }  // namespace

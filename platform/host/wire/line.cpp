@@ -16,6 +16,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/dos/dos.h"
 #include "platform/dos/host_errors.h"
 #include "platform/host/console/console.h"
 #include "platform/host/signals.h"
@@ -198,9 +199,23 @@ bool OpenDevice(const std::string& line, std::unique_ptr<StreamWire>& wire) {
   return MakeWire(line, fd, fd, modem, true, wire);
 }
 
+bool tailSent = false;
+
+// What the UART sent reaches the caller before the run's last word. A caller who stopped
+// reading never gets the rest, and the run log says so rather than end as if all was well.
+void SendTail() {
+  if (!attachedLine || tailSent) return;
+  tailSent = true;
+  const size_t unsent = attachedLine->Flush(flushLimit);
+  if (unsent == 0) return;
+  ReportToHost("warning: " + std::to_string(unsent) +
+               " bytes of the door's output were left unsent: the caller's line took none of "
+               "them for " + std::to_string(flushLimit.count()) + " seconds");
+}
+
 void FinishLine() {
   if (!attachedLine) return;
-  attachedLine->Flush(flushLimit);
+  SendTail();
   attachedLine->Stop();
   // Found on the wire's thread, told from the program's: reports go through DOS.
   int settingsError = 0;
@@ -220,6 +235,7 @@ void FinishLine() {
 
 void StartAttachedLine() {
   SetHangupHandler(StreamWire::HangUpAll);
+  farSide.programEnded = SendTail;
   attachedLine->Start();
   AddPowerOffRoutine(FinishLine);
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 #include "platform/host/wire/terminal_modes.h"
 #include "platform/pc/cpu.h"
@@ -106,14 +107,24 @@ void StreamWire::Stop() {
   DetachWire(*this);
 }
 
-bool StreamWire::Flush(std::chrono::milliseconds limit) {
+size_t StreamWire::Flush(std::chrono::milliseconds limit) {
   auto until = std::chrono::steady_clock::now() + limit;
+  size_t fewest = SIZE_MAX;
   for (;;) {
+    size_t waiting = 0;
     {
       MachineGuard guard;
-      if (!connected || outStart == out.size()) return true;
+      if (connected) waiting = out.size() - outStart;
     }
-    if (std::chrono::steady_clock::now() >= until) return false;
+    if (waiting == 0) return 0;
+    const auto now = std::chrono::steady_clock::now();
+    // A slow line that still takes bytes is waited for; one that takes none is given up.
+    if (waiting < fewest) {
+      fewest = waiting;
+      until = now + limit;
+    } else if (now >= until) {
+      return waiting;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }

@@ -42,9 +42,9 @@ class StreamWire : public Wire {
   // (the first added is nearest the descriptor).
   void AddFilter(std::unique_ptr<LineFilter> filter);
   void Start();
-  // Waits until what the UART sent has been written to the descriptor, the line hung up, or
-  // `limit` passed; true unless the limit passed.
-  bool Flush(std::chrono::milliseconds limit);
+  // Waits until what the UART sent has been written to the descriptor or the line hung up, or
+  // until the descriptor has taken nothing for `limit`; answers how many bytes were left.
+  size_t Flush(std::chrono::milliseconds limit);
   // Ends the thread and detaches the wire from its UART.
   void Stop();
 

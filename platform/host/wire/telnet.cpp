@@ -58,22 +58,43 @@ void TelnetFraming::Answer(uint8_t receivedVerb, uint8_t option, std::string& to
   else Send(toLine, wantsOn ? telnet::doOption : telnet::dont, option);
 }
 
+void TelnetFraming::Data(uint8_t byte, std::string& toUart) {
+  if (byte == telnet::iac) {
+    state = State::command;
+    return;
+  }
+  // Enter arrives as CR NUL or CR LF: the door sees CR.
+  if (afterCr && (byte == nul || byte == lineFeed)) {
+    afterCr = false;
+    return;
+  }
+  afterCr = byte == carriageReturn;
+  toUart += char(byte);
+}
+
+// IAC IAC is a data byte of the sub-negotiation; IAC SE ends it. One that has not ended at its
+// size is dropped: this byte and the ones after it are the caller's again.
+void TelnetFraming::Subnegotiation(uint8_t byte, std::string& toUart) {
+  const bool afterIac = state == State::subnegotiationCommand;
+  if (afterIac && byte == telnet::se) {
+    state = State::data;
+    return;
+  }
+  if (++subnegotiated > telnet::longestSubnegotiation) {
+    state = State::data;
+    afterCr = false;
+    Data(byte, toUart);
+    return;
+  }
+  state = !afterIac && byte == telnet::iac ? State::subnegotiationCommand : State::subnegotiation;
+}
+
 void TelnetFraming::Arrived(std::string_view bytes, std::string& toUart, std::string& toLine) {
   for (char c : bytes) {
     const uint8_t byte = uint8_t(c);
     switch (state) {
       case State::data:
-        if (byte == telnet::iac) {
-          state = State::command;
-          break;
-        }
-        // Enter arrives as CR NUL or CR LF: the door sees CR.
-        if (afterCr && (byte == nul || byte == lineFeed)) {
-          afterCr = false;
-          break;
-        }
-        afterCr = byte == carriageReturn;
-        toUart += c;
+        Data(byte, toUart);
         break;
       case State::command:
         state = State::data;
@@ -85,6 +106,7 @@ void TelnetFraming::Arrived(std::string_view bytes, std::string& toUart, std::st
           state = State::option;
         } else if (byte == telnet::sb) {
           state = State::subnegotiation;
+          subnegotiated = 0;
         }
         // Any other command (NOP, GA, AYT, a break) means nothing to a door.
         break;
@@ -93,11 +115,8 @@ void TelnetFraming::Arrived(std::string_view bytes, std::string& toUart, std::st
         state = State::data;
         break;
       case State::subnegotiation:
-        if (byte == telnet::iac) state = State::subnegotiationCommand;
-        break;
       case State::subnegotiationCommand:
-        // IAC IAC is a data byte of the sub-negotiation; IAC SE ends it.
-        state = byte == telnet::se ? State::data : State::subnegotiation;
+        Subnegotiation(byte, toUart);
         break;
     }
   }
