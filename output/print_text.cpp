@@ -33,10 +33,19 @@ void PagePrompt() {
   RunUtilityCommand();
 }
 
+// A byte a literal print shows as a blank.
+bool Unprintable(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < firstPrintable || byte == rubout;
+}
+
 // EmitCodedText's counterpart for literal text: the status line first, the carrier after.
+// The text is copied only when it holds a byte to blank, which names and fields seldom do.
 void EmitLiteralText(const std::string& text) {
   DrawStatusLine();
-  const std::string shown = LiteralText(text);
+  const bool printable = std::none_of(text.begin(), text.end(), Unprintable);
+  const std::string blanked = printable ? std::string() : LiteralText(text);
+  const std::string& shown = printable ? text : blanked;
   if (!LocalSession()) {
     for (char c : shown) WritePortCharacter(c);
   }
@@ -79,10 +88,7 @@ void PrintLiteral(const std::string& text, int bell, int newlines, int colour) {
 
 std::string LiteralText(std::string_view text) {
   std::string shown(text);
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < firstPrintable || byte == rubout) c = ' ';
-  }
+  std::replace_if(shown.begin(), shown.end(), Unprintable, ' ');
   return shown;
 }
 
