@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "app/wwiv_instances.h"
 #include "door/file_sharing.h"
 #include "tests/output/output_fixture.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -94,10 +96,8 @@ class NodeFiles : public OutputTest {
  protected:
   void SetUp() override {
     OutputTest::SetUp();
-    char pattern[] = "/tmp/quillon-nodes-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
-    InstallDos("", {{'C', root}});
+    drive.emplace("quillon-nodes");
+    root = drive->Path().string();
     nodeMonitorSettings = NodeMonitorSettings{};
     for (char letter = 'A'; letter <= 'X'; ++letter) {
       nodeMonitorSettings.statusTexts[size_t(letter - 'A')] = std::string("status ") + letter;
@@ -107,12 +107,11 @@ class NodeFiles : public OutputTest {
   void TearDown() override {
     CloseNodeFile();
     OutputTest::TearDown();
-    fs::remove_all(root);
+    drive.reset();
   }
 
   void Make(const std::string& relative, const std::string& content) {
-    fs::create_directories(fs::path(root + "/" + relative).parent_path());
-    std::ofstream(root + "/" + relative, std::ios::binary) << content;
+    drive->Write(relative, content);
   }
 
   // Node k's row as printed on a cleared caller window, trailing blanks removed.
@@ -136,7 +135,8 @@ class NodeFiles : public OutputTest {
     return row;
   }
 
-  std::string root;
+  std::optional<TempDosDrive> drive;
+  std::string root;  // the drive's host folder
 };
 
 // A Synchronet board as it is laid out on disk: ctrl/ beside data/.

@@ -27,6 +27,11 @@ class BiosTest : public ::testing::Test {
     farSide.soundBell = [] { ++bells; };
   }
   void TearDown() override { farSide = FarSide{}; }
+  // Cases run in a loop start each from scratch, as a test of their own would.
+  void Restart() {
+    TearDown();
+    SetUp();
+  }
 
   static void Video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
     Registers regs;
@@ -108,7 +113,7 @@ TEST_F(BiosTest, ScrollMovesEveryCellOfTheRectangleAndNoOther) {
       {1, 2, 2, 20, 77, true},    // the monochrome adapter's memory
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     SCOPED_TRACE(testing::Message() << int(c.lines) << " lines, rows " << int(c.top) << "-"
                                     << int(c.bottom) << ", columns " << int(c.left) << "-"
                                     << int(c.right));

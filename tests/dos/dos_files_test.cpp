@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/text_file.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -23,24 +25,16 @@ namespace fs = std::filesystem;
 class DosFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quillon-dos-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
     ClearVectors();
-    InstallDos("", {{'C', root}});
+    drive.emplace("quillon-dos");
+    root = drive->Path().string();
   }
-  void TearDown() override { fs::remove_all(root); }
+  void TearDown() override { drive.reset(); }
 
   void Make(const std::string& relative, const std::string& content) {
-    fs::create_directories(fs::path(root + "/" + relative).parent_path());
-    std::ofstream(root + "/" + relative, std::ios::binary) << content;
+    drive->Write(relative, content);
   }
-  std::string Content(const std::string& relative) {
-    std::ifstream in(root + "/" + relative, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
+  std::string Content(const std::string& relative) { return drive->Read(relative); }
   static void SetRetries(uint16_t retries, uint16_t delay) {
     Registers regs;
     regs.ax = Word(dosIoctl, ioctlSharingRetry);
@@ -49,7 +43,8 @@ class DosFiles : public ::testing::Test {
     Interrupt(dosFunctionInterrupt, regs);
   }
 
-  std::string root;
+  std::optional<TempDosDrive> drive;
+  std::string root;  // the drive's host folder
 };
 
 // Another process that takes something on a file (a lock, an open) and holds it until told;
@@ -102,9 +97,8 @@ TEST_F(DosFiles, MapsDosPathsOntoHostNamesInsideTheDrive) {
   Make("data/Case.txt", "");
   Make("data/CASE.TXT", "");
   // A folder the sysop linked into the drive from elsewhere.
-  char pattern[] = "/tmp/quillon-linked-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string elsewhere = pattern;
+  const TempFolder linked("quillon-linked");
+  const std::string elsewhere = linked.Path().string();
   std::ofstream(elsewhere + "/Msgs.Dat") << "linked";
   fs::create_directory_symlink(elsewhere, root + "/link");
   const struct {
@@ -148,7 +142,6 @@ TEST_F(DosFiles, MapsDosPathsOntoHostNamesInsideTheDrive) {
   uint16_t handle;
   ASSERT_EQ(DosOpen("C:\\LINK\\MSGS.DAT", openRead | shareDenyNone, handle), dosOk);
   DosClose(handle);
-  fs::remove_all(elsewhere);
 }
 
 // Folder listings are read once and trusted; what changes on disk since is still found.

@@ -17,6 +17,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/pc/far_side.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -81,8 +82,8 @@ TEST_F(DosServices, StandardDevicesLeadWhereTheHostSays) {
 
 TEST_F(DosServices, RunLogLinesCarryTheTimeAndTheProcess) {
   EXPECT_FALSE(DosRunLogKept());
-  const std::string path = testing::TempDir() + "run_log_test.log";
-  std::remove(path.c_str());
+  const TempFolder folder("quillon-log");
+  const std::string path = folder / "run.log";
   ASSERT_TRUE(OpenRunLog(path));
   EXPECT_TRUE(DosRunLogKept());
   DosLogLine("start: node 1");

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/temp_folder.h"
+
 namespace {
 
 struct Expected {
@@ -31,8 +33,7 @@ struct Case {
 class HostOptionsTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::path(testing::TempDir()) / "host_options_test";
-    std::filesystem::create_directories(dir);
+    dir = folder.Path();
     file = dir / "plain.txt";
     std::ofstream(file) << "x";
   }
@@ -82,6 +83,7 @@ class HostOptionsTest : public testing::Test {
     EXPECT_EQ(drives, Expand(e.drives));
   }
 
+  const TempFolder folder{"quillon-options"};
   std::filesystem::path dir, file;
 };
 

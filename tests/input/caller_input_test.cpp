@@ -17,6 +17,7 @@
 #include "remote/caller_input.h"
 #include "remote/sysop_keys.h"
 #include "tests/input/input_fixture.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_F(CallerInputTest, TheConsoleAnswersAPrompt) {
        {Press('\x01'), Press('\xE9'), Press('\r')}, "\x01\xE9", "Go on? \x01\xE9", 2, 1},
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     SCOPED_TRACE(c.name);
     outputState.suppressInputNewline = c.suppressNewline;
     consoleScript.assign(c.steps.begin(), c.steps.end());
@@ -112,7 +113,7 @@ TEST_F(CallerInputTest, HotKeysToggleTheSwitchesAndRedrawTheStatusLine) {
       {"F1 and F2 do nothing", {0, 0, 0, 0, 0}, {0x3B, 0x3C}, {0, 0, 0, 0, 0}, "()", " 10:20"},
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     SCOPED_TRACE(c.name);
     callerSession.startTime = "10:15";
     callerSession.printerOn = c.before.printerOn;
@@ -150,7 +151,7 @@ TEST_F(CallerInputTest, TheStatusLineIsRedrawnOnceWhenTheClockOrTheMinutesLeftCh
   auto mark = [] { WriteVideoCell(0, 24, 0, VideoCell{'#', 0x07}); };
   auto marked = [] { return ReadVideoCell(0, 24, 0).character == '#'; };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     SCOPED_TRACE(c.name);
     bool keptWhileUnchanged = false, redrawn = false, keptAfterwards = false;
     Script({mark,
@@ -201,7 +202,7 @@ TEST_F(CallerInputTest, KeysBeforeTheDeadlineLeaveTheDoorWaiting) {
        {After(200), Press('y'), After(299), Press('\r')}},
   };
   for (const TimeOutCase& c : cases) {
-    SetUp();
+    Restart();
     SCOPED_TRACE(c.name);
     SetClockTo(c.startTime);
     StartSessionClock();
@@ -228,7 +229,7 @@ TEST_F(CallerInputTest, NobodyTypingForTheKeyboardTimeOutEndsTheDoor) {
        {After(200), Press('y'), After(300)}},
   };
   for (const TimeOutCase& c : cases) {
-    SetUp();
+    Restart();
     SCOPED_TRACE(c.name);
     SetClockTo(c.startTime);
     StartSessionClock();
@@ -251,14 +252,12 @@ void ReportSwitches() {
   std::ifstream file(dropFileDir + "/PCBOARD.SYS", std::ios::binary);
   std::string record(std::istreambuf_iterator<char>(file), {});
   std::fprintf(stderr, "switches [%s]\n", record.substr(0, 9).c_str());
-  std::filesystem::remove_all(dropFileDir);
 }
 
 TEST_F(CallerInputTest, ToggledSwitchesGoBackToTheBbsInTheDropFile) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  char pattern[] = "/tmp/quillon-input-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  dropFileDir = pattern;
+  const TempFolder folder("quillon-input");
+  dropFileDir = folder.Path().string();
   std::string record = "-1 0-1 0 " + std::string(128 - 9, ' ');
   std::ofstream(dropFileDir + "/PCBOARD.SYS", std::ios::binary) << record;
   doorConfig.bbsType = BbsType::PCB14;
@@ -272,7 +271,6 @@ TEST_F(CallerInputTest, ToggledSwitchesGoBackToTheBbsInTheDropFile) {
         InputAnswer(prompt, 0, singleKey, 14);
       },
       testing::ExitedWithCode(0), "switches \\[-1-1-10 X\\]");
-  std::filesystem::remove_all(dropFileDir);
 }
 
 // The caller on COM1: whatever bytes the caller sends are characters, never hot keys.
@@ -299,7 +297,7 @@ TEST_F(CallerLineTest, TheCallersKeysAnswerAndAreEchoed) {
        std::string("\0\0z", 3), std::string("\0\0z\r\n", 5)},
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     SCOPED_TRACE(c.name);
     CallerTypes(c.typed);
     InputAnswer(prompt, 0, c.maximumLength, 14);
@@ -322,13 +320,13 @@ TEST_F(CallerLineTest, TheSysopsHotKeysSentByTheCallerAreOnlyCharacters) {
   };
   for (const std::string& sequence : sequences) {
     SCOPED_TRACE(testing::PrintToString(sequence));
-    SetUp();
+    Restart();
     CallerTypes(sequence + "\r");
     InputAnswer(prompt, 0, noLimit, 14);
     EXPECT_EQ(answerText, sequence) << "line mode";
     EXPECT_EQ(CallerReceived(), sequence + "\r\n");
 
-    SetUp();
+    Restart();
     CallerTypes(sequence);
     InputAnswer(prompt, 0, singleKey, 14);
     EXPECT_EQ(answerText, sequence.substr(0, 1)) << "single key";

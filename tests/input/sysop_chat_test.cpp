@@ -80,7 +80,7 @@ TEST_F(SysopChatTest, ALongLineMovesItsLastWordToTheNextLine) {
        Trimmed(greeting), std::string(50, 'x') + "y"},
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     SCOPED_TRACE(c.name);
     Script({PressExtended(scanF10), [&] { CallerTypes(c.typed); }});
     for (size_t i = 0; i < c.typed.size() + 4; ++i) consoleScript.push_back(Idle());
@@ -113,7 +113,7 @@ TEST_F(SysopChatTest, TheChatsWholeMinutesAreGivenBack) {
     float minutes;
   };
   for (const Case& c : {Case{59, 0}, Case{61, 1}, Case{185, 3}}) {
-    SetUp();
+    Restart();
     SCOPED_TRACE(c.seconds);
     const float endBefore = callerSession.endMinute;
     Script({PressExtended(scanF10), After(c.seconds), Press('\x1b'), Press('\r')});

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <iterator>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "remote/caller_input.h"
 #include "remote/sysop_keys.h"
 #include "tests/input/input_fixture.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -21,19 +23,15 @@ class SysopShellTest : public InputTest {
  protected:
   void SetUp() override {
     InputTest::SetUp();
-    char pattern[] = "/tmp/quillon-shell-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    InstallDos("", {{'C', dir.string()}});
+    drive.emplace("quillon-shell");
+    dir = drive->Path();
     SetClockOffset(clockOffset);  // a new DOS starts its clock anew
-    oldDir = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
+    drive->Enter();
     const char* shell = getenv("SHELL");
     oldShell = shell ? shell : "";
   }
   void TearDown() override {
-    std::filesystem::current_path(oldDir);
-    std::filesystem::remove_all(dir);
+    drive.reset();
     setenv("SHELL", oldShell.c_str(), 1);
     InputTest::TearDown();
   }
@@ -46,12 +44,10 @@ class SysopShellTest : public InputTest {
     setenv("SHELL", script.c_str(), 1);
   }
 
-  std::string Read(const std::string& name) {
-    std::ifstream file(dir / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-  }
+  std::string Read(const std::string& name) { return drive->Read(name); }
 
-  std::filesystem::path dir, oldDir;
+  std::optional<TempDosDrive> drive;
+  std::filesystem::path dir;  // the drive's host folder, the working directory
   std::string oldShell;
 };
 
@@ -115,7 +111,7 @@ TEST_F(SysopShellTest, AnImageChangedMeanwhileIsPutBackOnlyWhenItIsTheDoorsOwn) 
        "Screen image ( TSRA.BSV ) could not be read back!"},
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     SCOPED_TRACE(c.name);
     PrintText("The table so far", 0, 1, 14);
     ShellDoes(std::string(c.commands) + " 2>/dev/null");

@@ -38,7 +38,7 @@ TEST_F(PagePromptsTest, TheMorePromptsAnswer) {
   const Case cases[] = {{'y', "Y"}, {'N', "N"}, {'n', "N"}, {'c', "C"},
                         {'\r', "Y"}, {' ', "Y"}, {'q', "Y"}};
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     SCOPED_TRACE(std::string(1, c.key));
     outputState.lineCount = 12;
     bool promptShown = false;
@@ -87,7 +87,7 @@ TEST_F(PagePromptsTest, AutomaticPagingPromptsAfterEveryFullPage) {
     int prompts;
   };
   for (const Case& c : std::vector<Case>{{0, 0}, {1, 2}, {2, 2}, {3, 0}}) {
-    SetUp();
+    Restart();
     SCOPED_TRACE(c.pagingMode);
     outputState.pagingMode = c.pagingMode;
     int prompts = 0;

@@ -67,7 +67,7 @@ const StatusCase statusCases[] = {
 
 TEST_F(StatusLineTest, BothRowsShowTheirFieldsAtTheirColumns) {
   for (const StatusCase& c : statusCases) {
-    SetUp();
+    Restart();
     SetTimeOfDay(10 * 3600 + 20 * 60 + 30);
     callerSession.userName = "A CALLER";
     callerSession.startTime = "10:15";
@@ -140,7 +140,7 @@ TEST_F(StatusLineTest, ADrawingLeftOutLooksAsOneDrawnAnew) {
     return cells;
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     SCOPED_TRACE(c.name);
     SetTimeOfDay(10 * 3600 + 20 * 60 + 30);
     StartSessionClock();
@@ -174,7 +174,7 @@ TEST_F(StatusLineTest, PadToColumnStopsShortOfTheColumn) {
   };
   const Case cases[] = {{5, 10, 10}, {10, 10, 10}, {12, 10, 12}};
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     PrintText(std::string(20, 'x'), 0, 0, 14);
     SetLocalCursor(1, c.from);
     SetLocalColour(0, 7);

@@ -35,7 +35,7 @@ TEST_F(TimeLimitTest, EachWarningOnceAtItsMinute) {
       {{7, 6, 4, 2}, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     callerSession.pageBell = -1;
     Check(c.minutes);
     std::string screen = CallerScreen();
@@ -75,7 +75,7 @@ TEST_F(TimeLimitTest, TimeUpEndsTheDoorAfterItsMessage) {
       {{6, 5, 0}, "warnings 1, time up 1"},
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     EXPECT_EXIT(
         {
           AddEndRoutine(ReportWarnings);
@@ -98,7 +98,7 @@ TEST_F(TimeLimitTest, ChatTimeIsGivenBackInWholeMinutes) {
       {10 * 3600, 10 * 3600 + 0.5, 0},
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     callerSession.endMinute = 700;
     callerSession.timeAdjustment = 3;
     SetTimeOfDay(c.now);
