@@ -175,7 +175,7 @@ int DayOfWeek();                  // 0 = Sunday
 // Tests move the clock: the DOS clock runs `seconds` ahead of (or behind) the host's.
 void SetClockOffset(double seconds);
 // From now on the DOS clock runs `rate` times as fast as the host's, so that time limits can
-// be tried without waiting for them.
+// be tried without waiting for them; 0 holds it where it stands.
 void SetClockRate(double rate);
 
 std::string CommandTail();

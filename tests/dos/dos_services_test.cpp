@@ -249,7 +249,9 @@ double SecondsUntil(int year, int month, int day) {
 
 TEST_F(DosServices, ClockOffsetCrossesMidnight) {
   EXPECT_THAT(TimeOfDayText(), ::testing::MatchesRegex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"));
+  // Held 0.3 s before midnight while it is read, then let go.
   SetClockOffset(SecondsUntil(2030, 1, 1) - 0.3);
+  SetClockRate(0);
   EXPECT_EQ(DateText(), "12-31-2029");
   EXPECT_EQ(TimeOfDayText(), "23:59:59");
   EXPECT_GE(TimeOfDaySeconds(), 86399.5);
@@ -258,7 +260,8 @@ TEST_F(DosServices, ClockOffsetCrossesMidnight) {
   EXPECT_EQ(time.cx, Word(23, 59));
   EXPECT_EQ(High(time.dx), 59);
 
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  SetClockRate(1);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (TimeOfDaySeconds() >= 86399 && std::chrono::steady_clock::now() < giveUp) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -190,12 +190,16 @@ def test_frame_and_keys():
         check(run.raw(), "terminal in raw mode while the door runs")
         check(b"\x1b[?1049h" not in run.received, "no alternate screen")
 
-        # F10, Alt-X, Enter, Backspace, a lone Esc, Up, e-acute, then q to end.
-        for key in [b"\x1b[21~", b"\x1bx", b"\r", b"\x7f", b"\x1b", b"\x1b[A", "é".encode(), b"q"]:
-            run.type(key)
-            time.sleep(0.3)
+        # F10, Alt-X, Enter, Backspace, a lone Esc, Up, e-acute, then q to end; each key is
+        # typed once the one before has arrived, so that none runs into the next.
+        keys = [b"\x1b[21~", b"\x1bx", b"\r", b"\x7f", b"\x1b", b"\x1b[A", "é".encode(), b"q"]
         wanted = "00/44 00/2D 0D/1C 08/0E 1B/01 00/48 82/00 71/10 "
-        check(run.pump(lambda: run.text(13, 0, len(wanted)) == wanted),
+        for count, key in enumerate(keys, 1):
+            run.type(key)
+            shown = wanted[:6 * count]
+            if not run.pump(lambda: run.text(13, 0, len(shown)) == shown):
+                break
+        check(run.text(13, 0, len(wanted)) == wanted,
               f"keys arrived as BIOS keys: {run.text(13, 0, len(wanted))!r}")
 
         status = run.wait()

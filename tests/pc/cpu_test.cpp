@@ -140,10 +140,14 @@ TEST_F(CpuTest, TimerTickCountsBiosTicksAndCallsTheUserHook) {
 TEST_F(CpuTest, TicksMissedWithInterruptsOffMergeIntoOne) {
   DisableInterrupts();
   StartTimerTick();
-  for (int wait = 0; wait < 400 && !(ReadIrr(masterPicBase) & 1); ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // about four more ticks
+  const uint64_t raisedBefore = TimerTicksRaised();
+  // Five ticks raised while the flag is clear; the limit only ends a hung tick thread.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (TimerTicksRaised() < raisedBefore + 5 && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   StopTimerTick();
+  ASSERT_GE(TimerTicksRaised(), raisedBefore + 5);
+  EXPECT_TRUE(ReadIrr(masterPicBase) & 1);
   uint32_t before = BiosTicks();
   EnableInterrupts();
   EXPECT_EQ(BiosTicks() - before, 1u);

@@ -317,26 +317,38 @@ TEST_F(WireTest, HangupSignalDropsCarrierInsteadOfEndingTheProcess) {
   EXPECT_EQ(status, 0);
 }
 
+// Written by the child's first power-off routine, which runs before the wires' last flush.
+int poweringOff = -1;
+
 TEST_F(WireTest, BytesSentReachTheFarSideBeforePowerOff) {
   constexpr size_t count = 60000;
-  constexpr size_t tail = 6000;  // more than the socket holds, less than socket and wire
+  // Fits the wire's 4096 bytes whatever the socket, set to its smallest, holds beside them.
+  constexpr size_t tail = 4000;
   int ends[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
   int smallest = 1;
   setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
+  int ready[2];
+  ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
   pid_t child = fork();
   if (child == 0) {
     close(ends[1]);
+    close(ready[0]);
     if (!OpenCallerLine("fd:" + std::to_string(ends[0]), {})) _exit(2);
     AttachCallerLine();
+    poweringOff = ready[1];
+    AddPowerOffRoutine([] { (void)!write(poweringOff, "p", 1); });
     Out(com1 + uartMcr, mcrDtr | mcrRts | mcrOut2);  // the program opens COM1
     SendByUart(std::string(count, 'x'));
     PowerOff(7);
   }
   close(ends[0]);
+  close(ready[1]);
   size_t got = ReadFar(ends[1], count - tail).size();
-  // The far side stops reading: the child sends its last bytes into the wire and powers off.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The far side stops reading until the child, its last bytes still in the wire, powers off.
+  pollfd watch{ready[0], POLLIN, 0};
+  EXPECT_EQ(poll(&watch, 1, 60000), 1) << "the child never powered off";
+  close(ready[0]);
   got += ReadFar(ends[1], count + 1 - got).size();
   EXPECT_EQ(got, count);
   close(ends[1]);
