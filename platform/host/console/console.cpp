@@ -78,14 +78,29 @@ std::atomic<bool> resizePending{false};
 
 bool registered = false;
 
-void EnterRawMode() {
+// False, with errno, when the terminal refuses; it is then left as it was.
+bool EnterRawMode() {
   termios raw = console.original;
   cfmakeraw(&raw);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   rawOriginal = console.original;
-  tcsetattr(console.fd, TCSANOW, &raw);
+  if (tcsetattr(console.fd, TCSANOW, &raw) != 0) {
+    const int error = errno;
+    tcsetattr(console.fd, TCSANOW, &console.original);
+    errno = error;
+    return false;
+  }
   rawFd.store(console.fd);
+  return true;
+}
+
+// A console whose terminal cannot be put into raw mode is not drawn on: the door goes on
+// without it.
+void GiveUpRawMode() {
+  std::fprintf(stderr, "quillon: %s: cannot enter raw mode: %s; running without the sysop's "
+               "console\n", console.path.c_str(), std::strerror(errno));
+  StopConsole();
 }
 
 void LeaveRawMode() {
@@ -323,7 +338,11 @@ bool StartConsole(const std::string& where, dev_t lineTerminal) {
   }
   AddSignalRestore(RestoreInSignal);
   SetResizeHandler(OnResize);
-  EnterRawMode();
+  if (!EnterRawMode()) {
+    console.suspended = true;  // nothing to restore, no reader to stop
+    GiveUpRawMode();
+    return true;
+  }
   StartReader();
   farSide.refreshDisplay = ConsoleRefresh;
   farSide.soundBell = ConsoleBell;
@@ -371,7 +390,11 @@ void ResumeConsole() {
   if (console.fd < 0 || !console.suspended) return;
   console.suspended = false;
   ReadTerminalSize();  // the child may have seen the terminal resized
-  EnterRawMode();
+  if (!EnterRawMode()) {
+    console.suspended = true;
+    GiveUpRawMode();
+    return;
+  }
   StartReader();
   ConsoleRefresh(true);
 }
