@@ -12,6 +12,7 @@ uint16_t NextSlot(uint16_t offset) {
 
 // The slot of the oldest key; false when the buffer is empty (machine lock held).
 bool OldestKey(uint16_t& head) {
+  AssertMachineLockHeld();
   head = PeekWord(biosDataSegment, keyboardHead);
   return head != PeekWord(biosDataSegment, keyboardTail);
 }

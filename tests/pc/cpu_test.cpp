@@ -8,6 +8,7 @@
 #include "platform/pc/bios_system.h"
 #include "platform/pc/bios_timer.h"
 #include "platform/pc/memory.h"
+#include "platform/pc/pic8259.h"
 #include "tests/pc/machine_fixture.h"
 
 namespace {
@@ -125,6 +126,26 @@ uint32_t BiosTicks() {
 }
 
 std::atomic<int> userTicks{0};
+
+TEST_F(CpuTest, TheMachineLockKnowsItsHolder) {
+  EXPECT_FALSE(MachineLockHeld());
+  {
+    MachineGuard outer;
+    {
+      MachineGuard inner;
+      EXPECT_TRUE(MachineLockHeld());
+    }
+    EXPECT_TRUE(MachineLockHeld()) << "still held by the outer guard";
+    bool heldElsewhere = true;
+    std::thread([&] { heldElsewhere = MachineLockHeld(); }).join();
+    EXPECT_FALSE(heldElsewhere);
+  }
+  EXPECT_FALSE(MachineLockHeld());
+#ifndef NDEBUG
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(SetIrqLine(3, 1, true), "MachineLockHeld");
+#endif
+}
 
 TEST_F(CpuTest, TimerTickCountsBiosTicksAndCallsTheUserHook) {
   SetVector(userTickInterrupt, [](Registers&) { ++userTicks; });
