@@ -28,7 +28,7 @@ DoorConfig doorConfig;
 namespace {
 
 constexpr int16_t startRetries = 5;
-constexpr int16_t startRetryDelay = 2;
+constexpr int16_t startRetryDelayTicks = 2;
 
 constexpr const char* usageLines[] = {
     "Example: DOOR DOORCONF.CFG        (for local or remote use)",
@@ -155,7 +155,7 @@ void StartDoor() {
   TakeDoorOptions(tail.rest);
 
   doorConfig.fileSharing = ShareLoaded();
-  if (doorConfig.fileSharing) SetSharingRetries(startRetries, startRetryDelay);
+  if (doorConfig.fileSharing) SetSharingRetries(startRetries, startRetryDelayTicks);
   if (TakeWord(tail.rest, "NETWORK")) doorConfig.fileSharing = true;
 
   SetDefaults();

@@ -14,7 +14,7 @@ constexpr float firstGraphicsEmulation = 1;  // ANSI; Avatar, RIP and beyond dra
 
 // A name line without the blanks around it: a line of blanks names nobody.
 std::string NameLine(DropTextFile& file) {
-  std::string name = file.wholeLine();
+  std::string name = file.WholeLine();
   const size_t first = name.find_first_not_of(" \t");
   if (first == std::string::npos) return {};
   return name.substr(first, name.find_last_not_of(" \t") - first + 1);
@@ -25,20 +25,20 @@ std::string NameLine(DropTextFile& file) {
 float TakeDoor32Lines(DropTextFile& file) {
   CallerSession& s = callerSession;
   int16_t comm;
-  file.readItem(comm);
-  file.readItem(door32Connection.handle);
+  file.ReadItem(comm);
+  file.ReadItem(door32Connection.handle);
   int32_t speed;
-  file.readItem(speed);
-  file.wholeLine();  // the BBS's name and version
-  file.readItem(s.userRecordNumber);
+  file.ReadItem(speed);
+  file.WholeLine();  // the BBS's name and version
+  file.ReadItem(s.userRecordNumber);
   const std::string realName = NameLine(file);
   const std::string alias = NameLine(file);
-  file.readItem(s.securityLevel);
+  file.ReadItem(s.securityLevel);
   float allowance;
-  file.readItem(allowance);
+  file.ReadItem(allowance);
   float emulation;
-  file.readItem(emulation);
-  file.readItem(s.nodeNumber);
+  file.ReadItem(emulation);
+  file.ReadItem(s.nodeNumber);
 
   s.userName = alias.empty() ? realName : alias;
   s.graphicsMode = emulation >= firstGraphicsEmulation ? 1 : 0;

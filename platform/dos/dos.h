@@ -165,7 +165,7 @@ uint16_t DosCommitReplacement(uint16_t handle);
 
 // Sharing retries (INT 21h 440Bh): how often, and how long between, a locked request is tried.
 // One delay unit is one timer tick (54.925 ms).
-void GetSharingRetries(uint16_t& retries, uint16_t& delay);
+void GetSharingRetries(uint16_t& retries, uint16_t& delayTicks);
 
 // Time and date of the DOS clock.
 double TimeOfDaySeconds();        // seconds since midnight, with hundredths

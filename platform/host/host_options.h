@@ -16,7 +16,7 @@ struct HostOptions {
   double clockRate = 1;         // DOS seconds per host second
   TelnetChoice telnet = TelnetChoice::byLine;
   bool utf8 = false;            // the caller's terminal speaks UTF-8
-  double listenWait = 60;       // seconds listen: waits for its caller
+  double listenWaitSeconds = 60;  // listen: waits so long for its caller
   std::string log;              // the run log's file; empty = none
   std::string commandTail;
 };

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
   line.pace = options.pace;
   line.telnet = options.telnet;
   line.utf8 = options.utf8;
-  line.listenWait = std::chrono::milliseconds(long(options.listenWait * 1000));
+  line.listenWait = std::chrono::milliseconds(long(options.listenWaitSeconds * 1000));
   // The line first, so that the console keeps off the caller's terminal; a listen: caller is
   // waited for with the console showing it.
   if (!OpenCallerLine(options.line, line)) return 2;

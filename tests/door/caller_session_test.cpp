@@ -77,8 +77,8 @@ TEST_F(MinutesLeft, MidnightsAtTheEndsOfMonthsAndYears) {
     local.tm_min = 50;
     local.tm_sec = 30;
     local.tm_isdst = -1;
-    clockOffset = double(std::mktime(&local) - std::time(nullptr));
-    SetClockOffset(clockOffset);
+    clockOffsetSeconds = double(std::mktime(&local) - std::time(nullptr));
+    SetClockOffset(clockOffsetSeconds);
     callerSession = CallerSession{};
     callerSession.baudRate = 1;
     CompleteSession(30, "", "");

@@ -41,16 +41,16 @@ class DoorTest : public ::testing::Test {
   // Moves the DOS clock to the given time of day, today.
   void SetTimeOfDay(int hour, int minute, int second) {
     SetClockOffset(0);
-    clockOffset = hour * 3600 + minute * 60 + second - TimeOfDaySeconds();
-    SetClockOffset(clockOffset);
+    clockOffsetSeconds = hour * 3600 + minute * 60 + second - TimeOfDaySeconds();
+    SetClockOffset(clockOffsetSeconds);
   }
   // Moves the DOS clock on by the given seconds (across midnight too).
   void AdvanceClock(double seconds) {
-    clockOffset += seconds;
-    SetClockOffset(clockOffset);
+    clockOffsetSeconds += seconds;
+    SetClockOffset(clockOffsetSeconds);
   }
 
   std::optional<TempDosDrive> drive;
   std::string root;  // the drive's host folder
-  double clockOffset = 0;
+  double clockOffsetSeconds = 0;
 };

@@ -47,8 +47,8 @@ inline void ExpectConnection(const ConnectionCase& c) {
 // The file C:\`name` (already made) read by a reader's line taker; the allowance it found.
 inline float TakeLinesOf(const std::string& name, float (*takeLines)(DropTextFile&)) {
   DropTextFile file;
-  EXPECT_TRUE(file.openInput("C:\\" + name));
+  EXPECT_TRUE(file.OpenInput("C:\\" + name));
   const float allowance = takeLines(file);
-  file.close();
+  file.Close();
   return allowance;
 }

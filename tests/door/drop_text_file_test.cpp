@@ -18,50 +18,50 @@ TEST_F(DropText, ItemsLinesAndNumbers) {
        "a\0b\r\n"
        "last"s);
   DropTextFile file;
-  ASSERT_TRUE(file.openInput("C:\\door.sys"));
+  ASSERT_TRUE(file.OpenInput("C:\\door.sys"));
   std::string text;
-  file.readItem(text);
+  file.ReadItem(text);
   EXPECT_EQ(text, "COM1:");
-  file.readItem(text);
+  file.ReadItem(text);
   EXPECT_EQ(text, "SMITH") << "a comma ends an unquoted item";
-  file.readItem(text);
+  file.ReadItem(text);
   EXPECT_EQ(text, "JOHN");
-  file.readItem(text);
+  file.ReadItem(text);
   EXPECT_EQ(text, "DOE, JANE") << "quotes keep the comma; the rest up to the comma is skipped";
-  file.readItem(text);
+  file.ReadItem(text);
   EXPECT_EQ(text, "NEXT");
   int32_t speed;
-  file.readItem(speed);
+  file.ReadItem(speed);
   EXPECT_EQ(speed, 2400);
   float bits;
-  file.readItem(bits);
+  file.ReadItem(bits);
   EXPECT_EQ(bits, 8);
-  file.readItem(speed);
+  file.ReadItem(speed);
   EXPECT_EQ(speed, 19200) << "text after the blanks is the next item";
-  file.readLine(text);
+  file.ReadLine(text);
   EXPECT_EQ(text, "Rest of a line, kept whole");
   int16_t number;
-  file.readItem(number);
+  file.ReadItem(number);
   EXPECT_EQ(number, -150);
   FixedText<5> field;
-  file.readItem(field);
+  file.ReadItem(field);
   EXPECT_EQ(field.Text(), "ab   ") << "zero bytes are dropped";
-  file.readLine(text);
+  file.ReadLine(text);
   EXPECT_EQ(text, "last");
-  file.close();
+  file.Close();
 }
 
 TEST_F(DropText, WritesLinesAndNumbersWithCrLf) {
   DropTextFile file;
-  ASSERT_TRUE(file.create("C:\\OUT.SYS"));
+  ASSERT_TRUE(file.Create("C:\\OUT.SYS"));
   FixedText<13> phone;
   phone = "555-1234";
-  file.writeLine("COM2:");
-  file.writeNumber(8.0f);
-  file.writeNumber(-1.0f);
-  file.writeNumber(1234567.0);
-  file.writeLine(phone);
-  file.close();
+  file.WriteLine("COM2:");
+  file.WriteNumber(8.0f);
+  file.WriteNumber(-1.0f);
+  file.WriteNumber(1234567.0);
+  file.WriteLine(phone);
+  file.Close();
   EXPECT_EQ(Content("OUT.SYS"), "COM2:\r\n 8 \r\n-1 \r\n 1234567 \r\n555-1234     \r\n");
 }
 
@@ -69,26 +69,26 @@ TEST_F(DropText, CopiedLinesAreByteForByteAndARereadSeesTheEnd) {
   const std::string longLine(300, 'x');
   Make("DORINFO1.DEF", "1,rest\r\n" + longLine + "\na\0b  \r\n"s);
   DropTextFile file;
-  ASSERT_TRUE(file.openForRereading("C:\\DORINFO1.DEF"));
+  ASSERT_TRUE(file.OpenForRereading("C:\\DORINFO1.DEF"));
   float number;
-  file.readItem(number);
+  file.ReadItem(number);
   std::string text;
-  file.copyLine(text);
+  file.CopyLine(text);
   EXPECT_EQ(text, "rest") << "the rest of a line an item stopped in";
-  file.copyLine(text);
+  file.CopyLine(text);
   EXPECT_EQ(text, longLine);
   EXPECT_EQ(file.lineNumber, 2);
-  EXPECT_FALSE(file.atEnd());
-  file.copyLine(text);
+  EXPECT_FALSE(file.AtEnd());
+  file.CopyLine(text);
   EXPECT_EQ(text, "a\0b  "s);
-  EXPECT_TRUE(file.atEnd());
+  EXPECT_TRUE(file.AtEnd());
   EXPECT_FALSE(file.endReached);
-  file.readItem(text);
+  file.ReadItem(text);
   EXPECT_EQ(text, "");
-  file.readItem(number);
+  file.ReadItem(number);
   EXPECT_EQ(number, 0);
   EXPECT_TRUE(file.endReached);
-  file.close();
+  file.Close();
 }
 
 TEST_F(DropText, ReadingPastTheEndEndsTheProgram) {
@@ -98,10 +98,10 @@ TEST_F(DropText, ReadingPastTheEndEndsTheProgram) {
   EXPECT_EXIT(
       {
         DropTextFile file;
-        file.openInput("C:\\SHORT.SYS");
+        file.OpenInput("C:\\SHORT.SYS");
         std::string text;
-        file.readLine(text);
-        file.readLine(text);
+        file.ReadLine(text);
+        file.ReadLine(text);
       },
       ::testing::ExitedWithCode(1), "");
 }

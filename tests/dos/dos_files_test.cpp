@@ -35,11 +35,11 @@ class DosFiles : public ::testing::Test {
     drive->Write(relative, content);
   }
   std::string Content(const std::string& relative) { return drive->Read(relative); }
-  static void SetRetries(uint16_t retries, uint16_t delay) {
+  static void SetRetries(uint16_t retries, uint16_t delayTicks) {
     Registers regs;
     regs.ax = Word(dosIoctl, ioctlSharingRetry);
     regs.dx = retries;
-    regs.cx = delay;
+    regs.cx = delayTicks;
     Interrupt(dosFunctionInterrupt, regs);
   }
 
@@ -52,43 +52,43 @@ class DosFiles : public ::testing::Test {
 class OtherProcess {
  public:
   explicit OtherProcess(const std::function<void()>& take) {
-    if (pipe(ready_) != 0 || pipe(release_) != 0) std::abort();
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready_[0]);
-      close(release_[1]);
+    if (pipe(readyPipe) != 0 || pipe(releasePipe) != 0) std::abort();
+    child = fork();
+    if (child == 0) {
+      close(readyPipe[0]);
+      close(releasePipe[1]);
       take();
       char signal = 'x';
-      if (write(ready_[1], &signal, 1) != 1) _exit(1);
-      if (read(release_[0], &signal, 1) < 0) _exit(1);
+      if (write(readyPipe[1], &signal, 1) != 1) _exit(1);
+      if (read(releasePipe[0], &signal, 1) < 0) _exit(1);
       usleep(100000);
       _exit(0);
     }
-    close(ready_[1]);
-    close(release_[0]);
+    close(readyPipe[1]);
+    close(releasePipe[0]);
     char signal;
-    taken_ = read(ready_[0], &signal, 1) == 1;
+    taken = read(readyPipe[0], &signal, 1) == 1;
   }
   ~OtherProcess() { Finish(); }
-  bool Taken() const { return taken_; }
+  bool Taken() const { return taken; }
   void Release() {
-    if (release_[1] < 0) return;
-    close(release_[1]);
-    release_[1] = -1;
+    if (releasePipe[1] < 0) return;
+    close(releasePipe[1]);
+    releasePipe[1] = -1;
   }
   void Finish() {
     Release();
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-    if (ready_[0] >= 0) close(ready_[0]);
-    ready_[0] = -1;
+    if (child > 0) waitpid(child, nullptr, 0);
+    child = -1;
+    if (readyPipe[0] >= 0) close(readyPipe[0]);
+    readyPipe[0] = -1;
   }
 
  private:
-  int ready_[2] = {-1, -1};
-  int release_[2] = {-1, -1};
-  pid_t pid_ = -1;
-  bool taken_ = false;
+  int readyPipe[2] = {-1, -1};
+  int releasePipe[2] = {-1, -1};
+  pid_t child = -1;
+  bool taken = false;
 };
 
 TEST_F(DosFiles, MapsDosPathsOntoHostNamesInsideTheDrive) {

@@ -18,7 +18,7 @@ struct Expected {
   double clockRate = 1;
   TelnetChoice telnet = TelnetChoice::byLine;
   bool utf8 = false;
-  double listenWait = 60;
+  double listenWaitSeconds = 60;
   std::string log = {};
   std::string tail = {};
   std::string drives = {};  // "C=DIR;D=DIR"
@@ -74,7 +74,7 @@ class HostOptionsTest : public testing::Test {
     EXPECT_EQ(options.clockRate, e.clockRate);
     EXPECT_EQ(options.telnet, e.telnet);
     EXPECT_EQ(options.utf8, e.utf8);
-    EXPECT_EQ(options.listenWait, e.listenWait);
+    EXPECT_EQ(options.listenWaitSeconds, e.listenWaitSeconds);
     EXPECT_EQ(options.log, e.log);
     EXPECT_EQ(options.commandTail, e.tail);
     std::string drives;
@@ -109,9 +109,9 @@ TEST_F(HostOptionsTest, CommandTailAndSettings) {
       {{"--drive", "c:@DIR", "--drive=D:@DIR", "D.CFG"},
        {.tail = "D.CFG", .drives = "C=@DIR;D=@DIR"}},
       {{"--telnet", "--utf8", "--listen-wait", "0.5", "D.CFG"},
-       {.telnet = TelnetChoice::on, .utf8 = true, .listenWait = 0.5, .tail = "D.CFG"}},
+       {.telnet = TelnetChoice::on, .utf8 = true, .listenWaitSeconds = 0.5, .tail = "D.CFG"}},
       {{"--telnet", "--no-telnet", "--listen-wait=600", "D.CFG"},
-       {.telnet = TelnetChoice::off, .listenWait = 600, .tail = "D.CFG"}},
+       {.telnet = TelnetChoice::off, .listenWaitSeconds = 600, .tail = "D.CFG"}},
   };
   for (const Case& c : cases) Check(c);
 }

@@ -28,20 +28,20 @@ constexpr int idlePassLimit = 100;
 
 inline std::deque<ConsoleStep> consoleScript;
 inline int idlePasses = 0;
-inline double clockOffset = 0;
+inline double clockOffsetSeconds = 0;
 inline BufferWire* callerLine = nullptr;
 inline bool promptTaken = false;
 
 // Moves the DOS clock on (across midnight too).
 inline void MoveClock(double seconds) {
-  clockOffset += seconds;
-  SetClockOffset(clockOffset);
+  clockOffsetSeconds += seconds;
+  SetClockOffset(clockOffsetSeconds);
 }
 
 inline void SetClockTo(double seconds) {
   SetClockOffset(0);
-  clockOffset = seconds - TimeOfDaySeconds();
-  SetClockOffset(clockOffset);
+  clockOffsetSeconds = seconds - TimeOfDaySeconds();
+  SetClockOffset(clockOffsetSeconds);
 }
 
 inline ConsoleStep Press(char character) {

@@ -25,7 +25,7 @@ class SysopShellTest : public InputTest {
     InputTest::SetUp();
     drive.emplace("quillon-shell");
     dir = drive->Path();
-    SetClockOffset(clockOffset);  // a new DOS starts its clock anew
+    SetClockOffset(clockOffsetSeconds);  // a new DOS starts its clock anew
     drive->Enter();
     const char* shell = getenv("SHELL");
     oldShell = shell ? shell : "";

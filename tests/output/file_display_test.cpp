@@ -28,7 +28,7 @@ class FileDisplayTest : public InputTest {
     InputTest::SetUp();
     drive.emplace("quillon-display");
     dir = drive->Path();
-    SetClockOffset(clockOffset);  // a new DOS starts its clock anew
+    SetClockOffset(clockOffsetSeconds);  // a new DOS starts its clock anew
   }
   void TearDown() override {
     drive.reset();
