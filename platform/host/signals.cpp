@@ -108,7 +108,7 @@ void Install(int signalNumber, void (*handler)(int), int flags) {
 }  // namespace
 
 void InstallSignalHandlers() {
-  for (int signalNumber : fatalSignals) Install(signalNumber, OnFatalSignal, SA_RESETHAND);
+  for (int signalNumber : fatalSignals) Install(signalNumber, OnFatalSignal, int(SA_RESETHAND));
   for (int signalNumber : hangupSignals) Install(signalNumber, OnHangupSignal, SA_RESTART);
   Install(SIGALRM, OnGraceExpired, SA_RESTART);
   Install(SIGPIPE, OnBrokenPipe, SA_RESTART);

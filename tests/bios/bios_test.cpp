@@ -179,7 +179,7 @@ TEST_F(BiosTest, KeyboardBufferKeepsOrderAndExtendedKeys) {
   Interrupt(biosKeyboardInterrupt, check);
   EXPECT_FALSE(check.zero);
   EXPECT_EQ(check.ax, 0x1E61);
-  for (uint16_t expected : {0x1E61, 0x4400}) {
+  for (uint16_t expected : {uint16_t{0x1E61}, uint16_t{0x4400}}) {
     Registers read;
     read.ax = 0x0000;
     Interrupt(biosKeyboardInterrupt, read);

@@ -68,7 +68,7 @@ TEST_F(Dorinfo, NodeFromTheFilesName) {
 TEST_F(Dorinfo, WriteBackHasExactlyTwelveLines) {
   for (size_t count : {12u, 13u}) {
     SCOPED_TRACE(count);
-    std::vector<std::string> before(dorinfoLines.begin(), dorinfoLines.begin() + count);
+    std::vector<std::string> before(dorinfoLines.begin(), dorinfoLines.begin() + long(count));
     before[0] = "The Test BBS  ";  // copied lines keep their blanks
     Read(Joined(before, "\n"));
     callerSession.securityLevel = 60;

@@ -153,7 +153,7 @@ TEST_F(Pcboard14, WriteBackChangesOnlyTheDoorsFields) {
   std::set<size_t> written;
   for (size_t i = 0; i < 9; ++i) written.insert(i);
   for (size_t i = 40; i < 52; ++i) written.insert(i);
-  for (size_t i : {78, 79, 121, 122, 123, 124}) written.insert(i);
+  for (size_t i : {78u, 79u, 121u, 122u, 123u, 124u}) written.insert(i);
   ExpectOnlyWritten(before, after, written);
 }
 

@@ -39,9 +39,9 @@ struct ModelTerminal {
   ModelCell pen;
   bool backColourErase = false;  // erasing fills with the pen's background, as xterm does
 
-  ModelTerminal(int rows, int columns, char32_t fill = ' ', bool backColourErase = false)
-      : rows(rows), columns(columns), cells(size_t(rows), std::vector<ModelCell>(size_t(columns))),
-        backColourErase(backColourErase) {
+  ModelTerminal(int height, int width, char32_t fill = ' ', bool fillsWithPen = false)
+      : rows(height), columns(width), cells(size_t(height), std::vector<ModelCell>(size_t(width))),
+        backColourErase(fillsWithPen) {
     for (auto& line : cells)
       for (auto& cell : line) cell.glyph = fill;
   }

@@ -83,9 +83,9 @@ TEST_F(FileDisplayTest, PagesOfTwentyFourLinesAndTheMoreAnswers) {
     StartRemoteSession();
     WriteLines("NEWS", 60);
     // Each line's check of the keyboard is a pass; the prompt's key waits for the prompt.
-    for (int line = 1; line <= 24; ++line) consoleScript.push_back(Idle());
+    for (int k = 1; k <= 24; ++k) consoleScript.push_back(Idle());
     consoleScript.push_back(c.keys.empty() ? Idle() : c.keys[0]);
-    for (int line = 25; line <= 48; ++line) consoleScript.push_back(Idle());
+    for (int k = 25; k <= 48; ++k) consoleScript.push_back(Idle());
     if (c.keys.size() > 1) consoleScript.push_back(c.keys[1]);
     DisplayFile("C:\\NEWS", 0, c.pause, 0);
     const Shown shown = WhatWasShown(CallerReceived());

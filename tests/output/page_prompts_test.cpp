@@ -99,7 +99,7 @@ TEST_F(PagePromptsTest, AutomaticPagingPromptsAfterEveryFullPage) {
         PushKey('y', 0);
       });
     }
-    for (int line = 1; line <= 50; ++line) PrintText("line " + std::to_string(line), 0, 1, 7);
+    for (int k = 1; k <= 50; ++k) PrintText("line " + std::to_string(k), 0, 1, 7);
     EXPECT_EQ(prompts, c.prompts);
     if (c.prompts == 0) {
       EXPECT_EQ(Trimmed(RowText(22)), "line 50");

@@ -23,7 +23,7 @@ void RecordingBiosVideo(Registers& regs) {
 // Passes every access on to the chip, noting the writes by port number.
 class PortRecorder : public PortDevice {
  public:
-  PortRecorder(uint16_t base, PortDevice& chip) : base(base), chip(chip) {}
+  PortRecorder(uint16_t portBase, PortDevice& recorded) : base(portBase), chip(recorded) {}
   uint8_t Read(uint16_t offset) override { return chip.Read(offset); }
   void Write(uint16_t offset, uint8_t value) override {
     portWrites.emplace_back(uint16_t(base + offset), value);

@@ -41,10 +41,10 @@ TEST_F(OpenCloseTest, LineSettingsMakeTheLineControlValue) {
     uint8_t lcr;
   } settings[] = {{parityNone, 1, 8, 0x03}, {parityEven, 1, 7, 0x1A}, {parityOdd, 2, 5, 0x0C},
                   {parityMark, 1, 8, 0x2B}, {paritySpace, 2, 6, 0x3D}};
-  for (const auto& line : settings) {
-    ASSERT_EQ(OpenResult(2400, line.parity, line.stopBits, line.dataBits), PortOk);
-    EXPECT_EQ(ReadUart(com1).lcr, line.lcr)
-        << line.parity << " " << line.stopBits << " " << line.dataBits;
+  for (const auto& setting : settings) {
+    ASSERT_EQ(OpenResult(2400, setting.parity, setting.stopBits, setting.dataBits), PortOk);
+    EXPECT_EQ(ReadUart(com1).lcr, setting.lcr)
+        << setting.parity << " " << setting.stopBits << " " << setting.dataBits;
   }
 }
 

@@ -256,9 +256,9 @@ TEST_F(PortTablesTest, Ps2OptionAfterFirstUsePutsPortsThreeToEightAtThePs2Addres
   UsePs2Addresses();
   const uint16_t expected[] = {0x3220, 0x3228, 0x4220, 0x4228, 0x5220, 0x5228};
   for (int port = 3; port <= 8; ++port)
-    EXPECT_EQ(serialDriver.defaultAddress[port - 1], expected[port - 3]) << port;
+    EXPECT_EQ(serialDriver.defaultAddress[PortIndex(port)], expected[port - 3]) << port;
   EXPECT_EQ(serialDriver.defaultIrq[0], 4);
-  for (int port = 2; port <= 16; ++port) EXPECT_EQ(serialDriver.defaultIrq[port - 1], 3) << port;
+  for (int port = 2; port <= 16; ++port) EXPECT_EQ(serialDriver.defaultIrq[PortIndex(port)], 3) << port;
 }
 
 }  // namespace
