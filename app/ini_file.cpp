@@ -1,6 +1,6 @@
 #include "app/ini_file.h"
 
-#include "platform/dos/text_file.h"
+#include "quillon/text_file.h"
 
 namespace {
 

@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pc/cpu.h"
-
 struct NodeActivity {
   bool active = false;      // false: "(Inactive Node)"
   std::string node;         // the node's number as shown
@@ -29,4 +27,6 @@ std::string RecordText(std::string_view bytes);
 std::string FolderOf(const std::string& path);
 
 // A 16-bit number as the BBSes store it, low byte first.
-inline uint16_t LittleEndianWord(const uint8_t (&bytes)[2]) { return Word(bytes[1], bytes[0]); }
+inline uint16_t LittleEndianWord(const uint8_t (&bytes)[2]) {
+  return uint16_t(bytes[1] << 8 | bytes[0]);
+}

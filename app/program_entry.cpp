@@ -1,4 +1,4 @@
 #include "app/node_monitor.h"
-#include "platform/host/program.h"
+#include "quillon/host.h"
 
-void ProgramEntry() { RunNodeMonitor(); }
+int main(int argc, char** argv) { return RunDoorProgram(argc, argv, RunNodeMonitor); }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/node_activity.h"
-#include "platform/dos/text_file.h"
+#include "quillon/text_file.h"
 
 // One node.dab record: node n's starts at byte (n - 1) x 15; numbers little-endian.
 struct SynchronetNodeRecord {

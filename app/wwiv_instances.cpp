@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/dos/dos.h"
+#include "quillon/files.h"
 
 namespace {
 

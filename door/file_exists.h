@@ -1,5 +1,3 @@
 #pragma once
-// Whether a file can be opened for reading, without DOS's Abort, Retry, Fail question.
-#include <string>
-
-bool FileExists(const std::string& path);
+// Whether a file can be opened for reading (FileExists, in quillon/door.h).
+#include "quillon/door.h"

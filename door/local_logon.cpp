@@ -19,12 +19,6 @@ constexpr float flagOn = -1;
 constexpr float flagOff = 0;
 constexpr uint8_t rubout = 0x7F;
 
-std::string Trim(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 std::string Ask(const std::string& question, int colour) {
   SetLocalColour(colour, black);
   LocalWrite(question + "? ", false);

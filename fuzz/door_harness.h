@@ -16,7 +16,6 @@
 #include "dropfiles/caller_session.h"
 #include "output/output_state.h"
 #include "platform/dos/dos.h"
-#include "platform/host/program.h"
 #include "platform/pc/bios_keyboard.h"
 #include "platform/pc/board.h"
 #include "platform/pc/far_side.h"
@@ -85,7 +84,7 @@ inline void RunDoor(const std::string& commandTail, const std::vector<DoorFile>&
   for (int i = 0; i < enterKeys; ++i) PushKey('\r', 0x1C);
   AddPowerOffRoutine(LeaveRun);
   try {
-    ProgramEntry();
+    RunNodeMonitor();
   } catch (const MachineOff&) {
   }
   // A run may end with files open; the next one starts with every handle free.

@@ -6,20 +6,24 @@
 #include "platform/dos/dos.h"
 #include "platform/host/console/console.h"
 #include "platform/host/host_options.h"
-#include "platform/host/program.h"
 #include "platform/host/signals.h"
 #include "platform/host/standard_devices.h"
 #include "platform/host/wire/line.h"
 #include "platform/pc/board.h"
 #include "platform/pc/power.h"
 
-int main(int argc, char** argv) {
+// The machine's start, as a C main would be: the door's own main hands over its program.
+int RunDoorProgram(int argc, char** argv, DoorProgram program) {
   HostOptions options;
   switch (ParseHostOptions(argc, argv, options)) {
     case OptionsOutcome::exitOk: return 0;
     case OptionsOutcome::exitError: return 2;
     case OptionsOutcome::run: break;
   }
+  return RunDoorProgram(options, program);
+}
+
+int RunDoorProgram(const HostOptions& options, DoorProgram program) {
   if (!options.log.empty() && !OpenRunLog(options.log)) {
     std::fprintf(stderr, "quillon: --log %s: %s\n", options.log.c_str(), std::strerror(errno));
     return 2;
@@ -43,6 +47,6 @@ int main(int argc, char** argv) {
   if (!StartConsole(console, LineTerminal())) PowerOff(2);
   AttachCallerLine();
   ConnectStandardDevices();
-  ProgramEntry();
+  program();
   DosTerminate(0);
 }

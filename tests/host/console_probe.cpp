@@ -6,12 +6,12 @@
 #include <string>
 
 #include "platform/dos/dos.h"
-#include "platform/host/program.h"
 #include "platform/pc/bios_keyboard.h"
 #include "platform/pc/bios_video.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/video_memory.h"
+#include "quillon/host.h"
 
 namespace {
 
@@ -37,9 +37,7 @@ bool TailHas(const char* word) {
   return tail.find(word) != std::string::npos;
 }
 
-}  // namespace
-
-void ProgramEntry() {
+void ProbeProgram() {
   Put(0, 0, "QUILLON PROBE", 0x1E);
   Put(1, 0, "\x01", 0x0C);
   Put(1, 1, "\x7f", 0x0A);
@@ -71,3 +69,7 @@ void ProgramEntry() {
   }
   Put(20, 0, "DONE", 0x07);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunDoorProgram(argc, argv, ProbeProgram); }

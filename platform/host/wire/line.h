@@ -15,8 +15,7 @@
 #include <string>
 
 #include "platform/host/wire/stream.h"
-
-enum class TelnetChoice { byLine, on, off };
+#include "quillon/host.h"
 
 struct LineOptions {
   bool pace = false;  // the UART keeps the programmed line speed

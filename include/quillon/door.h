@@ -1,0 +1,91 @@
+#pragma once
+// A door's start and end. StartDoor reads the command tail, the configuration file's first
+// four lines and the BBS's drop file (or asks a local caller for a name), opens the caller's
+// port and leaves the configuration file open for the door's own lines; ExitDoor writes the
+// drop file back, releases the port and ends the program. Between the two the door prints,
+// asks and shows files; every early end (carrier lost, time up, keyboard time-out, the sysop's
+// F8) goes through ExitDoor as well.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "quillon/text_file.h"
+
+// Which drop-file layout is read at start-up and written back at exit.
+enum class BbsType { LOCAL, PCB14, PCB121, PCB122, DOORSYS, WILDCAT, RBBS, DOOR32 };
+
+// The door's settings: the command line, the configuration file's first four lines, and the
+// values the application and the exit sequence share. One instance for the whole run.
+struct DoorConfig {
+  std::string dropFilePath;     // configuration line 1
+  std::string boardName;        // line 2
+  std::string sysopFirstName;   // line 3
+  std::string sysopLastName;    // line 4
+  BbsType bbsType = BbsType::PCB14;
+  std::string irqOption;        // the whole "IRQ=" word, or empty
+  std::string addressOption;    // the whole "ADDR=&H" word, or empty
+  int32_t lockedBaud = 0;       // 0 = keep the drop file's speed
+  bool fileSharing = false;     // SHARE loaded or NETWORK given
+  std::string doorName;         // set by the application
+  std::string doorVersion;
+  uint8_t exitCode = 0;
+
+  // The configuration file, left open after line 4 for the application's own lines.
+  std::string configPath;
+  TextFile configFile;
+
+  // Defaults start-up sets for the status line and the file display.
+  float localTextColour = 0;    // restored after the status line is drawn
+  float morePromptLength = 0;   // the length the More prompt passes to the caller input
+  std::string fileNotFoundText; // shown for a text file that cannot be displayed
+};
+
+extern DoorConfig doorConfig;
+
+// The framework's start-up: the local windows, DESQview and SHARE, the command line, the
+// configuration file's first four lines, the defaults, and the drop-file reader that fills the
+// caller session. Returns with the configuration file open after line 4; every failure ends
+// the program with a message on the local screen.
+void StartDoor();
+
+// Before the session exists a failure is shown on the local screen in light red, with its
+// cause on a line of its own when there is one, reported as below, and the program ends with
+// doorFailedExitCode; nothing is written back.
+[[noreturn]] void FailStartUp(const std::string& message, const std::string& cause = "");
+
+// The word that selects the type ("PCB14", "DOORSYS", ...).
+std::string BbsTypeName(BbsType type);
+
+// What the sysop learns of a run beyond the local screen: a failure's lines on DOS's standard
+// error device, and the run log's events (start, warnings, failures, how the run ended). DOS
+// decides where each goes: the host's stderr, a log file (--log), or nowhere.
+
+// The run could not serve the caller or could not give the BBS its drop file back.
+constexpr uint8_t doorFailedExitCode = 1;
+
+// How a run that reached its exit sequence ended, for the run log.
+enum class DoorEnd { normal, carrierLost, timeUp, keyboardTimeOut, sysopReturn, failed };
+
+// A failure's lines (the first the message, the others its cause; empty ones are left out)
+// in light red on the local screen, on standard error, and as one line of the run log.
+void ShowFailure(const std::vector<std::string>& lines);
+// The same without the local screen, for a failure that was shown some other way.
+void ReportFailure(const std::vector<std::string>& lines);
+// On standard error and in the run log.
+void ReportWarning(const std::string& text);
+// In the run log only.
+void LogEvent(const std::string& text);
+void LogDoorEnd(DoorEnd how);
+
+// DOS's words for why the last DOS call failed.
+std::string FailureCause();
+
+// The one way the door ends once start-up is done: what is queued for the caller goes out, the
+// drop file is written back, the sharing retries are put back, the port is released and the
+// program ends with `exitCode`. The run log learns `how` it ended. A drop file that cannot be
+// written back is a failure: its message in light red on the local screen (never to the
+// caller), reported as above, and the failure's exit code.
+[[noreturn]] void ExitDoor(DoorEnd how = DoorEnd::normal);
+
+// Whether a file can be opened for reading, without DOS's Abort, Retry, Fail question.
+bool FileExists(const std::string& path);

@@ -1,0 +1,95 @@
+#pragma once
+// Files on the machine's DOS drives, as a door reads and writes them: DOS handles with sharing
+// modes and byte-range locks, and the DOS clock (text and record files: quillon/text_file.h). Paths are DOS paths (C:\BBS\NODES.DAT), mapped to host folders by the --drive host
+// options; no path reaches a host file outside the drives.
+#include <cstdint>
+#include <string>
+
+// DOS error codes: every call answers one (dosOk when done).
+constexpr uint16_t dosOk = 0;
+constexpr uint16_t dosInvalidFunction = 1;
+constexpr uint16_t dosFileNotFound = 2;
+constexpr uint16_t dosPathNotFound = 3;
+constexpr uint16_t dosTooManyFiles = 4;
+constexpr uint16_t dosAccessDenied = 5;
+constexpr uint16_t dosInvalidHandle = 6;
+constexpr uint16_t dosInvalidAccess = 12;
+constexpr uint16_t dosInvalidDrive = 15;
+constexpr uint16_t dosSharingViolation = 32;
+constexpr uint16_t dosLockViolation = 33;
+constexpr uint16_t dosDiskFull = 39;
+
+// Open modes: access in bits 0-2, sharing in bits 4-6.
+constexpr uint8_t openAccessMask = 0x07;
+constexpr uint8_t openSharingMask = 0x70;
+constexpr uint8_t openRead = 0x00;
+constexpr uint8_t openWrite = 0x01;
+constexpr uint8_t openReadWrite = 0x02;
+constexpr uint8_t shareCompatibility = 0x00;
+constexpr uint8_t shareDenyAll = 0x10;
+constexpr uint8_t shareDenyWrite = 0x20;
+constexpr uint8_t shareDenyRead = 0x30;
+constexpr uint8_t shareDenyNone = 0x40;
+
+constexpr uint8_t seekFromStart = 0;
+constexpr uint8_t seekFromCurrent = 1;
+constexpr uint8_t seekFromEnd = 2;
+
+// Where a DOS drive letter lives on the host (the --drive host option).
+struct DosDrive {
+  char letter;          // 'A'..'Z'
+  std::string hostDir;  // where the drive's root lives
+};
+
+// Handles. Every call returns a DOS error code (dosOk when done). Sharing modes hold between
+// every open of a file, in this process and in every other that runs this DOS; compatibility
+// mode shares as deny-none. An open that meets a sharing conflict is retried as the
+// sharing-retry setting says before it fails with dosSharingViolation.
+uint16_t DosOpen(const std::string& path, uint8_t mode, uint16_t& handle);
+uint16_t DosCreate(const std::string& path, uint16_t& handle);  // truncates or makes anew
+// Opens as DosOpen does, making the file when it is missing; `truncate` empties it once the
+// sharing modes allow the open.
+uint16_t DosOpenOrCreate(const std::string& path, uint8_t mode, bool truncate,
+                         uint16_t& handle);
+// A file whose written bytes the host could not keep (a share that fails the last write at
+// the close) answers dosAccessDenied, with the cause told on stderr.
+uint16_t DosClose(uint16_t handle);
+uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
+// A write of 0 bytes writes nothing (it does not cut the file there as DOS 40h would). A full
+// disk gives done < count, as on DOS.
+uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);
+// From the start, `offset` counts as unsigned (files up to 4 GB).
+uint16_t DosSeek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& position);
+uint16_t DosFileLength(uint16_t handle, uint32_t& length);
+// Byte-range locks; a conflict is retried as the sharing-retry setting says. A lock may not
+// overlap one the same handle holds, and an unlock must name exactly a range this handle
+// locked (else dosLockViolation). A length of 0 locks nothing.
+uint16_t DosLock(uint16_t handle, uint32_t offset, uint32_t length);
+// A shared byte-range lock, as the Linux BBSes take to read a record: it keeps out another
+// open's DosLock and the writers' locks of those programs, not other shared locks. The same
+// overlap rule as DosLock; DosUnlock releases it.
+uint16_t DosLockShared(uint16_t handle, uint32_t offset, uint32_t length);
+uint16_t DosUnlock(uint16_t handle, uint32_t offset, uint32_t length);
+// A shared lock of the whole file, of the kind BBSes on Linux take with flock(2): it stands
+// apart from byte-range locks and conflicts only with another open's exclusive whole-file
+// lock. A conflict is retried as the sharing-retry setting says (then dosLockViolation); a
+// handle holds one such lock at most. Closing the handle releases it too.
+uint16_t DosLockFileShared(uint16_t handle);
+uint16_t DosUnlockFile(uint16_t handle);
+uint16_t DosDelete(const std::string& path);
+
+// A file written whole in place of another. DosCreateReplacement opens a new, empty file
+// beside `path` for writing (its name is the host's business); the old file stays as it was
+// until DosCommitReplacement puts the new data on the disk and renames it over `path` in one
+// step, with the old file's permissions and owner, and closes the handle. Whoever reads
+// `path`, also after the program was killed at any moment, finds the old file or the new one,
+// whole. DosClose of a replacement throws it away. The old file's sharing modes hold as for an
+// open for writing; a symbolic link is followed, so the file it names is replaced.
+uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle);
+uint16_t DosCommitReplacement(uint16_t handle);
+
+// Time and date of the DOS clock.
+double TimeOfDaySeconds();        // seconds since midnight, with hundredths
+std::string TimeOfDayText();      // "HH:MM:SS"
+std::string DateText();           // "MM-DD-YYYY"
+int DayOfWeek();                  // 0 = Sunday

@@ -1,0 +1,44 @@
+#pragma once
+// The machine a door runs on: a PC with DOS whose far side is Linux. A door's main hands its
+// program to RunDoorProgram, which reads the host options, boots the machine (drives, the
+// caller's line, the sysop's console, signals), runs the program and ends with its exit code:
+//   DOOR [HOST OPTIONS] [--] CONFIG [DOOR OPTIONS...]
+// Everything after the host options, joined by single blanks, is the DOS command tail that
+// StartDoor reads.
+#include <string>
+#include <vector>
+
+#include "quillon/files.h"
+
+// Telnet framing on the caller's line: as the kind of line implies, or as the sysop said.
+enum class TelnetChoice { byLine, on, off };
+
+// The machine's settings from the command line.
+struct HostOptions {
+  std::string line;             // the wire of the COM port the drop file names; empty: none named
+  std::string console;          // "tty", a terminal device path, or "none"; empty = choose
+  std::vector<DosDrive> drives;
+  bool pace = false;            // keep the programmed line speed
+  double clockRate = 1;         // DOS seconds per host second
+  TelnetChoice telnet = TelnetChoice::byLine;
+  bool utf8 = false;            // the caller's terminal speaks UTF-8
+  double listenWaitSeconds = 60;  // listen: waits so long for its caller
+  std::string log;              // the run log's file; empty = none
+  std::string commandTail;
+};
+
+enum class OptionsOutcome { run, exitOk, exitError };
+
+// Parses argv; on help, version or an error it prints what it must (to stdout or stderr) and
+// says how the program ends.
+OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& options);
+
+// A door's program: it starts with StartDoor and ends with ExitDoor; returning ends the
+// program with exit code 0.
+using DoorProgram = void (*)();
+
+// Runs the program on a machine set up as the options say and ends the process with the
+// program's exit code; returns only a code for options that end the run before it starts
+// (2 for a wrong option, 0 after --help or --version), for main to return.
+int RunDoorProgram(int argc, char** argv, DoorProgram program);
+int RunDoorProgram(const HostOptions& options, DoorProgram program);

@@ -1,0 +1,126 @@
+#pragma once
+// Printing to the caller and the sysop's screen at once. Every text goes through PrintText:
+// its colour is applied on both sides, the time limit is checked, the "@" codes of the text
+// (colours such as "@X0E", macros such as "@USER@", "@MORE@") are carried out, and the
+// requested line ends follow, counted for the page prompts. The codes are the sysop's
+// language: text from anywhere else (what a caller typed, names read from files) must never be
+// printed with PrintText, or a caller could colour, clear or stop the screens with it. Local
+// writes go to the window `outputState.currentWindow` names.
+#include <cstdint>
+#include <string>
+
+// The PC colour numbers the framework's own messages use (0-7 dark, 8-15 bright).
+constexpr int black = 0;
+constexpr int white = 7;
+constexpr int lightGreen = 10;
+constexpr int lightCyan = 11;
+constexpr int lightRed = 12;
+constexpr int yellow = 14;
+
+// The output pipeline's program-wide record: the colours in force on both sides, the window
+// that local writes go to, the line count of the page prompts and the one-shot requests of the
+// next print.
+constexpr int unknownColour = -1;
+
+struct OutputState {
+  int currentForeground = 7;   // colour number 0-15 last applied by a print
+  int currentBackground = 0;   // 0-7
+  int16_t currentWindow = 1;   // CallerWindow or StatusWindow
+  int lineCount = 0;           // lines ended since the last page prompt or clear screen
+  int pagingMode = 0;          // 1 More prompt, 2 Press-any-key prompt, other: restart the count
+  int tabColumn = 0;           // 1-based start column of the next PrintText; 0 = none
+  std::string timeCheckSkip;   // "N": the next PrintText skips the time check once
+  int suppressInputNewline = 0;
+  int clearStyle = 0;          // 0 form feed, 1 ANSI home and erase
+  std::string utilityCommand;
+  std::string utilityArgument;
+  std::string utilityResult;
+  // The caller's terminal may hold blink or reverse from an earlier sequence, which a bright
+  // colour sequence (ESC [ 1 ; ...) does not clear.
+  bool callerBlinkOrReverse = false;
+  // The colours the caller's terminal has, as far as the door knows: a colour it already has
+  // is not sent again. unknownColour after anything else that may have changed them.
+  int callerForeground = unknownColour;
+  int callerBackground = unknownColour;
+};
+
+extern OutputState outputState;
+
+// The colour value that leaves the colours as they are.
+constexpr int keepColours = -5;
+// Foregrounds 16-31 are 0-15 blinking.
+constexpr int blinkingColours = 16;
+
+// Applies the colour (keepColours leaves it), pads to `tabColumn`, checks the time limit, sends
+// and shows the coded text, then rings the bell when `bell` is 1 and ends `newlines` lines.
+void PrintText(const std::string& text, int bell, int newlines, int colour);
+
+// n line ends on both sides, counted for the page prompts.
+void NewLines(int n);
+
+// Into the current local window only; with `newline` CR LF follows the text.
+void LocalWrite(const std::string& text, bool newline);
+
+// Foreground 16-31 blinks.
+void SetLocalColour(int foreground, int background);
+void SetLocalCursor(int row, int column);
+// The cursor column of the current local window, 1-based.
+int LocalCursorColumn();
+// The hardware cursor on the sysop's screen, shown or hidden.
+void ShowLocalCursor();
+void HideLocalCursor();
+
+// Clears the caller's screen and CallerWindow and redraws the status line.
+void ClearScreen();
+
+// BEL to the caller; the sysop hears it too when the page bell is on.
+void RingBell();
+
+// Backspace, blank, backspace `times` times on both sides: each rubs out the character left
+// of the cursor.
+void EraseBack(int times);
+// Backspaces over the current line back to column 1, or back to `column`, on both sides.
+void EraseLine();
+void EraseToColumn(int column);
+
+// Waits until the serial transmit buffer is empty.
+void DrainOutput();
+
+// Sets `tabColumn` so that the text, as it will show, is centred in 80 columns.
+void CentreNextText(const std::string& text);
+
+// One read of the local keyboard that does not wait: true with the key's text (one character,
+// or a zero byte and the scan code for an extended key) when a key was there.
+bool KeyPressed(std::string& key);
+
+// Moves the cursor on both sides; only for ANSI callers.
+void PositionCursor(int row, int column);
+
+// The "@" code language of printed texts and the ANSI colour sequences it turns into.
+
+// Sends and shows a coded text: plain characters to both sides, colour codes changing the
+// colours on both sides. Redraws the status line first and checks the carrier after.
+void EmitCodedText(const std::string& text);
+
+// What a coded text shows, codes removed.
+std::string VisibleText(const std::string& text);
+
+// Sets the local colour, makes it current and yields the caller's sequence for it (empty for a
+// caller without graphics). keepColours yields nothing and changes nothing.
+std::string ColourSequence(int foreground, int background);
+
+// ESC [ bright ; foreground ; background m
+std::string AnsiColourSequence(int foreground, int background);
+
+// PC colour 0-7 to its ANSI colour code 30-37; any other value unchanged.
+int PcToAnsiColour(int colour);
+
+// Leading and trailing blanks removed.
+std::string Trim(const std::string& text);
+
+// The macros of printed texts: "@USER@", "@TIMELEFT@", "@CLS@" and the rest.
+
+// What the token (from its opening "@" to its closing "@") shows; empty for a token that is
+// no macro, and for the action macros, which act here. The result is shown as it stands:
+// codes in it (a caller's name, say) are never interpreted.
+std::string ExpandMacro(const std::string& token);
