@@ -3,7 +3,10 @@
 #include <cmath>
 #include <string_view>
 
+#include "app/enigma_nodes.h"
 #include "app/ini_file.h"
+#include "app/magicka_nodes.h"
+#include "app/mystic_nodes.h"
 #include "app/node_activity.h"
 #include "app/synchronet_nodes.h"
 #include "app/wwiv_instances.h"
@@ -28,11 +31,13 @@ constexpr char statusLetterLines[] = "ABDEGLOPRTUX";
 
 const std::string heading = "  #   Status                  User";
 
+// A BBS's own words for a node's doing keep a blank before the user's column.
+constexpr size_t actionWidth = userColumn - statusColumn - 1;
 constexpr size_t userNameWidth = sizeof(NodeStatusRecord::userName);
 constexpr size_t userInfoWidth = sizeof(NodeStatusRecord::userInfo);
 
-// Which BBS's layout the node file has, told by its name.
-enum class NodeFileLayout { statusRecords, synchronet, wwiv };
+// Which BBS's layout the node file has, told by its name (or, for ENiGMA½, a web address).
+enum class NodeFileLayout { statusRecords, synchronet, wwiv, mystic, magicka, enigma };
 
 const struct {
   const char* fileName;
@@ -47,6 +52,9 @@ struct NodeMonitorFiles {
   RecordFile nodeStatus;  // open until the program ends
   SynchronetBoard synchronet;
   WwivBoard wwiv;
+  MysticBoard mystic;
+  MagickaBoard magicka;
+  EnigmaBoard enigma;
   int configLine = 4;     // the last configuration line read
 };
 
@@ -140,17 +148,37 @@ NodeRead ReadStatusRecord(int k, NodeActivity& activity) {
 }
 
 NodeFileLayout LayoutOf(const std::string& path) {
-  const std::string name = path.substr(FolderOf(path).size());
+  if (IsEnigmaUrl(path)) return NodeFileLayout::enigma;
+  const std::string name = NameOf(path);
   for (const auto& package : packageNodeFiles) {
     if (SameIgnoringCase(name, package.fileName)) return package.layout;
   }
+  if (IsMysticNodeFile(name)) return NodeFileLayout::mystic;
+  if (IsMagickaNodeFile(name)) return NodeFileLayout::magicka;
   return NodeFileLayout::statusRecords;
+}
+
+// What a reader found wrong goes to the sysop once.
+void ReportReaderWarnings(std::vector<std::string>& warnings) {
+  for (const std::string& warning : warnings) ReportWarning(warning);
+  warnings.clear();
 }
 
 NodeRead ReadNodeActivity(int k, NodeActivity& activity) {
   switch (files.layout) {
     case NodeFileLayout::synchronet: return ReadSynchronetNode(files.synchronet, k, activity);
     case NodeFileLayout::wwiv: return ReadWwivInstance(files.wwiv, k, activity);
+    case NodeFileLayout::mystic: {
+      const NodeRead read = ReadMysticNode(files.mystic, k, activity);
+      ReportReaderWarnings(files.mystic.warnings);
+      return read;
+    }
+    case NodeFileLayout::magicka: {
+      const NodeRead read = ReadMagickaNode(files.magicka, k, activity);
+      ReportReaderWarnings(files.magicka.warnings);
+      return read;
+    }
+    case NodeFileLayout::enigma: return ReadEnigmaNode(files.enigma, k, activity);
     case NodeFileLayout::statusRecords: break;
   }
   return ReadStatusRecord(k, activity);
@@ -204,16 +232,20 @@ void PrintNodeRow(int k) {
     return;
   }
 
-  const char letter = activity.statusLetter;
+  const bool ownNode = float(k) == callerSession.nodeNumber;
+  const char letter = activity.doorUnmarked && ownNode ? 'D' : activity.statusLetter;
   std::string statusText;
   if (letter >= firstStatusLetter && letter <= lastStatusLetter) {
     statusText = settings.statusTexts[size_t(letter - firstStatusLetter)];
+  }
+  if (!activity.actionText.empty()) {
+    statusText = TrimRight(std::string_view(activity.actionText).substr(0, actionWidth));
   }
   if (!activity.chatNode.empty()) statusText = "Chatting with node " + activity.chatNode;
   std::string info = activity.userInfo;
   bool doorNameShown = false;
   if (letter == 'D') {
-    if (float(k) == callerSession.nodeNumber) {
+    if (ownNode) {
       info = "ONLINE";
       statusText = "Checking whose online";
     } else {
@@ -242,9 +274,19 @@ void PrintNodeRow(int k) {
 void OpenNodeFile() {
   const std::string& path = nodeMonitorSettings.nodeStatusPath;
   CloseNodeFile();
-  WarnIfUnreadable(path);
   files.layout = LayoutOf(path);
+  // A Mystic or Magicka node file is there only while its node is in use.
+  if (files.layout != NodeFileLayout::mystic && files.layout != NodeFileLayout::magicka &&
+      files.layout != NodeFileLayout::enigma) {
+    WarnIfUnreadable(path);
+  }
   switch (files.layout) {
+    case NodeFileLayout::mystic: OpenMysticBoard(files.mystic, path); break;
+    case NodeFileLayout::magicka: OpenMagickaBoard(files.magicka, path); break;
+    case NodeFileLayout::enigma:
+      OpenEnigmaBoard(files.enigma, path);
+      ReportReaderWarnings(files.enigma.warnings);
+      break;
     case NodeFileLayout::synchronet: OpenSynchronetBoard(files.synchronet, path); break;
     case NodeFileLayout::wwiv: OpenWwivBoard(files.wwiv, path); break;
     case NodeFileLayout::statusRecords:
@@ -258,6 +300,9 @@ void CloseNodeFile() {
   CloseRecords(files.nodeStatus);
   CloseSynchronetBoard(files.synchronet);
   files.wwiv = WwivBoard{};
+  files.mystic = MysticBoard{};
+  files.magicka = MagickaBoard{};
+  files.enigma = EnigmaBoard{};
 }
 
 void RunNodeMonitor() {

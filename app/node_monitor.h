@@ -38,8 +38,9 @@ static_assert(sizeof(CallerLogRecord) == 64);
 [[noreturn]] void RunNodeMonitor();
 
 // The table's pieces of the main flow. The node file is the one `nodeStatusPath` names, read
-// in Synchronet's layout when it is called NODE.DAB, in WWIV's when INSTANCE.DAT (any case),
-// else as node status records.
+// in Synchronet's layout when it is called NODE.DAB, in WWIV's when INSTANCE.DAT, as Mystic's
+// CHAT<n>.DAT files, as Magicka's NODEINUSE.<n> files (names in any case), from ENiGMA½'s
+// web server when it is an http:// or https:// address, else as node status records.
 void OpenNodeFile();
 void PrintNodeRow(int k);
 void CloseNodeFile();

@@ -8,6 +8,8 @@ constexpr uint16_t nameRecordLength = 27;
 constexpr size_t aliasLength = 25;
 constexpr uint16_t userRecordLength = 1000;
 constexpr size_t locationField = 10;  // counted from 1
+constexpr uint16_t anonymousFlag = 0x0001;  // of misc: the user is anonymous
+const std::string anonymousName = "UNKNOWN USER";
 const std::string defaultDataFolder = "../data/";
 const std::string programSection = "prog:";
 
@@ -34,7 +36,8 @@ struct NodeCode {
 constexpr NodeCode nodeCodes[] = {
     {Field::status, 0, 0, 0, Shows::inactive},        // waiting for a caller
     {Field::status, 1, 2, 'L', Shows::withUser},      // logging on, new user
-    {Field::status, 3, 4, 0, Shows::byAction},        // in use, in use quietly
+    {Field::status, 3, 3, 0, Shows::byAction},        // in use
+    {Field::status, 4, 4, 0, Shows::inactive},        // in use quietly: as Synchronet's list
     {Field::status, 5, 5, 'O', Shows::withoutUser},   // offline
     {Field::status, 6, 9, 'U', Shows::withoutUser},   // networking, events
     {Field::status, 10, 10, 'G', Shows::withUser},    // logging out
@@ -172,6 +175,10 @@ NodeRead ReadSynchronetNode(SynchronetBoard& board, int k, NodeActivity& activit
     activity.doorName = board.programNames[aux - 1];
   }
   if (code->shows == Shows::withoutUser) return NodeRead::done;
+  if ((LittleEndianWord(record.misc) & anonymousFlag) != 0) {
+    activity.userName = anonymousName;
+    return NodeRead::done;
+  }
   const uint16_t user = LittleEndianWord(record.useron);
   const std::string name = UserRecord(board.names, user);
   activity.userName = RecordText(std::string_view(name).substr(0, aliasLength));

@@ -7,6 +7,7 @@
 namespace {
 
 constexpr uint16_t onlineFlag = 0x0001;
+constexpr uint16_t invisibleFlag = 0x0004;
 const std::string namesFile = "names.lst";
 
 // What a loc code of instance.dat makes of the row.
@@ -99,7 +100,9 @@ NodeRead ReadWwivInstance(WwivBoard& board, int k, NodeActivity& activity) {
   const WwivInstanceRecord& record = board.instances[size_t(k)];
   const LocCode& code = FindLoc(LittleEndianWord(record.loc));
   const bool online = (LittleEndianWord(record.flags) & onlineFlag) != 0;
-  if (code.shows == Shows::inactive || (code.shows == Shows::withUser && !online)) {
+  // As WWIV's own list: an invisible user's node shows as free.
+  const bool invisible = (LittleEndianWord(record.flags) & invisibleFlag) != 0;
+  if (code.shows == Shows::inactive || (code.shows == Shows::withUser && (!online || invisible))) {
     return NodeRead::done;
   }
   activity.active = true;

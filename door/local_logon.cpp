@@ -17,7 +17,6 @@ constexpr size_t longestAnswer = 60;
 constexpr float localAllowance = 500;  // minutes
 constexpr float flagOn = -1;
 constexpr float flagOff = 0;
-constexpr uint8_t rubout = 0x7F;
 
 std::string Ask(const std::string& question, int colour) {
   SetLocalColour(colour, black);

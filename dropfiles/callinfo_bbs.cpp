@@ -15,6 +15,9 @@ constexpr int firstLineCopied = 29;
 
 // Line 2's speed codes.
 constexpr int32_t speedOfCode[] = {2400, 300, 1200, 9600, 19200, 38400};
+// Synchronet writes 6 for 38400 and 7 for any other rate; a remote caller with a code the
+// table lacks gets the port at this speed, as DOOR32.SYS's rule for a speed of 0 does.
+constexpr int32_t unknownCodeSpeed = 38400;
 
 }  // namespace
 
@@ -23,8 +26,12 @@ float TakeCallinfoLines(DropTextFile& file) {
   file.ReadItem(s.userName);
   float code;
   file.ReadItem(code);
+  bool codeKnown = false;
   for (size_t k = 0; k < std::size(speedOfCode); ++k) {
-    if (code == float(k)) s.baudRate = speedOfCode[k];
+    if (code == float(k)) {
+      s.baudRate = speedOfCode[k];
+      codeKnown = true;
+    }
   }
   s.city = file.WholeLine();  // a city may hold commas
   file.ReadItem(s.securityLevel);
@@ -58,6 +65,13 @@ float TakeCallinfoLines(DropTextFile& file) {
   if (local) {
     s.baudRate = 1;
     s.comPort = 0;
+  } else if (!codeKnown) {
+    s.baudRate = unknownCodeSpeed;
+    std::string codeText = NumberText(code);
+    if (codeText[0] == ' ') codeText.erase(0, 1);
+    ReportWarning("CALLINFO.BBS line 2 has speed code " + codeText +
+                  ", which the Wildcat table lacks, so the port opens at " +
+                  std::to_string(unknownCodeSpeed));
   }
   return allowance;
 }

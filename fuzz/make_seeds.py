@@ -6,7 +6,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 from fixture_bbs import CALLINFO, DOOR_SYS, DORINFO, STATUS_LETTERS, STATUS_TEXTS, \
-    caller_log, door_log_text, node_record, pcboard12, pcboard14, synchronet_name, \
+    caller_log, door_log_text, mystic_chat, node_record, pcboard12, pcboard14, synchronet_name, \
     synchronet_node, synchronet_user, text_file, with_lines, wwiv_instance, \
     wwiv_name  # noqa: E402
 
@@ -82,6 +82,18 @@ SEEDS = {
             + wwiv_instance(user=7, flags=1, loc=5) + wwiv_instance(user=12, flags=1, loc=3)
             + wwiv_instance(user=7, flags=0, loc=3) + wwiv_instance(loc=0),
             wwiv_name("SYSOP", 1) + wwiv_name("DAVE", 7) + wwiv_name("ERIN", 12)]),
+        "mystic": b"\x02" + b"#FILE#".join([
+            mystic_chat("Ada", "|09Reading |15mail", "Leeds"),
+            mystic_chat("Hidden", "Browsing", "", invisible=True), b"",
+            mystic_chat("Bob", "Chat", "Springfield", in_chat=True, stale="old text"),
+            mystic_chat("Gone", "", "", active=False)]),
+        "magicka": b"\x03" + b"#FILE#".join([b"apam", b"", b"JANE DOE\n"]),
+    },
+    "enigma_answer_fuzz": {
+        "nodes": (b'{"data": [{"node": 1, "authenticated": true, "action": "Main menu", '
+                  b'"isSecure": false, "username": "Dave", "location": "Z\xc3\xbcrich", '
+                  b'"timeOnMinutes": 3}, {"node": 2, "authenticated": false, '
+                  b'"action": "Logging in"}], "meta": {"count": 2}}'),
     },
     "coded_text_fuzz": {
         "demo": b"\r\n".join(demo("Quillon.Cfg").split(b"\r\n")[1:2]

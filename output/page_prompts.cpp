@@ -21,17 +21,20 @@ void AskOneKey(const std::string& prompt) {
   InputAnswer(prompt, 0, int(doorConfig.morePromptLength), promptColour);
 }
 
+// Back to where the prompt began, so the text of a row the prompt followed stays.
+void WipePrompt() { EraseToColumn(promptColumn); }
+
 }  // namespace
 
 std::string MorePrompt() {
   AskOneKey(morePromptText);
   answerText = UpperCase(answerText);
   if (answerText != "Y" && answerText != "N" && answerText != "C") answerText = "Y";
-  EraseLine();
+  WipePrompt();
   return answerText;
 }
 
 void PressAnyKeyPrompt() {
   AskOneKey(pressAnyKeyText);
-  EraseLine();
+  WipePrompt();
 }

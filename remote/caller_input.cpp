@@ -1,5 +1,6 @@
 #include "remote/caller_input.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "door/exit_door.h"
@@ -20,6 +21,7 @@
 
 std::string answerText;
 float keyboardTimeout = 0;
+int promptColumn = 1;
 
 namespace {
 
@@ -31,8 +33,84 @@ constexpr float closeToTimeLimit = 7;
 constexpr int answerColour = lightCyan;
 constexpr int callerChatColour = lightCyan;
 constexpr int sysopChatColour = lightGreen;
+// The last column a prompt and its key may take: the window breaks the line on the 80th, and
+// a prompt is wiped by backspaces, which cannot go back over a line break.
+constexpr int lastPromptColumn = 79;
+// How long the rest of a key's escape sequence may take to follow its ESC.
+constexpr double sequenceWaitSeconds = 0.25;
+constexpr size_t longestSequence = 16;
+
+// A caller's byte taken while looking for the end of an escape sequence that was none.
+std::string heldCallerKey;
 
 float SecondsNow() { return float(std::floor(TimeOfDaySeconds())); }
+
+// Most terminals send DEL for their Backspace key.
+bool IsBackspace(const std::string& key) {
+  return uint8_t(key[0]) == backspace || uint8_t(key[0]) == rubout;
+}
+
+// A key that would act on a terminal rather than show on it.
+bool IsControlKey(const std::string& key) {
+  return uint8_t(key[0]) < ' ' || uint8_t(key[0]) == rubout;
+}
+
+// The caller's next byte, waited for a short while: the rest of a key's sequence comes with
+// its ESC, or not at all.
+std::string FollowingCallerKey() {
+  const double start = TimeOfDaySeconds();
+  for (;;) {
+    std::string key = GetCallerKey();
+    if (!key.empty()) return key;
+    const double now = TimeOfDaySeconds();
+    if (now < start || now - start >= sequenceWaitSeconds) return {};
+    GiveUpTimeSlice();
+  }
+}
+
+bool SequenceParameter(uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
+
+// After a caller's ESC that answered a prompt: the rest of a function or cursor key's
+// sequence (CSI or SS3, the Linux console's ESC [ [ x too) is taken, so that it neither shows
+// nor answers the next prompt. A byte that starts no such rest is kept for the next read.
+void SkipSequenceRest() {
+  std::string key = FollowingCallerKey();
+  if (key == "O") {
+    FollowingCallerKey();
+    return;
+  }
+  if (key != "[") {
+    heldCallerKey = key;
+    return;
+  }
+  key = FollowingCallerKey();
+  if (key == "[") {
+    FollowingCallerKey();
+    return;
+  }
+  for (size_t taken = 0; !key.empty() && taken < longestSequence; ++taken) {
+    if (!SequenceParameter(uint8_t(key[0]))) return;  // the final byte
+    key = FollowingCallerKey();
+  }
+}
+
+// The prompt as it fits beside what its row holds already, with room for its key: leading
+// blanks, which only centre it on a line of its own, give way first; a prompt that still does
+// not fit starts on the next line.
+std::string FittedPrompt(const PromptWait& wait) {
+  const int keyRoom = wait.maximumLength == singleKey && wait.lines <= 0 ? 1 : 0;
+  const int column = LocalCursorColumn();
+  if (column == 1) return wait.prompt;
+  std::string prompt = wait.prompt;
+  int over = column + int(VisibleText(prompt).size()) + keyRoom - 1 - lastPromptColumn;
+  const size_t blanks = std::min(prompt.find_first_not_of(' '), prompt.size());
+  const size_t dropped = std::min(blanks, size_t(std::max(over, 0)));
+  prompt.erase(0, dropped);
+  over -= int(dropped);
+  if (over <= 0) return prompt;
+  NewLines(1);
+  return wait.prompt;
+}
 
 // Colour on the current background, locally and for the caller.
 void SwitchBothSides(int colour) {
@@ -53,13 +131,22 @@ bool CompleteAnswer(const PromptWait& wait) {
   return true;
 }
 
+// The shell's messages have ended the line the caller was on: the prompt comes again, as
+// after a chat; in a chat, a new chat line starts.
+void AfterShell(PromptWait& wait) {
+  if (wait.chatActive) answerText.clear();
+  else ShowPrompt(wait);
+}
+
 // The keys of the local keyboard that never reach the answer. True when the key was one.
 bool TakeSysopOnlyKey(PromptWait& wait, const std::string& key) {
   if (IsExtendedKey(key)) {
-    if (ScanCode(key) == scanF10 && !wait.chatActive)
+    if (ScanCode(key) == scanF10 && !wait.chatActive) {
       StartChat(wait);
-    else
+    } else {
       HandleSysopKey(key, wait.deadline);
+      if (ScanCode(key) == scanF5) AfterShell(wait);
+    }
     return true;
   }
   if (key[0] == escape && wait.chatActive) {
@@ -99,13 +186,15 @@ bool WaitPass(PromptWait& wait) {
   if (key.empty()) return false;
 
   if (key[0] == carriageReturn) return CompleteAnswer(wait);
-  if (key[0] == backspace) {
+  if (IsBackspace(key)) {
     EraseLastKey(answerText);
     return false;
   }
   if (wait.maximumLength == singleKey) {
     answerText = key;
-    EchoKey(key);
+    // A control key or an escape sequence would act on the caller's terminal, not show.
+    if (!IsControlKey(key)) EchoKey(key);
+    else if (!sysopKey && uint8_t(key[0]) == escape) SkipSequenceRest();
     return CompleteAnswer(wait);
   }
   if (wait.maximumLength > 0 && int(answerText.size()) >= wait.maximumLength) return false;
@@ -120,7 +209,9 @@ bool WaitPass(PromptWait& wait) {
 
 void ShowPrompt(const PromptWait& wait) {
   outputState.lineCount = 0;
-  PrintText(wait.prompt, 0, 0, wait.colour);
+  const std::string prompt = FittedPrompt(wait);
+  promptColumn = LocalCursorColumn();
+  PrintText(prompt, 0, 0, wait.colour);
   if (wait.lines > 0) NewLines(wait.lines);
   PrintText(answerText, 0, 0, answerColour);
   SwitchBothSides(answerColour);
@@ -152,6 +243,8 @@ void InputAnswer(const std::string& prompt, int lines, int maximumLength, int co
 
 std::string GetCallerKey() {
   std::string key;
+  key.swap(heldCallerKey);
+  if (!key.empty()) return key;
   if (!LocalSession() && RemoteKeysWaiting() > 0) ReadCallerKey(key);
   return key;
 }

@@ -1,5 +1,6 @@
 #include "remote/status_line.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -63,6 +64,12 @@ std::string CentredTitle() {
   return std::string((titleField - title.size()) / 2, ' ') + title;
 }
 
+// The text from the cursor, cut before column `next`, where the next field begins: a long
+// value never pushes the fields after it out of their columns.
+void WriteBefore(int next, const std::string& text) {
+  LocalWrite(text.substr(0, size_t(std::max(0, next - LocalCursorColumn()))), false);
+}
+
 void DrawCallerRow() {
   SetLocalCursor(statusTopRow, 1);
   if (doorConfig.fileSharing) {
@@ -74,13 +81,14 @@ void DrawCallerRow() {
   }
   SetLocalCursor(statusTopRow, 3);
   SetLocalColour(black, white);
-  LocalWrite(" (" + RateText() + ") " + callerSession.userName, false);
+  // A blank stays between the name and the switches.
+  WriteBefore(39, " (" + RateText() + ") " + callerSession.userName);
   PadToColumn(40);
   LocalWrite("(" + SwitchLetters() + ")", false);
   PadToColumn(46);
   LocalWrite("(" + GraphicsText() + ")", false);
   PadToColumn(62);
-  LocalWrite("Timeleft : " + NumberText(callerSession.minutesLeft), false);
+  WriteBefore(lastColumn, "Timeleft : " + NumberText(callerSession.minutesLeft));
   PadToColumn(lastColumn);
 }
 

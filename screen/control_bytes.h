@@ -9,3 +9,4 @@ constexpr uint8_t lineFeed = 0x0A;
 constexpr uint8_t formFeed = 0x0C;
 constexpr uint8_t carriageReturn = 0x0D;
 constexpr uint8_t escape = 0x1B;
+constexpr uint8_t rubout = 0x7F;  // DEL: what most terminals send for Backspace

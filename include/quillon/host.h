@@ -24,6 +24,7 @@ struct HostOptions {
   bool utf8 = false;            // the caller's terminal speaks UTF-8
   double listenWaitSeconds = 60;  // listen: waits so long for its caller
   std::string log;              // the run log's file; empty = none
+  std::string apiKeyFile;       // a file holding the key for a board's web endpoint
   std::string commandTail;
 };
 

@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <string>
 
-// The two page prompts: a one-line prompt in colour, one key, then the prompt line wiped so
-// that output goes on where the prompt stood.
+// The two page prompts: a one-line prompt in colour, one key, then the prompt wiped back to
+// the column where it began, so that output goes on where the prompt stood and the text
+// before it on its row stays.
 
 // "Y" go on, "N" stop, "C" continuous; any other key counts as "Y". The answer is also left
 // in answerText.

@@ -8,6 +8,7 @@
 
 #include "platform/pc/cpu.h"
 #include "quillon/files.h"
+#include "quillon/web.h"
 
 constexpr uint8_t dosTerminateInterrupt = 0x20;
 constexpr uint8_t dosFunctionInterrupt = 0x21;
@@ -110,6 +111,12 @@ bool OpenRunLog(const std::string& hostPath);
 void ReportToHost(const std::string& text);
 // For a signal handler: the line goes to the run log only, with async-signal-safe calls.
 void LogLineFromSignal(const char* text);
+
+// The web client's far side (DosWebGet, quillon/web.h): what it does for one request; it may
+// block, on a thread of its own.
+using WebFetcher = WebAnswer (*)(const WebRequest&);
+// Installed by the host at boot; without one, every request answers "no web client".
+void InstallWebClient(WebFetcher fetcher);
 
 // A routine run when the program ends (before the machine is switched off), like atexit.
 void AddEndRoutine(void (*routine)());

@@ -31,6 +31,9 @@ constexpr char usage[] =
     "  --listen-wait S  how long listen: waits for its caller, in seconds (default 60)\n"
     "  --log FILE       append a line for each event of the run (start, warnings, how it\n"
     "                   ended, exit code) to FILE\n"
+    "  --api-key-file FILE\n"
+    "                   the key for a board's web endpoint, on the first line of FILE\n"
+    "                   (default: the environment variable QUILLON_API_KEY)\n"
     "  -h, --help       show this help and exit\n"
     "  -V, --version    show the version and exit\n"
     "\n"
@@ -39,7 +42,8 @@ constexpr char usage[] =
     "file back, 2 a wrong host option, 128+n ended by signal n.\n";
 
 enum class OptionName {
-  line, console, drive, pace, clockRate, telnet, noTelnet, utf8, listenWait, log, help, version
+  line, console, drive, pace, clockRate, telnet, noTelnet, utf8, listenWait, log, apiKeyFile, help,
+  version
 };
 
 struct Option {
@@ -54,7 +58,7 @@ constexpr Option options[] = {
     {"--clock-rate", OptionName::clockRate, true},
     {"--telnet", OptionName::telnet, false},  {"--no-telnet", OptionName::noTelnet, false},
     {"--utf8", OptionName::utf8, false},      {"--listen-wait", OptionName::listenWait, true},
-    {"--log", OptionName::log, true},
+    {"--log", OptionName::log, true},         {"--api-key-file", OptionName::apiKeyFile, true},
     {"--help", OptionName::help, false},      {"--version", OptionName::version, false},
     {"-h", OptionName::help, false},          {"-V", OptionName::version, false},
 };
@@ -154,6 +158,7 @@ OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& hostOptions)
         break;
       case OptionName::pace: hostOptions.pace = true; break;
       case OptionName::log: hostOptions.log = value; break;
+      case OptionName::apiKeyFile: hostOptions.apiKeyFile = value; break;
       case OptionName::clockRate:
         if (SetClockRate(value, hostOptions) != OptionsOutcome::run)
           return OptionsOutcome::exitError;

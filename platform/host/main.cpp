@@ -8,6 +8,7 @@
 #include "platform/host/host_options.h"
 #include "platform/host/signals.h"
 #include "platform/host/standard_devices.h"
+#include "platform/host/web_client.h"
 #include "platform/host/wire/line.h"
 #include "platform/pc/board.h"
 #include "platform/pc/power.h"
@@ -28,6 +29,11 @@ int RunDoorProgram(const HostOptions& options, DoorProgram program) {
     std::fprintf(stderr, "quillon: --log %s: %s\n", options.log.c_str(), std::strerror(errno));
     return 2;
   }
+  if (std::string error; !LoadWebKey(options.apiKeyFile, error)) {
+    std::fprintf(stderr, "quillon: %s\n", error.c_str());
+    return 2;
+  }
+  StartWebClient();
   InstallSignalHandlers();
   ResetMachine();
   InstallDos(options.commandTail, options.drives);

@@ -24,9 +24,24 @@ std::atomic<Routine> resizeHandler{nullptr};
 // nobody can catch); ending a little before that still gives the terminals back.
 constexpr unsigned hangupGraceSeconds = 4;
 
-constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// The crashes, and every other signal whose default action ends the process: the terminals
+// must be put back whatever ends it.
+constexpr int fatalSignals[] = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,   SIGQUIT,
+                                SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGSYS};
 // SIGINT too: a BBS (or a sysop at its prompt) that interrupts a door means the call is over.
 constexpr int hangupSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+void Install(int signalNumber, void (*handler)(int), int flags) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  if (sigaction(signalNumber, &action, nullptr) != 0) {
+    // Only a signal number the system lacks is refused; the run goes on without its handler.
+    std::fprintf(stderr, "quillon: cannot handle signal %d: %s\n", signalNumber,
+                 std::strerror(errno));
+  }
+}
 
 void RunRestores() {
   for (int i = maxRestores - 1; i >= 0; --i)
@@ -76,7 +91,14 @@ void OnHangupSignal(int signalNumber) {
   _exit(128 + signalNumber);
 }
 
-void OnGraceExpired(int) {
+void OnGraceExpired(int signalNumber) {
+  if (hangupSignal.load() == 0) {
+    // Not the grace period's alarm: one sent from outside, which ends the process as it
+    // would without the handler.
+    Install(signalNumber, SIG_DFL, 0);
+    OnFatalSignal(signalNumber);
+    return;
+  }
   RunRestores();
   LogSignalEnd("end: still running after the hang-up by signal ", hangupSignal.load(),
                128 + hangupSignal.load());
@@ -91,18 +113,6 @@ void OnResize(int) {
   int savedErrno = errno;
   if (Routine handler = resizeHandler.load()) handler();
   errno = savedErrno;
-}
-
-void Install(int signalNumber, void (*handler)(int), int flags) {
-  struct sigaction action = {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  if (sigaction(signalNumber, &action, nullptr) != 0) {
-    // Only a signal number the system lacks is refused; the run goes on without its handler.
-    std::fprintf(stderr, "quillon: cannot handle signal %d: %s\n", signalNumber,
-                 std::strerror(errno));
-  }
 }
 
 }  // namespace

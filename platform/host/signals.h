@@ -1,6 +1,8 @@
 #pragma once
-// The host's signals. A crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) and a quit sent from
-// outside (SIGQUIT) put the terminals back, then end the process as the signal would. SIGTERM,
+// The host's signals. A crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT), a quit sent from
+// outside (SIGQUIT) and every other signal that ends a process by default (SIGUSR1, SIGUSR2,
+// SIGXCPU, SIGXFSZ, SIGVTALRM, SIGSYS, a SIGALRM not of the hang-up's grace period) put the
+// terminals back, then end the process as the signal would. SIGTERM,
 // SIGHUP and SIGINT mean the caller is gone: they call the hang-up handler when one is set
 // (and a program still running four seconds later has its terminals put back and ends with
 // 128 + the signal), otherwise they do that at once.

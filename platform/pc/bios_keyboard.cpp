@@ -1,34 +1,72 @@
 #include "platform/pc/bios_keyboard.h"
 
+#include <deque>
+
 #include "platform/pc/bios_data.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/memory.h"
 
 namespace {
+
+// Keys waiting for room in the buffer (machine lock held); while it holds any, the buffer is
+// full, so no key can pass one typed before it.
+std::deque<uint16_t> keyQueue;
+
 uint16_t NextSlot(uint16_t offset) {
   offset = uint16_t(offset + 2);
   return offset == keyboardBufferEnd ? keyboardBufferStart : offset;
 }
 
+// Machine lock held.
+bool StoreKey(uint16_t key) {
+  uint16_t tail = PeekWord(biosDataSegment, keyboardTail);
+  uint16_t next = NextSlot(tail);
+  if (next == PeekWord(biosDataSegment, keyboardHead)) return false;
+  PokeWord(biosDataSegment, tail, key);
+  PokeWord(biosDataSegment, keyboardTail, next);
+  return true;
+}
+
+// Moves queued keys into the room the program made in the buffer (machine lock held).
+void FillBuffer() {
+  while (!keyQueue.empty() && StoreKey(keyQueue.front())) keyQueue.pop_front();
+}
+
 // The slot of the oldest key; false when the buffer is empty (machine lock held).
 bool OldestKey(uint16_t& head) {
   AssertMachineLockHeld();
+  FillBuffer();
   head = PeekWord(biosDataSegment, keyboardHead);
   return head != PeekWord(biosDataSegment, keyboardTail);
 }
+
 }  // namespace
 
 bool PushKey(uint8_t character, uint8_t scanCode) {
   {
     MachineGuard guard;
-    uint16_t tail = PeekWord(biosDataSegment, keyboardTail);
-    uint16_t next = NextSlot(tail);
-    if (next == PeekWord(biosDataSegment, keyboardHead)) return false;
-    PokeWord(biosDataSegment, tail, Word(scanCode, character));
-    PokeWord(biosDataSegment, keyboardTail, next);
+    if (!StoreKey(Word(scanCode, character))) return false;
   }
   WakeMachine();
   return true;
+}
+
+bool TypeKey(uint8_t character, uint8_t scanCode) {
+  {
+    MachineGuard guard;
+    const uint16_t key = Word(scanCode, character);
+    if (!keyQueue.empty() || !StoreKey(key)) {
+      if (keyQueue.size() >= keyQueueCapacity) return false;
+      keyQueue.push_back(key);
+    }
+  }
+  WakeMachine();
+  return true;
+}
+
+void ResetKeyQueue() {
+  MachineGuard guard;
+  keyQueue.clear();
 }
 
 bool KeyWaiting() {
@@ -43,6 +81,8 @@ bool TakeKey(uint16_t& key) {
   if (!OldestKey(head)) return false;
   key = PeekWord(biosDataSegment, head);
   PokeWord(biosDataSegment, keyboardHead, NextSlot(head));
+  // The next key is there already: the program's next wait for one need not sleep.
+  if (OldestKey(head)) WakeMachine();
   return true;
 }
 

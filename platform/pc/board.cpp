@@ -25,6 +25,7 @@ void ResetMachine() {
     ClearMemory();
     UnmapAllPorts();
     ResetBiosData();
+    ResetKeyQueue();
     ResetBiosTickCount();
     ResetBiosSystem();
     ResetVideoMemory();

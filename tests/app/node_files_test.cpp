@@ -12,16 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/node_monitor.h"
 #include "app/synchronet_nodes.h"
 #include "app/wwiv_instances.h"
 #include "door/file_sharing.h"
-#include "tests/output/output_fixture.h"
-#include "tests/temp_folder.h"
+#include "tests/app/node_files_fixture.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 void Put16(std::string& record, size_t offset, uint16_t value) {
   record[offset] = char(value & 0xFF);
@@ -30,12 +26,13 @@ void Put16(std::string& record, size_t offset, uint16_t value) {
 
 // A node.dab record.
 std::string SbbsNode(uint8_t status, uint8_t action = 0, uint16_t user = 1,
-                     uint16_t connection = 0xFFFF, uint16_t aux = 0) {
+                     uint16_t connection = 0xFFFF, uint16_t aux = 0, uint16_t misc = 0) {
   std::string record(15, '\0');
   record[0] = char(status);
   record[2] = char(action);
   Put16(record, 3, user);
   Put16(record, 5, connection);
+  Put16(record, 7, misc);
   Put16(record, 9, aux);
   return record;
 }
@@ -67,7 +64,7 @@ std::string WwivName(const std::string& name, uint16_t number) {
   return entry;
 }
 
-constexpr uint16_t online = 1;
+constexpr uint16_t online = 1, invisible = 4;
 
 // Another node's BBS, with node.dab open on a descriptor of its own and a lock of one record.
 class OtherBbsRecordLock {
@@ -90,53 +87,6 @@ class OtherBbsRecordLock {
 
  private:
   struct flock lock {};
-};
-
-class NodeFiles : public OutputTest {
- protected:
-  void SetUp() override {
-    OutputTest::SetUp();
-    drive.emplace("quillon-nodes");
-    root = drive->Path().string();
-    nodeMonitorSettings = NodeMonitorSettings{};
-    for (char letter = 'A'; letter <= 'X'; ++letter) {
-      nodeMonitorSettings.statusTexts[size_t(letter - 'A')] = std::string("status ") + letter;
-    }
-    callerSession.nodeNumber = 99;
-  }
-  void TearDown() override {
-    CloseNodeFile();
-    OutputTest::TearDown();
-    drive.reset();
-  }
-
-  void Make(const std::string& relative, const std::string& content) {
-    drive->Write(relative, content);
-  }
-
-  // Node k's row as printed on a cleared caller window, trailing blanks removed.
-  static std::string PrintedRow(int k) {
-    int16_t status;
-    ClearWindow(CallerWindow, status);
-    PrintNodeRow(k);
-    std::string text = RowText(1);
-    return text.erase(text.find_last_not_of(' ') + 1);
-  }
-
-  // A row as the table lays it out: the node at column 3, status at 7, user at 31.
-  static std::string Row(int k, const std::string& status, const std::string& user = "") {
-    std::string row = "  " + std::to_string(k);
-    row.resize(6, ' ');
-    row += status;
-    if (!user.empty()) {
-      if (row.size() < 30) row.resize(30, ' ');
-      row += user;
-    }
-    return row;
-  }
-
-  std::optional<TempDosDrive> drive;
-  std::string root;  // the drive's host folder
 };
 
 // A Synchronet board as it is laid out on disk: ctrl/ beside data/.
@@ -205,18 +155,36 @@ TEST_F(SynchronetBoardTest, EveryStatusAndActionCode) {
       {SbbsNode(3, 24), "status T", alice},
       {SbbsNode(3, 25), "status B", alice},
       {SbbsNode(3, 26), "status B", alice},
-      {SbbsNode(4, 1), "status R", alice},  // in use quietly
-      {SbbsNode(4, 8, 1, 0xFFFF, 1), "status D", "ALICE - Legend of the Red Dragon"},
   };
   std::string nodes;
   for (const Case& c : cases) nodes += c.record;
   Make("sbbs/ctrl/node.dab", nodes);
   OpenNodeFile();
-  for (size_t i = 0; i < cases.size(); ++i) {
-    const int k = int(i) + 1;
-    SCOPED_TRACE("node " + std::to_string(k));
-    EXPECT_EQ(PrintedRow(k), Row(k, cases[i].status, cases[i].user));
-  }
+  ExpectRows(cases);
+}
+
+// Users who asked not to be seen, as Synchronet's own list shows them: a node in use quietly
+// is free, an anonymous user has no name (and no location) but the node's doing shows.
+TEST_F(SynchronetBoardTest, QuietNodesAndAnonymousUsers) {
+  constexpr uint16_t anonymous = 0x0001, otherFlags = 0xFFFE;
+  const struct {
+    std::string record;
+    std::string status, user;
+  } cases[] = {
+      {SbbsNode(4, 1), "(Inactive Node)", ""},
+      {SbbsNode(4, 8, 1, 0xFFFF, 1), "(Inactive Node)", ""},
+      {SbbsNode(4, 0, 1, 0xFFFF, 0, anonymous), "(Inactive Node)", ""},
+      {SbbsNode(3, 1, 1, 0xFFFF, 0, anonymous), "status R", "UNKNOWN USER"},
+      {SbbsNode(3, 8, 1, 0xFFFF, 2, anonymous), "status D", "UNKNOWN USER - Trade Wars 2002"},
+      {SbbsNode(1, 0, 1, 0xFFFF, 0, anonymous), "status L", "UNKNOWN USER"},
+      {SbbsNode(5, 0, 1, 0xFFFF, 0, anonymous), "status O", ""},
+      {SbbsNode(3, 1, 1, 0xFFFF, 0, otherFlags), "status R", "ALICE (Springfield)"},
+  };
+  std::string nodes;
+  for (const auto& c : cases) nodes += c.record;
+  Make("sbbs/ctrl/node.dab", nodes);
+  OpenNodeFile();
+  ExpectRows(cases);
 }
 
 TEST_F(SynchronetBoardTest, UserNamesAndLocationsOrTheConnection) {
@@ -367,6 +335,10 @@ TEST_F(WwivBoardTest, EveryLocCode) {
       {7, online, 1, "status B", "DAVE"},  // any other code
       {7, online, 5010, "status B", "DAVE"},
       {7, 0x0003, 9999, "status B", "DAVE"},
+      {7, online | invisible, 3, "(Inactive Node)", ""},  // as WWIV's own list
+      {7, online | invisible, 5, "(Inactive Node)", ""},
+      {7, invisible, 0, "status O", ""},
+      {7, 0xFFFB, 3, "status B", "DAVE"},  // every flag but invisible
       {1, online, 3, "status B", "SYSOP"},
       {12, online, 3, "status B", "\xc4LF  RIK"},
       {99, online, 3, "status B", ""},  // beyond names.lst

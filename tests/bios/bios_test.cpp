@@ -1,6 +1,8 @@
 // The BIOS services and board devices that the screen library and the console rely on.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/pc/bios_data.h"
 #include "platform/pc/bios_keyboard.h"
 #include "platform/pc/bios_video.h"
@@ -199,6 +201,38 @@ TEST_F(BiosTest, KeyboardBufferHoldsFifteenKeys) {
     EXPECT_EQ(Low(key), 'a' + i);
   }
   EXPECT_FALSE(TakeKey(key));
+}
+
+// A paste: what does not fit in the buffer waits in the keyboard's queue and follows in order,
+// extended keys among it as they were typed; the queue too has an end.
+TEST_F(BiosTest, KeysTypedPastAFullBufferFollowInOrder) {
+  std::vector<uint16_t> typed;
+  for (int i = 0; i < 200; ++i) {
+    const bool extended = i % 50 == 49;
+    const uint16_t key = extended ? Word(0x44, 0) : Word(0, uint8_t(' ' + i % 90));
+    typed.push_back(key);
+    ASSERT_TRUE(TypeKey(Low(key), High(key)));
+  }
+  EXPECT_FALSE(PushKey('z', 0)) << "the buffer is full";
+  std::vector<uint16_t> taken;
+  uint16_t key;
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_TRUE(TakeKey(key));
+    taken.push_back(key);
+  }
+  ASSERT_TRUE(TypeKey('!', 0)) << "typed while keys wait: after them";
+  typed.push_back(Word(0, '!'));
+  Registers check;
+  check.ax = 0x0100;
+  Interrupt(biosKeyboardInterrupt, check);
+  EXPECT_EQ(check.ax, typed[100]);
+  while (TakeKey(key)) taken.push_back(key);
+  EXPECT_EQ(taken, typed);
+
+  for (size_t i = 0; i < 15 + keyQueueCapacity; ++i) ASSERT_TRUE(TypeKey('a', 0));
+  EXPECT_FALSE(TypeKey('b', 0));
+  ResetMachine();
+  EXPECT_FALSE(KeyWaiting()) << "power-on empties the queue";
 }
 
 TEST_F(BiosTest, SpeakerToneOnChannelTwoRingsOnceForATwoToneBeep) {

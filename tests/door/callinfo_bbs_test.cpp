@@ -68,8 +68,15 @@ TEST_F(Callinfo, SpeedCodesLocalMarkerAndWords) {
       {"code 2", {{2, "2"}}, 1200, 1, 8, 1},
       {"code 4", {{2, "4"}}, 19200, 1, 8, 1},
       {"code 5", {{2, "5"}}, 38400, 1, 8, 1},
-      {"an unknown code", {{2, "9"}}, 0, 1, 8, 1},
+      // Codes the table lacks, as Synchronet's 6 (38400) and 7 (any other rate): the port
+      // opens at 38400 for a remote caller.
+      {"Synchronet's code 6", {{2, "6"}}, 38400, 1, 8, 1},
+      {"Synchronet's code 7", {{2, "7"}}, 38400, 1, 8, 1},
+      {"an unknown code", {{2, "9"}}, 38400, 1, 8, 1},
+      {"a negative code", {{2, "-1"}}, 38400, 1, 8, 1},
+      {"a fraction", {{2, "2.5"}}, 38400, 1, 8, 1},
       {"LOCAL whatever the code", {{2, "5"}, {28, "LOCAL"}}, 1, 0, 8, 1},
+      {"LOCAL with an unknown code", {{2, "6"}, {28, "LOCAL"}}, 1, 0, 8, 1},
       {"7 data bits and MONO", {{6, "MONO"}, {27, "7"}}, 9600, 1, 7, 0},
       {"port digit last", {{29, "COM2"}}, 9600, 2, 8, 1},
   };

@@ -2,6 +2,7 @@
 open as a descriptor whose number the file gives (no --line), the caller on standard input and
 output (handle -1), a local caller, and a serial caller without a device to talk through. The
 file is never written back."""
+import os
 import sys
 import unittest
 
@@ -53,6 +54,24 @@ class Door32Sys(unittest.TestCase):
                 self.assertIn("Jdoe", run.console.row(24))
                 self.assertIn("38400", run.console.row(24))
                 self.assertEqual(self.bbs.read("NODE2/DOOR32.SYS"), written["before"])
+
+    def test_a_caller_whose_input_has_ended_is_a_carrier_loss(self):
+        """Standard input at its end before the door read anything: the caller is gone, with
+        the handle -1 as with --line stdio, every time."""
+        self.write_drop_file({})
+        log = self.bbs.host("run.log")
+        for line, run in ((None, 1), (None, 2), (None, 3), ("stdio", 1)):
+            with self.subTest(line=line, run=run):
+                if os.path.exists(log):
+                    os.remove(log)
+                extra = ("--log", log) + (("--line", line) if line else ())
+                code, console = run_door(QUILLON, self.bbs.root, [r"C:\DOOR.CFG"], extra=extra)
+                self.assertEqual(code, 0, console.text())
+                self.assertIn("Carrier Dropped...", console.text())
+                with open(log, encoding="cp437") as source:
+                    events = source.read()
+                self.assertIn("] end: carrier lost\n", events)
+                self.assertIn("] exit code 0\n", events)
 
     def test_local_and_serial_callers(self):
         cases = [

@@ -58,6 +58,19 @@ class Console:
         return "\n".join(self.rows())
 
 
+def assert_status_line(test, console, rate, name):
+    """Both status rows with every field in its column: the speed and name from column 3, cut
+    before column 39; the switches at 40, the graphics at 46, the minutes left at 62; the
+    framework, the door's title, the start time at 68 and the clock at 74."""
+    top, bottom = console.row(24).ljust(80), console.row(25).ljust(80)
+    test.assertEqual(top[2:39], f" ({rate}) {name}"[:36].ljust(37), top)
+    test.assertRegex(top[39:45], r"^\([PBA]*\) *$", top)
+    test.assertRegex(top[45:61], r"^\((GR|NGR|AVT)\) *$", top)
+    test.assertRegex(top[61:], r"^Timeleft : +-?\d+ *$", top)
+    test.assertRegex(bottom, r"^ Tesseravane 4\.0B {12}Quillon Monitor BBS 1\.0 {15}"
+                             r"\d\d:\d\d[ XN]\d\d:\d\d *$", bottom)
+
+
 def console_pty():
     """(master, slave, env): a pty of the console's size, and the environment the door draws
     on it with."""

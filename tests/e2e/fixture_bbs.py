@@ -137,6 +137,18 @@ def wwiv_name(name, number):
     return struct.pack("<31sH", name.encode("cp437"), number)
 
 
+def mystic_chat(name, action, location, active=True, invisible=False, in_chat=False,
+                stale=""):
+    """A Mystic 1.10 chat<n>.dat record (117 bytes): Pascal strings (a length byte, then the
+    declared size, here with `stale` text after the action as an earlier value leaves it)."""
+    def pascal(text, size, after=""):
+        data = text.encode("cp437")
+        return (bytes([len(data)]) + data + after.encode("cp437")).ljust(size + 1, b"\0")[:size + 1]
+    return (bytes([active]) + pascal(name, 30) + pascal(action, 40, stale) +
+            pascal(location, 30) + b"M" + bytes([30]) + pascal("TELNET", 6) +
+            bytes([invisible, 1, in_chat, 0]))
+
+
 def text_file(lines, end="\r\n"):
     """A drop file of text lines, each ended with `end`."""
     return "".join(line + end for line in lines).encode("cp437")

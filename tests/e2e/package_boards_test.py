@@ -1,13 +1,20 @@
-"""The table on boards laid out as Synchronet and WWIV lay theirs out: the door reads their own
-node files (ctrl/node.dab with the users under ../data/user/; data/instance.dat with
-names.lst) for a remote caller on a socket, and both screens show the same rows."""
+"""The table on boards laid out as Synchronet, WWIV, Mystic, Magicka and ENiGMA½ lay theirs
+out: the door reads their own node files (ctrl/node.dab with the users under ../data/user/;
+data/instance.dat with names.lst; data/chat<n>.dat; nodeinuse.<n>) or asks the board's web
+server (a small HTTP server here) for a remote caller on a socket, and both screens show the
+same rows."""
 import fcntl
+import http.server
+import json
 import os
+import socket
 import struct
 import sys
+import threading
+import time
 import unittest
 
-from fixture_bbs import (FixtureBbs, pcboard14, synchronet_name, synchronet_node,
+from fixture_bbs import (FixtureBbs, mystic_chat, pcboard14, synchronet_name, synchronet_node,
                          synchronet_user, wwiv_instance, wwiv_name)
 from remote_run import run_remote
 
@@ -32,8 +39,8 @@ class PackageBoards(unittest.TestCase):
         self.bbs = FixtureBbs()
         self.addCleanup(self.bbs.cleanup)
 
-    def run_caller(self, config, code=0):
-        run = run_remote(QUILLON, self.bbs.root, [config])
+    def run_caller(self, config, code=0, extra=(), **line):
+        run = run_remote(QUILLON, self.bbs.root, [config], extra=extra, **line)
         self.assertEqual(run.code, code, run.console.text())
         return run
 
@@ -122,6 +129,234 @@ class PackageBoards(unittest.TestCase):
                 record = 2 if name == "synchronet" else 1
                 message = f"Node status file ( {dos_path} ) record {record} stays locked!"
                 self.assertIn(message, run.console.rows(), run.console.text())
+
+
+    def test_mystic_board(self):
+        self.bbs.write("mystic/temp3/PCBOARD.SYS", remote_drop_file(3))
+        self.bbs.write("mystic/data/chat1.dat", mystic_chat(
+            "Ada Lovelace", "|09Reading |15messages", "Leeds, UK"))
+        self.bbs.write("mystic/data/chat2.dat", mystic_chat(
+            "Hidden Harry", "Browsing", "Nowhere", invisible=True))
+        self.bbs.write("mystic/data/chat3.dat", mystic_chat(     # the caller
+            "JANE DOE", "Running Who's Online", "Home"))
+        self.bbs.write("mystic/data/chat4.dat", mystic_chat(
+            "Bob", "Multi-node chat", "Springfield", in_chat=True, stale="ring the bell"))
+        self.bbs.write("mystic/data/chat5.dat", mystic_chat("Gone", "", "", active=False))
+        self.bbs.write_config(r"mystic/doors/quillon.cfg", drop_file=r"C:\MYSTIC\TEMP3\PCBOARD.SYS",
+                              node_status=r"C:\MYSTIC\DATA\CHAT1.DAT", node_count="6")
+        run = self.run_caller(r"C:\MYSTIC\DOORS\QUILLON.CFG")
+        self.assert_rows(run, [
+            "  1   Reading messages        Ada Lovelace (Leeds, UK)",
+            "  2   (Inactive Node)",
+            "  3   Checking whose online   JANE DOE (ONLINE)",
+            "  4   Available               Bob (Springfield)",
+            "  5   (Inactive Node)",
+            "  6   (Inactive Node)",
+        ])
+
+    def test_magicka_board(self):
+        self.bbs.write("magicka/node2/PCBOARD.SYS", remote_drop_file(2))
+        self.bbs.write("magicka/nodeinuse.1", "apam")
+        self.bbs.write("magicka/nodeinuse.2", "JANE DOE")   # the caller
+        self.bbs.write("magicka/nodeinuse.4", "")           # logging on
+        self.bbs.write_config(r"magicka/doors/quillon.cfg", drop_file=r"C:\MAGICKA\NODE2\PCBOARD.SYS",
+                              node_status=r"C:\MAGICKA\NODEINUSE.1", node_count="4")
+        run = self.run_caller(r"C:\MAGICKA\DOORS\QUILLON.CFG")
+        self.assert_rows(run, [
+            "  1   Browsing                apam",
+            "  2   Checking whose online   JANE DOE (ONLINE)",
+            "  3   (Inactive Node)",
+            "  4   Logging on",
+        ])
+
+
+API_KEY = "5f3c0ffee5f3c0ffee"
+
+# What ENiGMA½'s nodes endpoint answers: the users' fields only for logged-in callers.
+ENIGMA_NODES = {"data": [
+    {"node": 1, "authenticated": True, "action": "Reading the message area", "isSecure": False,
+     "username": "Dave", "location": "Z\u00fcrich", "affils": "", "timeOnMinutes": 12},
+    {"node": 2, "authenticated": True, "action": "Running door Who's Online", "isSecure": True,
+     "username": "JANE DOE", "timeOnMinutes": 3},   # the caller
+    {"node": 3, "authenticated": False, "action": "Logging in", "isSecure": False},
+], "meta": {"count": 3}}
+
+
+class EnigmaWebServer:
+    """ENiGMA½'s web server as the door sees it: GET /_enig/api/v1/system/nodes with the key in
+    X-ENiGMA-API-Key, or a 401 answer as the board gives without it. `answer`: "nodes" (that),
+    "401" (always), "huge" (an endless body), or "never" (takes the connection and says nothing)."""
+
+    def __init__(self, answer="nodes"):
+        self.requests = []
+        if answer == "never":
+            self.silent = socket.socket()
+            self.silent.bind(("127.0.0.1", 0))
+            self.silent.listen(4)
+            self.port = self.silent.getsockname()[1]
+            self.server = None
+            return
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                server.requests.append((self.path, self.headers.get("X-ENiGMA-API-Key")))
+                if answer == "huge":
+                    self.send_response(200)
+                    self.send_header("Content-Type", "application/json")
+                    self.end_headers()
+                    chunk = b" " * 65536
+                    try:
+                        for _ in range(64):   # 4 MiB of blanks, more than a nodes list needs
+                            self.wfile.write(chunk)
+                    except OSError:
+                        pass
+                    return
+                if (answer == "nodes" and self.path == "/_enig/api/v1/system/nodes"
+                        and self.headers.get("X-ENiGMA-API-Key") == API_KEY):
+                    status, body = 200, ENIGMA_NODES
+                else:
+                    status, body = 401, {"type": "/_enig/api/v1/errors/401",
+                                         "title": "Authentication Required", "status": 401}
+                data = json.dumps(body).encode()
+                self.send_response(status)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(data)))
+                self.end_headers()
+                self.wfile.write(data)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.port = self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def close(self):
+        if self.server:
+            self.server.shutdown()
+            self.server.server_close()
+        else:
+            self.silent.close()
+
+
+class EnigmaBoard(unittest.TestCase):
+    def setUp(self):
+        self.bbs = FixtureBbs()
+        self.addCleanup(self.bbs.cleanup)
+        self.bbs.write("enigma/node2/PCBOARD.SYS", remote_drop_file(2))
+        self.key_file = self.bbs.host("enigma-api.key")
+        descriptor = os.open(self.key_file, os.O_WRONLY | os.O_CREAT, 0o600)
+        os.write(descriptor, (API_KEY + "\n").encode())
+        os.close(descriptor)
+        self.log = self.bbs.host("quillon.log")
+
+    def start_server(self, answer):
+        server = EnigmaWebServer(answer)
+        self.addCleanup(server.close)
+        return server
+
+    def run_door(self, url, extra=(), env=None):
+        self.bbs.write_config(r"enigma/quillon.cfg", drop_file=r"C:\ENIGMA\NODE2\PCBOARD.SYS",
+                              node_status=url, node_count="4")
+        run = run_remote(QUILLON, self.bbs.root, [r"C:\ENIGMA\QUILLON.CFG"],
+                         extra=["--log", self.log, *extra], env=env)
+        self.assertEqual(run.code, 0, run.console.text())
+        return run
+
+    def warnings(self):
+        with open(self.log, encoding="latin-1") as log:
+            return [line.split("] ", 1)[1].rstrip("\n") for line in log
+                    if "] warning: " in line]
+
+    def assert_all_inactive(self, run):
+        for k in range(1, 5):
+            self.assertEqual(run.console.row(2 + k), f"  {k}   (Inactive Node)", run.console.text())
+            self.assertEqual(run.caller.view.row(2 + k), run.console.row(2 + k))
+
+    def test_the_nodes_list_with_the_key_from_a_file_or_the_environment(self):
+        server = self.start_server("nodes")
+        url = f"http://127.0.0.1:{server.port}"
+        # The caller's terminal speaks UTF-8, so the name from the web shows the same there.
+        for name, extra, env in [("--api-key-file", ["--utf8", "--api-key-file", self.key_file],
+                                  None),
+                                 ("QUILLON_API_KEY", ["--utf8"], {"QUILLON_API_KEY": API_KEY})]:
+            with self.subTest(name):
+                run = self.run_door(url, extra, env)
+                rows = [
+                    "  1   Reading the message are Dave (Z\u00fcrich)",
+                    "  2   Checking whose online   JANE DOE (ONLINE)",
+                    "  3   Logging in",
+                    "  4   (Inactive Node)",
+                ]
+                self.assertIn("Who's on Test BBS", run.console.row(1))
+                for row, text in enumerate(rows, start=3):
+                    self.assertEqual(run.console.row(row), text, run.console.text())
+                for row in range(1, 3 + len(rows)):
+                    self.assertEqual(run.caller.view.row(row), run.console.row(row), f"row {row}")
+                self.assertEqual(server.requests[-1], ("/_enig/api/v1/system/nodes", API_KEY))
+        self.assertEqual(self.warnings(), [])
+        with open(self.log, encoding="latin-1") as log:
+            self.assertNotIn(API_KEY, log.read())
+
+    def test_a_board_that_gives_no_list_leaves_every_node_inactive(self):
+        refused = socket.socket()
+        refused.bind(("127.0.0.1", 0))
+        closed_port = refused.getsockname()[1]
+        refused.close()   # nobody listens there now
+        unauthorised = self.start_server("401")
+        silent = self.start_server("never")
+        huge = self.start_server("huge")
+        for name, port, extra, cause in [
+            ("no key", unauthorised.port, [], "HTTP 401: the nodes endpoint needs an API key"),
+            ("a wrong key", unauthorised.port, ["--api-key-file", self.key_file],
+             "HTTP 401: the nodes endpoint did not take the API key"),
+            ("connection refused", closed_port, [], "connection refused"),
+            ("never answers", silent.port, [], "no answer within 2 seconds"),
+            ("a huge body", huge.port, [], "the answer is longer than 1048576 bytes"),
+        ]:
+            with self.subTest(name):
+                os.truncate(self.log, 0) if os.path.exists(self.log) else None
+                url = f"http://sam:secret@127.0.0.1:{port}/"
+                run = self.run_door(url, extra)
+                self.assert_all_inactive(run)
+                # The door never waits long for the board: the run is over within 3 seconds.
+                self.assertLess(run.ended_at - run.started_at, 3.0)
+                self.assertEqual(self.warnings(), [
+                    f"warning: Node list ( http://127.0.0.1:{port}/_enig/api/v1/system/nodes ) "
+                    f"cannot be read, so every node shows as inactive: {cause}"])
+
+    def test_the_warning_on_stderr_and_never_the_key(self):
+        server = self.start_server("401")
+        self.bbs.write_config(r"enigma/quillon.cfg", drop_file=r"C:\ENIGMA\NODE2\PCBOARD.SYS",
+                              node_status=f"http://127.0.0.1:{server.port}", node_count="2")
+        caller, door_end = socket.socketpair()
+        self.addCleanup(caller.close)
+        import subprocess
+        result = subprocess.run(
+            [QUILLON, "--drive", "C:" + self.bbs.root, "--console", "none",
+             "--line", f"fd:{door_end.fileno()}", "--api-key-file", self.key_file, "--",
+             r"C:\ENIGMA\QUILLON.CFG"],
+            pass_fds=[door_end.fileno()], stdin=subprocess.DEVNULL, capture_output=True,
+            timeout=30)
+        door_end.close()
+        stderr = result.stderr.decode("latin-1")
+        self.assertEqual(result.returncode, 0, stderr)
+        self.assertEqual(stderr.splitlines(), [
+            f"quillon: warning: Node list ( http://127.0.0.1:{server.port}/_enig/api/v1/system/"
+            "nodes ) cannot be read, so every node shows as inactive: HTTP 401: the nodes "
+            "endpoint did not take the API key"])
+        self.assertEqual(server.requests, [("/_enig/api/v1/system/nodes", API_KEY)])
+
+    def test_a_key_file_that_cannot_be_read_is_a_wrong_host_option(self):
+        import subprocess
+        missing = self.bbs.host("no-such.key")
+        result = subprocess.run([QUILLON, "--api-key-file", missing, "--console", "none", "--",
+                                 "X.CFG"], capture_output=True, timeout=30)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr.decode(),
+                         f"quillon: --api-key-file {missing}: No such file or directory\n")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 """Page prompts through the whole door: a status text holding "@WAIT@" or "@MORE@" stops the
-table at its prompt on both screens until a key comes from the caller or the sysop, and a
-prompt nobody answers ends the door at the keyboard time-out."""
+table at its prompt on both screens until a key comes from the caller or the sysop, the prompt
+wipes only itself, and a prompt nobody answers ends the door at the keyboard time-out."""
+import re
 import sys
 import unittest
 
@@ -17,10 +18,21 @@ LIGHT_RED, YELLOW = 12, 14
 PRESS_ANY_KEY = "                         Press [ANY KEY] to continue:"
 MORE = "More [Y]es, [N]o, [C]ontinous?"
 EXPIRED = "Sorry, but your keyboard time has expired!"
-# Node 2's status text is the prompt; its row has no user, so it is blank once wiped.
+# Node 2's status text is the prompt; its row has no user, so only the node number stays.
 PROMPT_ROW = 4
+PROMPT_COLUMN = 7
 LAST_ROW = "  3   Reading mail            BOB"
 ERASE = b"\b \b"
+# F5 as a caller's xterm sends it.
+F5 = b"\x1b[15~"
+
+
+def echoed_after_prompt(received, prompt_end):
+    """What the caller got between the end of the prompt's text and its wipe, colour changes
+    left out."""
+    data = bytes(received)
+    start = data.index(prompt_end.encode()) + len(prompt_end)
+    return re.sub(rb"\x1b\[[0-9;]*m", b"", data[start:data.index(ERASE, start)])
 
 
 def caller_screen_after_wipe(received):
@@ -57,11 +69,11 @@ class PagePrompts(unittest.TestCase):
     def assert_table_finished(self, session):
         self.assertEqual(session.code, 0, session.console.text())
         for view in (session.console, session.caller.view):
-            self.assertEqual(view.row(PROMPT_ROW), "", "the prompt is wiped")
+            self.assertEqual(view.row(PROMPT_ROW), "  2", "the prompt is wiped, the row kept")
             self.assertEqual(view.row(PROMPT_ROW + 1), LAST_ROW)
         screen = caller_screen_after_wipe(session.caller.received)
-        self.assertEqual(screen.display[PROMPT_ROW - 1].rstrip(), "")
-        self.assertEqual((screen.cursor.y + 1, screen.cursor.x + 1), (PROMPT_ROW, 1))
+        self.assertEqual(screen.display[PROMPT_ROW - 1].rstrip(), "  2")
+        self.assertEqual((screen.cursor.y + 1, screen.cursor.x + 1), (PROMPT_ROW, PROMPT_COLUMN))
         self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), pcboard14_written_back(self.drop_file))
 
     def test_wait_goes_on_at_a_key_from_either_side(self):
@@ -86,6 +98,28 @@ class PagePrompts(unittest.TestCase):
         session.caller_types(b"n")
         session.finish()
         self.assert_table_finished(session)
+
+    def test_a_prompt_after_a_status_text_keeps_the_row(self):
+        """The prompt stands where the status text ends; the key that answers (a letter, or a
+        function key's escape sequence from the caller's terminal) leaves the row's node
+        number, status and user as they would be without the prompt."""
+        browsing = "  1   Browsing the menus"
+        for key, echo in ((b"k", b"k"), (F5, b"")):
+            with self.subTest(key=key):
+                self.bbs.write_nodes([node_record("B", " 1", "BOB CALLER", ""),
+                                      node_record("R", " 3", "BOB", "")])
+                self.bbs.write_config(node_count="2",
+                                      texts={"B": "Browsing the menus@WAIT@"})
+                session = DoorSession(QUILLON, self.bbs.root, [r"C:\DOOR.CFG"])
+                self.addCleanup(session.close)
+                session.pump(lambda: all(view.row(3) == browsing + PRESS_ANY_KEY for view in
+                                         (session.console, session.caller.view)),
+                             what="the prompt after the status text")
+                session.caller_types(key)
+                self.assertEqual(session.finish(), 0, session.console.text())
+                for view in (session.console, session.caller.view):
+                    self.assertEqual(view.row(3), browsing + "      BOB CALLER")
+                self.assertEqual(echoed_after_prompt(session.caller.received, "continue:"), echo)
 
     def test_a_prompt_nobody_answers_ends_the_door_at_the_keyboard_time_out(self):
         # The DOS clock runs 100 times as fast: the 300 seconds pass in three.

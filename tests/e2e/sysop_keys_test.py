@@ -93,6 +93,35 @@ class SysopKeys(unittest.TestCase):
         struct.pack_into("<h", expected, CREDIT_MINUTES, credit + 1)
         self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), bytes(expected))
 
+    def test_chat_edits_and_pastes(self):
+        """Backspace as terminals send it (DEL) from either side, the caller's terminal a UTF-8
+        one; and 200 characters the sysop's terminal pastes in one write, every one in order
+        on both screens."""
+        session = self.start(extra=("--utf8",))
+        session.sysop_types(F10)
+        greeting = "Hello, JANE DOE. This is Sam Sysop."
+        self.pump_until_all(session, greeting)
+        session.caller_types(b"abc\x7fd")
+        self.pump_until_all(session, greeting + " abd")
+        session.sysop_types(b" abc\x7fd")
+        self.pump_until_all(session, greeting + " abd abd")
+        for view in self.views:
+            self.assertNotIn("abc", view.text())
+        words = [f"w{k:03}" for k in range(40)]
+        pasted = " " + " ".join(words)
+        self.assertEqual(len(pasted), 200)
+        session.sysop_types(pasted.encode())
+        self.pump_until_all(session, words[-1])
+        for view in self.views:
+            first = find_row(view, greeting)
+            last = find_row(view, words[-1])
+            chat = " ".join(view.rows()[first - 1:last]).split()
+            self.assertEqual(chat[-len(words) - 2:], ["abd", "abd"] + words, view.text())
+        session.sysop_types(ESC)
+        self.pump_until_all(session, PROMPT, count=2)
+        session.caller_types(b"k")
+        self.assertEqual(session.finish(), 0, session.console.text())
+
     def test_shell(self):
         stale = b"stale image of an earlier run"
         self.bbs.write("TSRA.BSV", stale)
@@ -110,6 +139,11 @@ class SysopKeys(unittest.TestCase):
         self.assertIn(b"Sysop has exited to DOS, please wait...", received)
         self.assertNotIn(b"4007", received)
         self.assertNotIn(b"wc -c", received)
+        # The caller is asked again for the key the door still waits for.
+        self.pump_until_all(session, PROMPT, count=2)
+        for view in self.views:
+            thanks = find_row(view, "Thank you for waiting!")
+            self.assertIn(PROMPT, view.row(thanks + 1))
         session.caller_types(b"k")
         self.assertEqual(session.finish(), 0, session.console.text())
         self.assertIn(LAST_ROW, session.caller.view.text(), "the port works again")

@@ -86,6 +86,27 @@ class TextDropFiles(unittest.TestCase):
                     caller_lines = lines if remote else with_lines(lines, local_marker)
                     self.check_run(disk_name, config_path, caller_lines, node, written, remote)
 
+    def test_synchronets_speed_code_6_opens_the_port_at_38400(self):
+        # Synchronet writes 6 for 38400 (and 7 for any other rate), where Wildcat stops at 5.
+        lines = with_lines(CALLINFO, {2: "6"})
+        self.bbs.write_config(drop_file=r"c:\sbbs\node1\callinfo.bbs", node_count="1")
+        self.bbs.write_nodes([node_record("D", " 1", "JANE DOE", "")])
+        self.bbs.write("sbbs/node1/CALLINFO.BBS", text_file(lines))
+        log = self.bbs.host("quillon.log")
+        run = run_remote(QUILLON, self.bbs.root, [r"C:\DOOR.CFG"], extra=["--log", log])
+        self.assertEqual(run.code, 0, run.console.text())
+        self.assertIn("(38400) JANE DOE", run.console.row(24))
+        self.assertEqual(run.caller.view.row(3), "  1   Checking whose online   JANE DOE (ONLINE)")
+        self.assertEqual(run.caller.view.row(3), run.console.row(3))
+        with open(log) as events:
+            text = events.read()
+        self.assertIn("warning: CALLINFO.BBS line 2 has speed code 6, which the Wildcat table "
+                      "lacks, so the port opens at 38400", text)
+        self.assertIn("COM1 at 38400", text)
+        written = [with_lines(callinfo_written(lines, minutes), {2: " 6 "}) for minutes in (45, 44)]
+        self.assertIn(self.bbs.read("sbbs/node1/CALLINFO.BBS"),
+                      [text_file(expected) for expected in written])
+
     def test_a_file_that_ends_early_ends_the_door_writing_nothing(self):
         for name, disk_name, config_path, lines, _, _, _ in LAYOUTS:
             with self.subTest(name):

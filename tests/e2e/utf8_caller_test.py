@@ -1,6 +1,7 @@
 """A caller on a UTF-8 terminal (--utf8): what the door sends decodes as UTF-8 and draws the
 same screen as the plain stream drawn as code page 437, and what the caller types in UTF-8
 reaches the door as code page 437 (seen here in a sysop chat, which shows the caller's keys)."""
+import re
 import sys
 import unittest
 
@@ -31,8 +32,10 @@ class Utf8Caller(unittest.TestCase):
     def at_prompt(self, extra):
         session = DoorSession(QUILLON, self.bbs.root, [r"C:\DOOR.CFG"], extra=extra)
         self.addCleanup(session.close)
+        # The whole prompt and the answer's colour after it: all the door sends before a key.
         session.pump(lambda: "ANY KEY" in session.console.row(PROMPT_ROW) and
-                     b"ANY KEY" in session.caller.received, what="the prompt")
+                     re.search(rb"to continue:\x1b\[[0-9;]*m$", session.caller.received),
+                     what="the prompt")
         return session
 
     def test_same_screen_as_code_page_437(self):

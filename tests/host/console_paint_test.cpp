@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/host/console/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace {
 

@@ -20,6 +20,7 @@ struct Expected {
   bool utf8 = false;
   double listenWaitSeconds = 60;
   std::string log = {};
+  std::string apiKeyFile = {};
   std::string tail = {};
   std::string drives = {};  // "C=DIR;D=DIR"
   std::string output = {};  // a part of what goes to stdout or stderr
@@ -76,6 +77,7 @@ class HostOptionsTest : public testing::Test {
     EXPECT_EQ(options.utf8, e.utf8);
     EXPECT_EQ(options.listenWaitSeconds, e.listenWaitSeconds);
     EXPECT_EQ(options.log, e.log);
+    EXPECT_EQ(options.apiKeyFile, e.apiKeyFile);
     EXPECT_EQ(options.commandTail, e.tail);
     std::string drives;
     for (const DosDrive& drive : options.drives)
@@ -112,6 +114,9 @@ TEST_F(HostOptionsTest, CommandTailAndSettings) {
        {.telnet = TelnetChoice::on, .utf8 = true, .listenWaitSeconds = 0.5, .tail = "D.CFG"}},
       {{"--telnet", "--no-telnet", "--listen-wait=600", "D.CFG"},
        {.telnet = TelnetChoice::off, .listenWaitSeconds = 600, .tail = "D.CFG"}},
+      {{"--api-key-file", "/etc/quillon/key", "D.CFG"},
+       {.apiKeyFile = "/etc/quillon/key", .tail = "D.CFG"}},
+      {{"--api-key-file=k", "D.CFG"}, {.apiKeyFile = "k", .tail = "D.CFG"}},
   };
   for (const Case& c : cases) Check(c);
 }
@@ -133,6 +138,7 @@ TEST_F(HostOptionsTest, ErrorsEndWithAHint) {
       {{"--listen-wait=soon"}, {.outcome = error, .output = "expected seconds, more than 0"}},
       {{"--listen-wait=86401"}, {.outcome = error, .output = "at most 86400"}},
       {{"--utf8=yes"}, {.outcome = error, .output = "option '--utf8' takes no value"}},
+      {{"--api-key-file"}, {.outcome = error, .output = "option '--api-key-file' needs a value"}},
       {{"--drive", "C"}, {.outcome = error, .output = "expected L:DIR"}},
       {{"--drive", "1:@DIR"}, {.outcome = error, .output = "expected L:DIR"}},
       {{"--drive", "C:@DIR/missing"}, {.outcome = error, .output = "@DIR/missing: No such file"}},

@@ -62,6 +62,16 @@ TEST_F(SignalsDeathTest, CrashesRestoreThenDieOfTheSignal) {
   EXPECT_EXIT(Raise(SIGQUIT, nullptr), testing::KilledBySignal(SIGQUIT), "terminal restored");
 }
 
+// Whatever else a BBS or a sysop sends that would end the process by default ends it the same
+// way, with the terminal back; an alarm with no hang-up before it too.
+TEST_F(SignalsDeathTest, OtherEndingSignalsRestoreThenDieOfTheSignal) {
+  for (int signalNumber : {SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGALRM}) {
+    SCOPED_TRACE(signalNumber);
+    EXPECT_EXIT(Raise(signalNumber, CountHangup), testing::KilledBySignal(signalNumber),
+                "terminal restored");
+  }
+}
+
 TEST_F(SignalsDeathTest, BrokenPipeIsIgnored) {
   EXPECT_EXIT(Raise(SIGPIPE, nullptr), testing::ExitedWithCode(100), "^$");
 }

@@ -292,6 +292,10 @@ TEST_F(CallerLineTest, TheCallersKeysAnswerAndAreEchoed) {
       {"a key", singleKey, "y", "y", "y\r\n"},
       {"Enter", singleKey, "\r", "", "\r\n"},
       {"a line with a backspace", noLimit, "ab\bc\r", "ac", "ab\b \bc\r\n"},
+      // DEL is what most terminals send for their Backspace key.
+      {"a line with a DEL", noLimit, "abc\x7f" "d\r", "abd", "abc\b \bd\r\n"},
+      {"DEL at a single-key prompt erases nothing and answers nothing", singleKey, "\x7fy",
+       "y", "y\r\n"},
       {"backspaces on an empty answer send nothing", noLimit, "\b\bx\r", "x", "x\r\n"},
       {"a zero byte and 00h as a key", noLimit, std::string("\0\0z\r", 4),
        std::string("\0\0z", 3), std::string("\0\0z\r\n", 5)},
@@ -330,7 +334,9 @@ TEST_F(CallerLineTest, TheSysopsHotKeysSentByTheCallerAreOnlyCharacters) {
     CallerTypes(sequence);
     InputAnswer(prompt, 0, singleKey, 14);
     EXPECT_EQ(answerText, sequence.substr(0, 1)) << "single key";
-    EXPECT_EQ(RemoteKeysWaiting(), int(sequence.size()) - 1);
+    // The first byte answers, unechoed; a terminal's escape sequence is taken whole.
+    EXPECT_EQ(CallerReceived(), "\r\n");
+    EXPECT_EQ(RemoteKeysWaiting(), sequence[0] == '\x1b' ? 0 : int(sequence.size()) - 1);
 
     EXPECT_EQ(callerSession.printerOn, 0);
     EXPECT_EQ(callerSession.exitToDos, 0);

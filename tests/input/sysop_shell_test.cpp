@@ -90,6 +90,26 @@ TEST_F(SysopShellTest, TheInterpreterRunsWhileTheScreenImageIsOnDisk) {
   EXPECT_NE(received.find(back), std::string::npos);
   EXPECT_EQ(ScreenText().substr(0, 81), screenAtShell.substr(0, 81));
   EXPECT_NE(ScreenText().find(leaving), std::string::npos);
+  // The caller is asked again for the key the door still waits for.
+  const size_t thanks = received.find(back);
+  EXPECT_NE(received.find(prompt, thanks), std::string::npos) << received;
+  const std::string screen = ScreenText();
+  const size_t nextRow = screen.find('\n', screen.find(back)) + 1;
+  EXPECT_EQ(screen.substr(nextRow, prompt.size() + 1), prompt + "k") << screen;
+}
+
+// In a chat the shell's messages end the chat line: the chat goes on on a line of its own, and
+// after the chat the prompt comes again as ever.
+TEST_F(SysopShellTest, AShellInAChatStartsANewChatLine) {
+  ShellDoes("true");
+  Script({PressExtended(scanF10), Press('a'), PressExtended(scanF5), Press('b'), Press('\x1b'),
+          Press('y')});
+  InputAnswer(prompt, 0, singleKey, 14);
+  EXPECT_EQ(answerText, "y");
+  const std::string screen = ScreenText();
+  const size_t nextRow = screen.find('\n', screen.find(back)) + 1;
+  EXPECT_EQ(screen.substr(nextRow, 2), "b ") << screen;
+  EXPECT_NE(screen.find("Sysop ended chat at"), std::string::npos) << screen;
 }
 
 TEST_F(SysopShellTest, AnImageChangedMeanwhileIsPutBackOnlyWhenItIsTheDoorsOwn) {

@@ -72,11 +72,70 @@ TEST_F(PagePromptsTest, TheCallerAnswersAndItsScreenIsWipedToo) {
   EXPECT_EQ(CallerReceived(), "x" + wipe);
 }
 
-TEST_F(PagePromptsTest, AWipeTakesTheTextBeforeThePromptOnItsLineToo) {
-  PrintText("Node 3 ", 0, 0, 14);
-  Script({Press('k')});
-  PressAnyKeyPrompt();
-  ExpectWipedAtColumnOne(1);
+// A prompt that follows text on its row wipes back to where it began; one too long for the
+// rest of the row gives up the leading blanks that centre it, or else starts the next line.
+TEST_F(PagePromptsTest, AWipeKeepsTheTextBeforeThePromptOnItsRow) {
+  struct Case {
+    std::string before;
+    bool more;
+    std::string shown;  // row 1 while the prompt waits
+    int row, column;    // the cursor afterwards
+  };
+  const std::string browsing = "  1   Browsing the menus";
+  const std::string row30(30, '-'), row50(50, '-');
+  const Case cases[] = {
+      {"Node 3 ", false, "Node 3 " + pressAnyKeyText, 1, 8},
+      {browsing, false, browsing + pressAnyKeyText, 1, 25},
+      // 53 characters and the key from column 31 would reach column 84.
+      {row30, false, row30 + pressAnyKeyText.substr(5), 1, 31},
+      {row30, true, row30 + moreText, 1, 31},
+      {row50, true, row50, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    SCOPED_TRACE(c.before + (c.more ? "@MORE@" : "@WAIT@"));
+    PrintText(c.before, 0, 0, 14);
+    std::string shown;
+    Script({[&] {
+      shown = Trimmed(RowText(1));
+      PushKey('k', 0);
+    }});
+    if (c.more) MorePrompt();
+    else PressAnyKeyPrompt();
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(Trimmed(RowText(1)), Trimmed(c.before));
+    EXPECT_EQ(Trimmed(RowText(2)), "");
+    int row, column;
+    CallerCursor(row, column);
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(column, c.column);
+  }
+}
+
+// The key that answers is echoed only when it shows as a character: a control key or the rest
+// of an escape sequence would act on the caller's terminal.
+TEST_F(PagePromptsTest, OnlyAPrintableAnswerIsEchoed) {
+  struct Case {
+    std::string typed;
+    std::string echoed;
+    std::string next;  // the caller's key read after the prompt
+  };
+  const Case cases[] = {
+      {"k", "k", ""},       {"\x1b[15~", "", ""}, {"\x1bOQ", "", ""}, {"\x1b[[A", "", ""},
+      {"\x1b", "", ""},    {"\x1bk", "", "k"},   {"\x03", "", ""},   {"\t", "", ""},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    SCOPED_TRACE(testing::PrintToString(c.typed));
+    StartRemoteSession();
+    Script({Idle(), [&] { CallerTypes(c.typed); }});
+    PressAnyKeyPrompt();
+    std::string wipe;
+    for (size_t i = 0; i < 53 + c.echoed.size(); ++i) wipe += "\b \b";
+    EXPECT_EQ(CallerReceived(), c.echoed + wipe);
+    EXPECT_EQ(GetCallerKey(), c.next);
+    EXPECT_EQ(Trimmed(RowText(1)), "");
+  }
 }
 
 // Lines printed one by one in each paging mode: where prompts came, and that every line's text
@@ -117,7 +176,7 @@ TEST_F(PagePromptsTest, AutomaticPagingPromptsAfterEveryFullPage) {
 TEST_F(PagePromptsTest, TheMacrosOfTheTwoPrompts) {
   Script({Press('n'), Press('z')});
   PrintText("a@MORE@b@WAIT@c", 0, 0, 7);
-  EXPECT_EQ(Trimmed(RowText(1)), "c") << "each wipe took the line back to column 1";
+  EXPECT_EQ(Trimmed(RowText(1)), "abc") << "each prompt wiped only itself";
   EXPECT_EQ(outputState.utilityResult, "N") << "the More answer is left, though not used";
   EXPECT_TRUE(consoleScript.empty());
 }

@@ -94,6 +94,42 @@ TEST_F(StatusLineTest, BothRowsShowTheirFieldsAtTheirColumns) {
   }
 }
 
+// A name or time left longer than its field is cut before the next field's column, so every
+// field keeps its column (and column 80 stays unwritten).
+TEST_F(StatusLineTest, LongValuesAreCutToTheirFields) {
+  struct Case {
+    size_t nameLength;
+    float minutesLeft;
+    std::string timeLeft;
+  };
+  const Case cases[] = {{25, 45, "Timeleft :  45"},
+                        {42, 45, "Timeleft :  45"},
+                        {60, -123456.7f, "Timeleft : -123456.7"}};
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz";
+  for (const Case& c : cases) {
+    SetUp();
+    SCOPED_TRACE(c.nameLength);
+    SetTimeOfDay(10 * 3600 + 20 * 60 + 30);
+    callerSession.userName = alphabet.substr(0, c.nameLength);
+    callerSession.startTime = "10:15";
+    callerSession.baudRate = 38400;
+    callerSession.nodeNumber = 2;
+    doorConfig.fileSharing = true;
+    callerSession.pageBell = -1;
+    callerSession.graphicsMode = 1;
+    callerSession.minutesLeft = c.minutesLeft;
+    doorConfig.doorName = title;
+    doorConfig.doorVersion = "1.0";
+    DrawStatusLine();
+    const std::string name = (" (38400) " + callerSession.userName).substr(0, 36);
+    EXPECT_EQ(RowText(24), Row({{1, "2 " + name}, {40, "(B)"}, {46, "(GR)"},
+                                {62, c.timeLeft.substr(0, 18)}}));
+    EXPECT_EQ(RowText(25),
+              Row({{1, tesseravane}, {30, "Quillon Monitor BBS 1.0"}, {68, "10:15"}, {74, "10:20"}}));
+    EXPECT_EQ(Cell(24, 80).attribute, 0x07);
+  }
+}
+
 TEST_F(StatusLineTest, TheCallerWindowGetsItsCursorBackAndStaysCurrent) {
   PrintText("Hello", 0, 0, 14);
   SetLocalCursor(7, 12);

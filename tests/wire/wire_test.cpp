@@ -211,6 +211,23 @@ TEST_F(WireTest, EachLineCarriesBytesBothWaysAndDropsCarrierWhenTheFarSideHangsU
   }
 }
 
+// A caller gone before the door began: the carrier is down as soon as the line starts, before
+// the door could write a word; bytes the caller sent before going are still read.
+TEST_F(WireTest, ALineWhoseFarSideHungUpBeforeItStartsHasNoCarrier) {
+  for (const bool typed : {false, true}) {
+    SCOPED_TRACE(typed);
+    FarEnd far;
+    auto wire = SocketPairLine(far);
+    ASSERT_TRUE(wire);
+    if (typed) ASSERT_EQ(write(far.fd, "k", 1), 1);
+    else far.HangUp();
+    Attach(*wire);
+    EXPECT_EQ(Carrier(), typed);
+    EXPECT_EQ(In(com1 + uartRbr), typed ? 'k' : 0);
+    wire->Stop();
+  }
+}
+
 struct FilteredCase {
   const char* name;
   LineOptions options;

@@ -238,7 +238,7 @@ void ReadKeys(int fd, int stopFd, KeyDecoder decoder) {
     } else if (ready[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
       return;  // the terminal hung up
     }
-    for (BiosKey key : keys) PushKey(key.character, key.scanCode);
+    for (BiosKey key : keys) TypeKey(key.character, key.scanCode);
     keys.clear();
   }
 }

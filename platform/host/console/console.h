@@ -7,8 +7,9 @@
 // While it runs, the terminal is in raw mode and the console fills the machine's far-side
 // hooks: refreshDisplay draws a frame (on the program's thread), soundBell rings the
 // terminal's bell, childStarts and childEnded call SuspendConsole and ResumeConsole. A thread
-// of its own reads the keys and pushes them into the BIOS keyboard buffer. Power-off, exit, and
-// the signals of signals.h all give the terminal back with the last frame left on it.
+// of its own reads the keys and types them into the BIOS keyboard buffer (through the
+// keyboard's queue, so a paste arrives whole). Power-off, exit, and the signals of signals.h
+// all give the terminal back with the last frame left on it.
 #include <sys/types.h>
 
 #include <string>

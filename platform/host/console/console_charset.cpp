@@ -9,7 +9,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/host/console/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace {
 

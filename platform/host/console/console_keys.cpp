@@ -1,6 +1,6 @@
 #include "platform/host/console/console_keys.h"
 
-#include "platform/host/console/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace {
 

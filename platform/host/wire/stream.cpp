@@ -81,6 +81,13 @@ void StreamWire::Start() {
     for (auto& filter : filters) filter->Opening(out);
     SetModemLines(*this, lines);
   }
+  // A caller whose input has ended already (gone before the door began) is found now, before
+  // the door's first word, rather than whenever the thread gets there.
+  pollfd ready = {readFd, POLLIN, 0};
+  if (poll(&ready, 1, 0) > 0) {
+    char buffer[inCapacity];
+    ReadLine(buffer, sizeof buffer);
+  }
   threadProcess = getpid();
   thread = std::thread([this] { Run(); });
 }

@@ -1,6 +1,6 @@
 #include "platform/host/wire/utf8_caller.h"
 
-#include "platform/host/console/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace {
 

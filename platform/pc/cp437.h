@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "quillon/code_page.h"
+
 // The Unicode character the adapter shows for a CP437 byte.
 char32_t Cp437Glyph(uint8_t character);
 

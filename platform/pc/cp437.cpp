@@ -1,4 +1,4 @@
-#include "platform/host/console/cp437.h"
+#include "platform/pc/cp437.h"
 
 namespace {
 
@@ -83,4 +83,29 @@ bool Cp437FromUnicode(char32_t codePoint, uint8_t& character) {
       return true;
     }
   return false;
+}
+
+std::string Cp437FromUtf8(std::string_view text) {
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    const auto lead = uint8_t(text[at]);
+    const int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
+                       : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 1) {
+      out += char(lead);
+      ++at;
+      continue;
+    }
+    char32_t codePoint = length == 0 ? 0 : lead & (0x7F >> length);
+    int taken = 1;
+    while (length > 0 && taken < length && at + size_t(taken) < text.size() &&
+           (uint8_t(text[at + size_t(taken)]) & 0xC0) == 0x80) {
+      codePoint = codePoint << 6 | (uint8_t(text[at + size_t(taken)]) & 0x3F);
+      ++taken;
+    }
+    uint8_t character = 0;
+    out += taken == length && Cp437FromUnicode(codePoint, character) ? char(character) : '?';
+    at += size_t(taken);
+  }
+  return out;
 }

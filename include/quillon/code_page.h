@@ -1,0 +1,8 @@
+#pragma once
+// Code page 437, the PC's character set, against text from outside the PC.
+#include <string>
+#include <string_view>
+
+// Whole UTF-8 text in code page 437, as a program takes text from the web: a character the code
+// page lacks, or a malformed sequence, becomes "?"; 00h-7Fh stay as they are.
+std::string Cp437FromUtf8(std::string_view text);

@@ -1,0 +1,41 @@
+// The web client's DOS side: the far side's fetch runs on a thread of its own while the
+// program's thread gives up its time slices, so interrupts (the timer tick, the UART) are
+// taken as usual during the wait.
+#include <atomic>
+#include <thread>
+
+#include "platform/dos/dos.h"
+
+namespace {
+
+std::atomic<WebFetcher> installedFetcher{nullptr};
+
+struct Fetch {
+  WebRequest request;
+  WebAnswer answer;
+  std::atomic<bool> done{false};
+};
+
+}  // namespace
+
+void InstallWebClient(WebFetcher fetcher) { installedFetcher = fetcher; }
+
+WebAnswer DosWebGet(const WebRequest& request) {
+  const WebFetcher fetcher = installedFetcher;
+  if (fetcher == nullptr) {
+    WebAnswer none;
+    none.cause = "no web client";
+    return none;
+  }
+  Fetch fetch;
+  fetch.request = request;
+  // The far side keeps to the request's limit, so the wait ends by then.
+  std::thread worker([&fetch, fetcher] {
+    fetch.answer = fetcher(fetch.request);
+    fetch.done = true;
+    WakeMachine();
+  });
+  while (!fetch.done) GiveUpTimeSlice();
+  worker.join();
+  return fetch.answer;
+}

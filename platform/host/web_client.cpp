@@ -1,0 +1,176 @@
+#include "platform/host/web_client.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr char keyVariable[] = "QUILLON_API_KEY";
+constexpr size_t longestKey = 4096;
+
+std::string webKey;
+
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
+// The key as a header value: no blanks around it, and nothing that could end the header.
+bool TakeKey(std::string text, std::string& error) {
+  const size_t start = text.find_first_not_of(" \t");
+  const size_t end = text.find_last_not_of(" \t");
+  text = start == std::string::npos ? "" : text.substr(start, end - start + 1);
+  if (text.empty()) {
+    error = "no key in it";
+    return false;
+  }
+  for (char c : text) {
+    if (IsControl(c) && c != '\t') {
+      error = "the key holds a control character";
+      return false;
+    }
+  }
+  webKey = text;
+  return true;
+}
+
+struct Body {
+  std::string text;
+  size_t largest = 0;
+  bool tooLong = false;
+};
+
+size_t TakeBody(char* data, size_t size, size_t count, void* user) {
+  Body& body = *static_cast<Body*>(user);
+  const size_t length = size * count;
+  if (body.text.size() + length > body.largest) {
+    body.tooLong = true;
+    return 0;  // curl ends the transfer with a write error
+  }
+  body.text.append(data, length);
+  return length;
+}
+
+std::string SecondsText(std::chrono::milliseconds limit) {
+  const auto ms = limit.count();
+  std::string text = std::to_string(ms / 1000);
+  if (ms % 1000 != 0) {
+    std::string fraction = std::to_string(1000 + ms % 1000).substr(1);
+    text += "." + fraction.erase(fraction.find_last_not_of('0') + 1);
+  }
+  return text + (ms == 1000 ? " second" : " seconds");
+}
+
+std::string LowerFirst(std::string text) {
+  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = char(text[0] - 'A' + 'a');
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+  return text;
+}
+
+std::string FailureWords(CURL* curl, CURLcode code, const char* details, const Body& body,
+                         const WebRequest& request) {
+  if (body.tooLong) {
+    return "the answer is longer than " + std::to_string(request.largestBody) + " bytes";
+  }
+  long osError = 0;
+  curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osError);
+  switch (code) {
+    case CURLE_OPERATION_TIMEDOUT: return "no answer within " + SecondsText(request.limit);
+    case CURLE_UNSUPPORTED_PROTOCOL: return "not an http:// or https:// URL";
+    case CURLE_COULDNT_CONNECT:
+      if (osError != 0) return LowerFirst(std::strerror(int(osError)));
+      break;
+    default: break;
+  }
+  return LowerFirst(details[0] != '\0' ? details : curl_easy_strerror(code));
+}
+
+}  // namespace
+
+bool LoadWebKey(const std::string& keyFile, std::string& error) {
+  webKey.clear();
+  if (keyFile.empty()) {
+    const char* fromEnvironment = std::getenv(keyVariable);
+    std::string key = fromEnvironment ? fromEnvironment : "";
+    unsetenv(keyVariable);
+    if (key.empty()) return true;
+    if (!TakeKey(key, error)) {
+      error = std::string(keyVariable) + ": " + error;
+      return false;
+    }
+    return true;
+  }
+  const int fd = open(keyFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = "--api-key-file " + keyFile + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string text(longestKey, '\0');
+  const ssize_t got = read(fd, text.data(), text.size());
+  const int readError = errno;
+  close(fd);
+  if (got < 0) {
+    error = "--api-key-file " + keyFile + ": " + std::strerror(readError);
+    return false;
+  }
+  text.resize(size_t(got));
+  if (!TakeKey(text.substr(0, text.find_first_of("\r\n")), error)) {
+    error = "--api-key-file " + keyFile + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+void StartWebClient() {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  InstallWebClient(FetchFromWeb);
+}
+
+WebAnswer FetchFromWeb(const WebRequest& request) {
+  WebAnswer answer;
+  CURL* curl = curl_easy_init();
+  if (curl == nullptr) {
+    answer.cause = "the web client cannot start";
+    return answer;
+  }
+  Body body;
+  body.largest = request.largestBody;
+  char details[CURL_ERROR_SIZE] = "";
+  curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
+  const bool sendKey = !request.keyHeader.empty() && !webKey.empty() &&
+                       request.keyHeader.find_first_of(":\r\n") == std::string::npos;
+  if (sendKey) {
+    const std::string header = request.keyHeader + ": " + webKey;
+    headers = curl_slist_append(headers, header.c_str());
+  }
+  const long limitMs = long(request.limit.count());
+  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  // A redirect, or a proxy named in the BBS's environment, could carry the key to another
+  // host: none is followed, none used.
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(curl, CURLOPT_PROXY, "");
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limitMs);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limitMs);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, "quillon/" QUILLON_VERSION);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, TakeBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, details);
+  const CURLcode code = curl_easy_perform(curl);
+  answer.keySent = sendKey;
+  if (code == CURLE_OK) {
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    answer.status = int(status);
+    answer.body = std::move(body.text);
+  } else {
+    answer.cause = FailureWords(curl, code, details, body, request);
+  }
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  return answer;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The web client's far side: one GET through libcurl, with the key the sysop gave the machine
+// in a header the program names. The key stays here: it is never logged and never passed on.
+#include <string>
+
+#include "platform/dos/dos.h"
+
+// Takes the key from `keyFile` (its first line), or else from the environment variable
+// QUILLON_API_KEY, which is then removed so that programs the door starts do not inherit it.
+// False, with the reason, when the file cannot be read or holds no usable key.
+bool LoadWebKey(const std::string& keyFile, std::string& error);
+
+// Sets libcurl up and installs the fetch below as DOS's web client; once, before any thread.
+void StartWebClient();
+
+WebAnswer FetchFromWeb(const WebRequest& request);

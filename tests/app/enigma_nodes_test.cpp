@@ -1,0 +1,153 @@
+// ENiGMA½'s nodes endpoint: the answers its web server gives, read into the table's rows.
+#include "app/enigma_nodes.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/app/node_files_fixture.h"
+
+namespace {
+
+WebAnswer Ok(const std::string& body) {
+  WebAnswer answer;
+  answer.status = 200;
+  answer.body = body;
+  return answer;
+}
+
+WebAnswer Status(int status, bool keySent = false) {
+  WebAnswer answer = Ok(R"({"type":"/_enig/api/v1/errors/401","title":"Authentication Required"})");
+  answer.status = status;
+  answer.keySent = keySent;
+  return answer;
+}
+
+// The web client the test plays: it answers what the test set, and keeps the request.
+WebAnswer nextAnswer;
+WebRequest lastRequest;
+WebAnswer FakeWebClient(const WebRequest& request) {
+  lastRequest = request;
+  return nextAnswer;
+}
+
+class EnigmaBoardTest : public NodeFiles {
+ protected:
+  void SetUp() override {
+    NodeFiles::SetUp();
+    InstallWebClient(FakeWebClient);
+    nodeMonitorSettings.nodeStatusPath = "http://127.0.0.1:8080";
+  }
+  void TearDown() override {
+    InstallWebClient(nullptr);
+    NodeFiles::TearDown();
+  }
+};
+
+TEST_F(EnigmaBoardTest, RowsFromTheNodesList) {
+  nextAnswer = Ok(R"({"data": [
+      {"node": 1, "authenticated": true, "action": "Browsing the message area",
+       "isSecure": false, "username": "NuSkooler", "location": "Broomfield, CO",
+       "affils": "fTelnet", "timeOnMinutes": 12},
+      {"node": 2, "authenticated": false, "action": "Logging in", "isSecure": true},
+      {"node": 4, "authenticated": true, "action": "Main menu", "username": ")" "J\xc3\xbcrgen \u00bd" R"(",
+       "future": {"more": [1, 2]}},
+      {"node": 5, "authenticated": true},
+      {"node": 6, "authenticated": false, "username": "not shown", "location": "nor this"},
+      {"node": 7, "authenticated": "yes", "action": 12, "username": ["x"]},
+      {"node": 8, "authenticated": true, "action": "|07\u001b[2J", "username": "\u0007bell"},
+      {"node": 4, "authenticated": true, "action": "a second node 4", "username": "dup"},
+      {"node": "9", "action": "a node number as text"},
+      {"node": 0, "action": "no node 0"},
+      {"node": 1.5, "action": "nor a fraction"},
+      {"action": "no number"},
+      "not an object"
+    ], "meta": {"count": 13}})");
+  OpenNodeFile();
+  EXPECT_EQ(lastRequest.url, "http://127.0.0.1:8080/_enig/api/v1/system/nodes");
+  EXPECT_EQ(lastRequest.keyHeader, "X-ENiGMA-API-Key");
+  EXPECT_EQ(lastRequest.limit, std::chrono::seconds(2));
+  const std::string rows[] = {
+      Row(1, "Browsing the message ar", "NuSkooler (Broomfield, CO)"),
+      Row(2, "Logging in"),
+      Row(3, "(Inactive Node)"),
+      Row(4, "Main menu", "J\x81rgen \xab"),
+      Row(5, "status B"),  // logged in, but no words for what it does
+      Row(6, "status L"),  // not logged in: no user
+      Row(7, "status L"),  // fields of the wrong kind count as missing
+      Row(8, "|07 [2J", " bell"),
+      Row(9, "(Inactive Node)"),
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE("node " + std::to_string(i + 1));
+    EXPECT_EQ(PrintedRow(int(i) + 1), rows[i]);
+  }
+}
+
+TEST_F(EnigmaBoardTest, AnswersThatGiveNoList) {
+  WebAnswer refused;
+  refused.cause = "connection refused";
+  WebAnswer tooLong;
+  tooLong.cause = "the answer is longer than 1048576 bytes";
+  const struct {
+    WebAnswer answer;
+    std::string problem;
+  } cases[] = {
+      {refused, "connection refused"},
+      {tooLong, "the answer is longer than 1048576 bytes"},
+      {Status(401), "HTTP 401: the nodes endpoint needs an API key"},
+      {Status(401, true), "HTTP 401: the nodes endpoint did not take the API key"},
+      {Status(403, true), "HTTP 403: the API key may not read the nodes"},
+      {Status(404), "HTTP 404: the board's web server has no nodes endpoint"},
+      {Status(500), "HTTP 500"},
+      {Ok(R"({"data": [{"node": 1, "action": "cut off)"), "the answer is not JSON"},
+      {Ok("<html>It works!</html>"), "the answer is not JSON"},
+      {Ok(""), "the answer is not JSON"},
+      {Ok(R"([{"node": 1}])"), "the answer holds no list of nodes"},
+      {Ok(R"({"data": {"node": 1}})"), "the answer holds no list of nodes"},
+      {Ok(R"({"meta": {"count": 0}})"), "the answer holds no list of nodes"},
+      {Ok("\"\xff\xfe\""), "the answer is not JSON"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.problem);
+    std::map<int, NodeActivity> nodes;
+    EXPECT_EQ(EnigmaNodesFromAnswer(c.answer, nodes), c.problem);
+    EXPECT_TRUE(nodes.empty());
+    nextAnswer = c.answer;
+    OpenNodeFile();
+    EXPECT_EQ(PrintedRow(1), Row(1, "(Inactive Node)"));
+  }
+  std::map<int, NodeActivity> nodes;
+  EXPECT_EQ(EnigmaNodesFromAnswer(Ok(R"({"data": [], "meta": {"count": 0}})"), nodes), "");
+  EXPECT_TRUE(nodes.empty()) << "an empty list: every node free";
+}
+
+TEST_F(EnigmaBoardTest, TheOwnNodeAndTheServerLine) {
+  nextAnswer = Ok(R"({"data": [{"node": 3, "authenticated": true, "action": "Running a door",
+                      "username": "Sam"}]})");
+  callerSession.nodeNumber = 3;
+  nodeMonitorSettings.nodeStatusPath = "HTTPS://bbs.example:8443/  ";
+  OpenNodeFile();
+  EXPECT_EQ(lastRequest.url, "HTTPS://bbs.example:8443/_enig/api/v1/system/nodes");
+  EXPECT_EQ(PrintedRow(3), Row(3, "Checking whose online", "Sam (ONLINE)"));
+  for (const char* line : {"http://127.0.0.1:8080", "HTTP://x", "https://bbs/enigma"}) {
+    EXPECT_TRUE(IsEnigmaUrl(line)) << line;
+  }
+  for (const char* line : {"http://", "ftp://x", "C:\\HTTP\\NODES.DAT", " http://x"}) {
+    EXPECT_FALSE(IsEnigmaUrl(line)) << line;
+  }
+  EXPECT_EQ(UrlForLog("http://sam:secret@bbs:8080/x@y"), "http://bbs:8080/x@y");
+  EXPECT_EQ(UrlForLog("http://bbs:8080/path?who=a@b"), "http://bbs:8080/path?who=a@b");
+}
+
+TEST_F(EnigmaBoardTest, WithoutAWebClient) {
+  InstallWebClient(nullptr);
+  EnigmaBoard board;
+  OpenEnigmaBoard(board, "http://127.0.0.1:8080");
+  EXPECT_EQ(board.problem, "no web client");
+  EXPECT_EQ(board.warnings, std::vector<std::string>{
+      "Node list ( http://127.0.0.1:8080/_enig/api/v1/system/nodes ) cannot be read, so every "
+      "node shows as inactive: no web client"});
+}
+
+}  // namespace
