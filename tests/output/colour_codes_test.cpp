@@ -6,7 +6,7 @@
 #include "output/colour_codes.h"
 #include "output/output_state.h"
 #include "output/print_text.h"
-#include "tests/input/input_fixture.h"
+#include "tests/remote/input_fixture.h"
 #include "tests/output/output_fixture.h"
 
 namespace {

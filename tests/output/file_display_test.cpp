@@ -14,7 +14,7 @@
 #include "output/file_display.h"
 #include "output/output_state.h"
 #include "platform/dos/dos.h"
-#include "tests/input/input_fixture.h"
+#include "tests/remote/input_fixture.h"
 #include "tests/temp_folder.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "output/print_text.h"
 #include "output/utility_commands.h"
 #include "remote/caller_input.h"
-#include "tests/input/input_fixture.h"
+#include "tests/remote/input_fixture.h"
 
 namespace {
 

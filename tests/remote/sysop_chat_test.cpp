@@ -7,7 +7,7 @@
 #include "remote/caller_input.h"
 #include "remote/sysop_chat.h"
 #include "remote/sysop_keys.h"
-#include "tests/input/input_fixture.h"
+#include "tests/remote/input_fixture.h"
 
 namespace {
 

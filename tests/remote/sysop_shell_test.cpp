@@ -14,7 +14,7 @@
 #include "platform/dos/dos.h"
 #include "remote/caller_input.h"
 #include "remote/sysop_keys.h"
-#include "tests/input/input_fixture.h"
+#include "tests/remote/input_fixture.h"
 #include "tests/temp_folder.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/pc/bios_data.h"
 #include "platform/pc/buffer_wire.h"
 #include "platform/pc/uart8250.h"
-#include "tests/pc/machine_fixture.h"
+#include "tests/platform/pc/machine_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <ctime>
 
-#include "door_fixture.h"
+#include "tests/door/door_fixture.h"
 #include "dropfiles/caller_session.h"
 #include "dropfiles/fixed_text.h"
 

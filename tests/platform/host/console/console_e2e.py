@@ -13,7 +13,8 @@ import time
 
 import pyte
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+E2E = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "e2e")
+sys.path.insert(0, E2E)
 from door_run import console_env, resize_terminal, set_terminal_size  # noqa: E402
 
 PROBE = sys.argv[1]

@@ -9,7 +9,7 @@
 #include "platform/pc/bios_timer.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/pic8259.h"
-#include "tests/pc/machine_fixture.h"
+#include "tests/platform/pc/machine_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "door_fixture.h"
+#include "tests/door/door_fixture.h"
 #include "dropfiles/drop_text_file.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "door_fixture.h"
+#include "tests/door/door_fixture.h"
 #include "drop_lines.h"
 #include "dropfiles/callinfo_bbs.h"
 

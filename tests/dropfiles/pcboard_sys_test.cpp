@@ -1,7 +1,7 @@
 #include <cstring>
 #include <set>
 
-#include "door_fixture.h"
+#include "tests/door/door_fixture.h"
 #include "dropfiles/pcboard_sys.h"
 
 namespace {

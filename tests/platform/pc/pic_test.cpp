@@ -1,7 +1,7 @@
 // The 8259 pair, programmed through its ports, with requests raised on the IRQ lines.
 #include <vector>
 
-#include "tests/pc/machine_fixture.h"
+#include "tests/platform/pc/machine_fixture.h"
 
 namespace {
 
