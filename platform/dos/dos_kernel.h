@@ -45,7 +45,7 @@ uint16_t CheckInsideDrives(const std::string& hostPath, char letter, std::string
 // disk any more.
 void ForgetDirectoryNames();
 
-void StoreSharingRetries(uint16_t retries, uint16_t delay);
+void StoreSharingRetries(uint16_t retries, uint16_t delayTicks);
 // Runs `attempt`, and again as the sharing-retry setting says while it answers `conflict`.
 uint16_t RetrySharing(uint16_t conflict, const std::function<uint16_t()>& attempt);
 

@@ -1,6 +1,7 @@
 #include "platform/pc/timer_tick.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -20,6 +21,8 @@ using Clock = std::chrono::steady_clock;
 constexpr double pitInputHz = 1193182.0;
 constexpr auto shortestPeriod = std::chrono::milliseconds(1);
 constexpr int timerIrq = 0;
+
+std::atomic<uint64_t> ticksRaised{0};
 
 // Channel 0's count as the program set it (0 counts 65536, the BIOS's value).
 Clock::duration TickPeriod() {
@@ -51,6 +54,7 @@ struct TickThread {
         MachineGuard guard;
         PulseIrq(timerIrq);
       }
+      ++ticksRaised;
       period = TickPeriod();
       lock.lock();
       next += period;
@@ -114,3 +118,5 @@ void StopTimerTick() {
 void BootTimerTick() {
   if (Ticks().wanted) StartTimerTick();
 }
+
+uint64_t TimerTicksRaised() { return ticksRaised; }
