@@ -5,7 +5,7 @@
 #include "output/output_state.h"
 #include "output/print_text.h"
 #include "platform/pc/bios_keyboard.h"
-#include "tests/input/input_fixture.h"
+#include "tests/remote/input_fixture.h"
 #include "tests/output/output_fixture.h"
 
 namespace {
