@@ -14,7 +14,7 @@ namespace {
 
 // What DOS uses when nobody sets the retries.
 constexpr int16_t dosDefaultRetries = 3;
-constexpr int16_t dosDefaultRetryDelay = 1;
+constexpr int16_t dosDefaultRetryDelayTicks = 1;
 
 // Empty when written back (or when there is nothing to write); otherwise why not.
 std::string WriteDropFile() {
@@ -45,7 +45,7 @@ void ExitDoor(DoorEnd how) {
     doorConfig.exitCode = doorFailedExitCode;
   }
   LogDoorEnd(how);
-  if (doorConfig.fileSharing) SetSharingRetries(dosDefaultRetries, dosDefaultRetryDelay);
+  if (doorConfig.fileSharing) SetSharingRetries(dosDefaultRetries, dosDefaultRetryDelayTicks);
   if (callerSession.baudRate != 1 && callerSession.comPortName != "COM0:") CloseRemotePort();
   DosTerminate(doorConfig.exitCode);
 }

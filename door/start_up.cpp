@@ -29,7 +29,7 @@ DoorConfig doorConfig;
 namespace {
 
 constexpr int16_t startRetries = 5;
-constexpr int16_t startRetryDelay = 2;
+constexpr int16_t startRetryDelayTicks = 2;
 
 constexpr const char* usageLines[] = {
     "Example: DOOR DOORCONF.CFG        (for local or remote use)",
@@ -179,7 +179,7 @@ void ReadDoorSetup() {
   TakeDoorOptions(tail.rest);
 
   doorConfig.fileSharing = ShareLoaded();
-  if (doorConfig.fileSharing) SetSharingRetries(startRetries, startRetryDelay);
+  if (doorConfig.fileSharing) SetSharingRetries(startRetries, startRetryDelayTicks);
   if (TakeWord(tail.rest, "NETWORK")) doorConfig.fileSharing = true;
   // For BBSes that clear the screen the moment a door ends.
   doorConfig.pauseAtEnd = TakeWord(tail.rest, "PAUSE");

@@ -23,9 +23,9 @@ constexpr int32_t unknownCodeSpeed = 38400;
 
 float TakeCallinfoLines(DropTextFile& file) {
   CallerSession& s = callerSession;
-  file.readItem(s.userName);
+  file.ReadItem(s.userName);
   float code;
-  file.readItem(code);
+  file.ReadItem(code);
   bool codeKnown = false;
   for (size_t k = 0; k < std::size(speedOfCode); ++k) {
     if (code == float(k)) {
@@ -33,34 +33,34 @@ float TakeCallinfoLines(DropTextFile& file) {
       codeKnown = true;
     }
   }
-  s.city = file.wholeLine();  // a city may hold commas
-  file.readItem(s.securityLevel);
+  s.city = file.WholeLine();  // a city may hold commas
+  file.ReadItem(s.securityLevel);
   float allowance;
-  file.readItem(allowance);
-  s.graphicsMode = file.item() == "COLOR" ? 1 : 0;
-  file.readItem(s.password);
-  file.readItem(s.userRecordNumber);
-  file.readItem(s.wildcatLine9);
-  file.readItem(s.timeOn);
-  file.item();  // line 11 is Wildcat's own; the writer copies it
-  file.readItem(s.conferences);
-  file.readItem(s.wildcatLine13);
-  file.readItem(s.wildcatLine14);
-  file.readItem(s.byteLimit);
-  file.readItem(s.downloadBytes);
-  file.readItem(s.homePhone);
-  file.readItem(s.lastDateOn);
-  s.expertMode = file.item() == "NOVICE" ? "N" : "Y";
-  file.readItem(s.defaultProtocol);
-  file.readItem(s.wildcatLine21);
-  file.readItem(s.timesOn);
-  file.readItem(s.pageLength);
-  file.readItem(s.wildcatLine24);
-  file.readItem(s.uploadFiles);
-  file.readItem(s.downloadFiles);
-  s.dataBits = file.item() == "7" ? 7 : 8;
-  const bool local = file.item() == "LOCAL";
-  const std::string port = file.item();
+  file.ReadItem(allowance);
+  s.graphicsMode = file.Item() == "COLOR" ? 1 : 0;
+  file.ReadItem(s.password);
+  file.ReadItem(s.userRecordNumber);
+  file.ReadItem(s.wildcatLine9);
+  file.ReadItem(s.timeOn);
+  file.Item();  // line 11 is Wildcat's own; the writer copies it
+  file.ReadItem(s.conferences);
+  file.ReadItem(s.wildcatLine13);
+  file.ReadItem(s.wildcatLine14);
+  file.ReadItem(s.byteLimit);
+  file.ReadItem(s.downloadBytes);
+  file.ReadItem(s.homePhone);
+  file.ReadItem(s.lastDateOn);
+  s.expertMode = file.Item() == "NOVICE" ? "N" : "Y";
+  file.ReadItem(s.defaultProtocol);
+  file.ReadItem(s.wildcatLine21);
+  file.ReadItem(s.timesOn);
+  file.ReadItem(s.pageLength);
+  file.ReadItem(s.wildcatLine24);
+  file.ReadItem(s.uploadFiles);
+  file.ReadItem(s.downloadFiles);
+  s.dataBits = file.Item() == "7" ? 7 : 8;
+  const bool local = file.Item() == "LOCAL";
+  const std::string port = file.Item();
   s.comPort = port.empty() ? 0 : float(DigitValueAt(port, port.size() - 1));
   if (local) {
     s.baudRate = 1;
@@ -88,55 +88,55 @@ void ReadCallinfoBbs(const std::string& irqOption, const std::string& addressOpt
 std::string WriteCallinfoBbs() {
   CallerSession& s = callerSession;
   DropTextFile old;
-  if (!old.openForRereading(doorConfig.dropFilePath)) return RereadCause();
+  if (!old.OpenForRereading(doorConfig.dropFilePath)) return RereadCause();
   std::string text;
-  old.readLine(text);
+  old.ReadLine(text);
   float code;
-  old.readItem(code);
+  old.ReadItem(code);
   std::map<int, std::string> copied;  // by line number
-  while (!old.atEnd()) {
-    old.copyLine(text);
+  while (!old.AtEnd()) {
+    old.CopyLine(text);
     if (old.lineNumber == lineCopiedInside || old.lineNumber >= firstLineCopied) {
       copied[old.lineNumber] = text;
     }
   }
   const bool changedMeanwhile = old.endReached || old.lineNumber < firstLineCopied;
-  old.close();
+  old.Close();
   if (changedMeanwhile) return lostLinesCause;
 
   DropTextFile out;
-  if (!out.create(doorConfig.dropFilePath)) return FailureCause();
-  out.writeLine(s.userName);
-  out.writeNumber(code);
-  out.writeLine(s.city);
-  out.writeNumber(float(s.securityLevel));
-  out.writeNumber(MinutesLeftAtExit());
-  out.writeLine(s.graphicsMode == 1 ? "COLOR" : "MONO");
-  out.writeLine(s.password);
-  out.writeNumber(s.userRecordNumber);
-  out.writeNumber(float(s.wildcatLine9));
-  out.writeLine(s.timeOn);
-  out.writeLine(copied[lineCopiedInside]);
-  out.writeLine(s.conferences);
-  out.writeNumber(float(s.wildcatLine13));
-  out.writeNumber(s.wildcatLine14);
-  out.writeNumber(s.byteLimit);
-  out.writeNumber(s.downloadBytes);
-  out.writeLine(s.homePhone);
-  out.writeLine(s.lastDateOn);
-  out.writeLine(s.expertMode.Text() == "N" ? "NOVICE" : "EXPERT");
-  out.writeLine(s.defaultProtocol);
-  out.writeLine(s.wildcatLine21);
-  out.writeNumber(float(s.timesOn));
-  out.writeNumber(float(s.pageLength));
-  out.writeNumber(float(s.wildcatLine24));
-  out.writeNumber(float(s.uploadFiles));
-  out.writeNumber(float(s.downloadFiles));
-  out.writeLine(NumberText(s.dataBits));
+  if (!out.Create(doorConfig.dropFilePath)) return FailureCause();
+  out.WriteLine(s.userName);
+  out.WriteNumber(code);
+  out.WriteLine(s.city);
+  out.WriteNumber(float(s.securityLevel));
+  out.WriteNumber(MinutesLeftAtExit());
+  out.WriteLine(s.graphicsMode == 1 ? "COLOR" : "MONO");
+  out.WriteLine(s.password);
+  out.WriteNumber(s.userRecordNumber);
+  out.WriteNumber(float(s.wildcatLine9));
+  out.WriteLine(s.timeOn);
+  out.WriteLine(copied[lineCopiedInside]);
+  out.WriteLine(s.conferences);
+  out.WriteNumber(float(s.wildcatLine13));
+  out.WriteNumber(s.wildcatLine14);
+  out.WriteNumber(s.byteLimit);
+  out.WriteNumber(s.downloadBytes);
+  out.WriteLine(s.homePhone);
+  out.WriteLine(s.lastDateOn);
+  out.WriteLine(s.expertMode.Text() == "N" ? "NOVICE" : "EXPERT");
+  out.WriteLine(s.defaultProtocol);
+  out.WriteLine(s.wildcatLine21);
+  out.WriteNumber(float(s.timesOn));
+  out.WriteNumber(float(s.pageLength));
+  out.WriteNumber(float(s.wildcatLine24));
+  out.WriteNumber(float(s.uploadFiles));
+  out.WriteNumber(float(s.downloadFiles));
+  out.WriteLine(NumberText(s.dataBits));
   // A caller whose carrier dropped is no local caller, though the session has no port left.
-  out.writeLine(s.baudRate == 1 && s.comPort == 0 ? "LOCAL" : "REMOTE");
+  out.WriteLine(s.baudRate == 1 && s.comPort == 0 ? "LOCAL" : "REMOTE");
   for (const auto& [number, line] : copied) {
-    if (number >= firstLineCopied) out.writeLine(line);
+    if (number >= firstLineCopied) out.WriteLine(line);
   }
-  return out.closeWritten();
+  return out.CloseWritten();
 }

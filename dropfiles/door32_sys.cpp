@@ -19,7 +19,7 @@ constexpr std::string_view telnetFreeBbs = "SYNCHRONET";
 
 // A name line without the blanks around it: a line of blanks names nobody.
 std::string NameLine(DropTextFile& file) {
-  std::string name = file.wholeLine();
+  std::string name = file.WholeLine();
   const size_t first = name.find_first_not_of(" \t");
   if (first == std::string::npos) return {};
   return name.substr(first, name.find_last_not_of(" \t") - first + 1);
@@ -30,24 +30,24 @@ std::string NameLine(DropTextFile& file) {
 float TakeDoor32Lines(DropTextFile& file) {
   CallerSession& s = callerSession;
   int16_t comm;
-  file.readItem(comm);
-  file.readItem(door32Connection.handle);
+  file.ReadItem(comm);
+  file.ReadItem(door32Connection.handle);
   int32_t& speed = door32Connection.speed;
-  file.readItem(speed);
-  std::string bbs = file.wholeLine();  // the BBS's name and version
+  file.ReadItem(speed);
+  std::string bbs = file.WholeLine();  // the BBS's name and version
   bbs.erase(0, bbs.find_first_not_of(" \t"));
   std::transform(bbs.begin(), bbs.end(), bbs.begin(),
                  [](unsigned char c) { return char(std::toupper(c)); });
   door32Connection.telnetFramed = bbs.rfind(telnetFreeBbs, 0) != 0;
-  file.readItem(s.userRecordNumber);
+  file.ReadItem(s.userRecordNumber);
   const std::string realName = NameLine(file);
   const std::string alias = NameLine(file);
-  file.readItem(s.securityLevel);
+  file.ReadItem(s.securityLevel);
   float allowance;
-  file.readItem(allowance);
+  file.ReadItem(allowance);
   float emulation;
-  file.readItem(emulation);
-  file.readItem(s.nodeNumber);
+  file.ReadItem(emulation);
+  file.ReadItem(s.nodeNumber);
 
   s.userName = alias.empty() ? realName : alias;
   s.graphicsMode = emulation >= firstGraphicsEmulation ? 1 : 0;

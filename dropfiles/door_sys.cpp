@@ -15,7 +15,7 @@ constexpr int32_t lockedPortSpeed = 19200;  // line 5 "Y"
 constexpr float flagOn = -1;
 constexpr float flagOff = 0;
 
-float YesFlag(DropTextFile& file) { return file.item() == "Y" ? flagOn : flagOff; }
+float YesFlag(DropTextFile& file) { return file.Item() == "Y" ? flagOn : flagOff; }
 
 const char* YesOrNo(float flag) { return flag == flagOn ? "Y" : "N"; }
 
@@ -28,7 +28,7 @@ const char* GraphicsWord() {
 
 float TakeDoorSysLines(DropTextFile& file) {
   CallerSession& s = callerSession;
-  const std::string port = file.item();
+  const std::string port = file.Item();
   s.comPort = float(DigitValueAt(port, 3));
   const bool local = port.starts_with("COM0");
   if (local) {
@@ -36,41 +36,41 @@ float TakeDoorSysLines(DropTextFile& file) {
     s.comPort = 0;
   }
   int32_t speed;
-  file.readItem(speed);
+  file.ReadItem(speed);
   if (!local) s.baudRate = speed;
-  file.readItem(s.dataBits);
-  file.readItem(s.nodeNumber);
-  if (file.item() == "Y" && !local) s.baudRate = lockedPortSpeed;
+  file.ReadItem(s.dataBits);
+  file.ReadItem(s.nodeNumber);
+  if (file.Item() == "Y" && !local) s.baudRate = lockedPortSpeed;
 
   s.displayOn = YesFlag(file);
   s.printerOn = YesFlag(file);
   s.pageBell = YesFlag(file);
   s.callerAlarm = YesFlag(file);
-  file.readItem(s.userName);
-  s.city = file.wholeLine();  // a city may hold commas
-  file.readItem(s.homePhone);
-  file.readItem(s.dataPhone);
-  file.readItem(s.password);
-  file.readItem(s.securityLevel);
-  file.readItem(s.timesOn);
-  file.readItem(s.lastDateOn);
+  file.ReadItem(s.userName);
+  s.city = file.WholeLine();  // a city may hold commas
+  file.ReadItem(s.homePhone);
+  file.ReadItem(s.dataPhone);
+  file.ReadItem(s.password);
+  file.ReadItem(s.securityLevel);
+  file.ReadItem(s.timesOn);
+  file.ReadItem(s.lastDateOn);
   float secondsLeft;
-  file.readItem(secondsLeft);
+  file.ReadItem(secondsLeft);
   float allowance;
-  file.readItem(allowance);
-  s.graphicsMode = file.item() == "GR" ? 1 : 0;
+  file.ReadItem(allowance);
+  s.graphicsMode = file.Item() == "GR" ? 1 : 0;
 
-  file.readItem(s.pageLength);
-  file.readItem(s.expertMode);
-  file.readItem(s.conferences);
-  file.readItem(s.conferenceNumber);
-  file.readItem(s.expirationDate);
-  file.readItem(s.userRecordNumber);
-  file.readItem(s.defaultProtocol);
-  file.readItem(s.uploadFiles);
-  file.readItem(s.downloadFiles);
-  file.readItem(s.downloadBytes);
-  file.readItem(s.byteLimit);
+  file.ReadItem(s.pageLength);
+  file.ReadItem(s.expertMode);
+  file.ReadItem(s.conferences);
+  file.ReadItem(s.conferenceNumber);
+  file.ReadItem(s.expirationDate);
+  file.ReadItem(s.userRecordNumber);
+  file.ReadItem(s.defaultProtocol);
+  file.ReadItem(s.uploadFiles);
+  file.ReadItem(s.downloadFiles);
+  file.ReadItem(s.downloadBytes);
+  file.ReadItem(s.byteLimit);
   return allowance;
 }
 
@@ -83,58 +83,58 @@ void ReadDoorSys(const std::string& irqOption, const std::string& addressOption)
 std::string WriteDoorSys() {
   CallerSession& s = callerSession;
   DropTextFile old;
-  if (!old.openForRereading(doorConfig.dropFilePath)) return RereadCause();
+  if (!old.OpenForRereading(doorConfig.dropFilePath)) return RereadCause();
   std::string port, portLocked, node;
   int32_t speed;
-  old.readItem(port);
-  old.readItem(speed);
-  old.readItem(s.dataBits);
-  old.readItem(node);
-  old.readItem(portLocked);
+  old.ReadItem(port);
+  old.ReadItem(speed);
+  old.ReadItem(s.dataBits);
+  old.ReadItem(node);
+  old.ReadItem(portLocked);
   std::vector<std::string> kept;
-  while (!old.atEnd()) {
+  while (!old.AtEnd()) {
     std::string text;
-    old.copyLine(text);
+    old.CopyLine(text);
     if (old.lineNumber > linesOwned) kept.push_back(text);
   }
   const bool changedMeanwhile = old.endReached;
-  old.close();
+  old.Close();
   if (changedMeanwhile) return lostLinesCause;
 
   DropTextFile out;
-  if (!out.create(doorConfig.dropFilePath)) return FailureCause();
-  out.writeLine(port);
-  out.writeNumber(double(speed));
-  out.writeNumber(s.dataBits);
-  out.writeNumber(s.nodeNumber);
-  out.writeLine(portLocked);
-  out.writeLine(YesOrNo(s.displayOn));
-  out.writeLine(YesOrNo(s.printerOn));
-  out.writeLine(YesOrNo(s.pageBell));
-  out.writeLine(YesOrNo(s.callerAlarm));
-  out.writeLine(s.userName);
-  out.writeLine(s.city);
-  out.writeLine(s.homePhone);
-  out.writeLine(s.dataPhone);
-  out.writeLine(s.password);
-  out.writeNumber(float(s.securityLevel));
-  out.writeNumber(float(s.timesOn));
-  out.writeLine(s.lastDateOn);
+  if (!out.Create(doorConfig.dropFilePath)) return FailureCause();
+  out.WriteLine(port);
+  out.WriteNumber(double(speed));
+  out.WriteNumber(s.dataBits);
+  out.WriteNumber(s.nodeNumber);
+  out.WriteLine(portLocked);
+  out.WriteLine(YesOrNo(s.displayOn));
+  out.WriteLine(YesOrNo(s.printerOn));
+  out.WriteLine(YesOrNo(s.pageBell));
+  out.WriteLine(YesOrNo(s.callerAlarm));
+  out.WriteLine(s.userName);
+  out.WriteLine(s.city);
+  out.WriteLine(s.homePhone);
+  out.WriteLine(s.dataPhone);
+  out.WriteLine(s.password);
+  out.WriteNumber(float(s.securityLevel));
+  out.WriteNumber(float(s.timesOn));
+  out.WriteLine(s.lastDateOn);
   const float minutesLeft = MinutesLeftAtExit();
-  out.writeNumber(minutesLeft * 60);
-  out.writeNumber(minutesLeft);
-  out.writeLine(GraphicsWord());
-  out.writeNumber(float(s.pageLength));
-  out.writeLine(s.expertMode);
-  out.writeLine(s.conferences);
-  out.writeNumber(float(s.conferenceNumber));
-  out.writeLine(s.expirationDate);
-  out.writeNumber(s.userRecordNumber);
-  out.writeLine(s.defaultProtocol);
-  out.writeNumber(float(s.uploadFiles));
-  out.writeNumber(float(s.downloadFiles));
-  out.writeNumber(s.downloadBytes);
-  out.writeNumber(s.byteLimit);
-  for (const std::string& text : kept) out.writeLine(text);
-  return out.closeWritten();
+  out.WriteNumber(minutesLeft * 60);
+  out.WriteNumber(minutesLeft);
+  out.WriteLine(GraphicsWord());
+  out.WriteNumber(float(s.pageLength));
+  out.WriteLine(s.expertMode);
+  out.WriteLine(s.conferences);
+  out.WriteNumber(float(s.conferenceNumber));
+  out.WriteLine(s.expirationDate);
+  out.WriteNumber(s.userRecordNumber);
+  out.WriteLine(s.defaultProtocol);
+  out.WriteNumber(float(s.uploadFiles));
+  out.WriteNumber(float(s.downloadFiles));
+  out.WriteNumber(s.downloadBytes);
+  out.WriteNumber(s.byteLimit);
+  for (const std::string& text : kept) out.WriteLine(text);
+  return out.CloseWritten();
 }

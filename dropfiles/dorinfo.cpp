@@ -16,18 +16,18 @@ constexpr std::string_view dorinfoWord = "DORINFO";
 
 float TakeDorinfoLines(DropTextFile& file) {
   CallerSession& s = callerSession;
-  for (int unused = 1; unused <= 3; ++unused) file.wholeLine();  // board and sysop names
-  const std::string port = file.wholeLine();
-  const std::string speedLine = file.wholeLine();
+  for (int unused = 1; unused <= 3; ++unused) file.WholeLine();  // board and sysop names
+  const std::string port = file.WholeLine();
+  const std::string speedLine = file.WholeLine();
   float line6;
-  file.readItem(line6);
-  s.firstName = file.wholeLine();
-  const std::string lastName = file.wholeLine();
-  s.city = file.wholeLine();
-  file.readItem(s.graphicsMode);
-  file.readItem(s.securityLevel);
+  file.ReadItem(line6);
+  s.firstName = file.WholeLine();
+  const std::string lastName = file.WholeLine();
+  s.city = file.WholeLine();
+  file.ReadItem(s.graphicsMode);
+  file.ReadItem(s.securityLevel);
   float allowance;
-  file.readItem(allowance);
+  file.ReadItem(allowance);
 
   const size_t blank = speedLine.find(' ');
   if (blank == std::string::npos) {
@@ -71,29 +71,29 @@ void ReadDorinfo(const std::string& irqOption, const std::string& addressOption)
 std::string WriteDorinfo() {
   CallerSession& s = callerSession;
   DropTextFile old;
-  if (!old.openForRereading(doorConfig.dropFilePath)) return RereadCause();
+  if (!old.OpenForRereading(doorConfig.dropFilePath)) return RereadCause();
   std::string copied[5];
-  for (std::string& text : copied) old.copyLine(text);
+  for (std::string& text : copied) old.CopyLine(text);
   float line6;
-  old.readItem(line6);
+  old.ReadItem(line6);
   std::string firstName, lastName;
-  old.copyLine(firstName);
-  old.copyLine(lastName);
-  old.wholeLine();  // the city comes from the session
-  old.readItem(s.graphicsMode);
+  old.CopyLine(firstName);
+  old.CopyLine(lastName);
+  old.WholeLine();  // the city comes from the session
+  old.ReadItem(s.graphicsMode);
   const bool changedMeanwhile = old.endReached;
-  old.close();
+  old.Close();
   if (changedMeanwhile) return lostLinesCause;
 
   DropTextFile out;
-  if (!out.create(doorConfig.dropFilePath)) return FailureCause();
-  for (const std::string& text : copied) out.writeLine(text);
-  out.writeNumber(line6);
-  out.writeLine(firstName);
-  out.writeLine(lastName);
-  out.writeLine(s.city);
-  out.writeNumber(s.graphicsMode);
-  out.writeNumber(float(s.securityLevel));
-  out.writeNumber(MinutesLeftAtExit());
-  return out.closeWritten();
+  if (!out.Create(doorConfig.dropFilePath)) return FailureCause();
+  for (const std::string& text : copied) out.WriteLine(text);
+  out.WriteNumber(line6);
+  out.WriteLine(firstName);
+  out.WriteLine(lastName);
+  out.WriteLine(s.city);
+  out.WriteNumber(s.graphicsMode);
+  out.WriteNumber(float(s.securityLevel));
+  out.WriteNumber(MinutesLeftAtExit());
+  return out.CloseWritten();
 }

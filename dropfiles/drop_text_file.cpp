@@ -19,35 +19,35 @@ bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 float ReadDropLines(float (*takeLines)(DropTextFile&)) {
   BeginReader();
   DropTextFile file;
-  if (!file.openInput(doorConfig.dropFilePath)) DropFileMissing();
+  if (!file.OpenInput(doorConfig.dropFilePath)) DropFileMissing();
   const float allowance = takeLines(file);
-  file.close();
+  file.Close();
   return allowance;
 }
 
-bool DropTextFile::openInput(const std::string& dosPath) {
+bool DropTextFile::OpenInput(const std::string& dosPath) {
   path = dosPath;
   return OpenText(file, dosPath, TextMode::input, shareDenyNone) == dosOk;
 }
 
-bool DropTextFile::openForRereading(const std::string& dosPath) {
+bool DropTextFile::OpenForRereading(const std::string& dosPath) {
   endEndsDoor = false;
-  return openInput(dosPath);
+  return OpenInput(dosPath);
 }
 
-bool DropTextFile::create(const std::string& dosPath) {
+bool DropTextFile::Create(const std::string& dosPath) {
   path = dosPath;
   return OpenText(file, dosPath, TextMode::replace, shareCompatibility) == dosOk;
 }
 
-uint16_t DropTextFile::close() { return CloseText(file); }
+uint16_t DropTextFile::Close() { return CloseText(file); }
 
-std::string DropTextFile::closeWritten() { return close() == dosOk ? "" : FailureCause(); }
+std::string DropTextFile::CloseWritten() { return Close() == dosOk ? "" : FailureCause(); }
 
 std::string RereadCause() { return "it cannot be read again: " + FailureCause(); }
 
 // False at the end of the file, where the line reads as empty.
-bool DropTextFile::nextLineIfEnded() {
+bool DropTextFile::NextLineIfEnded() {
   if (!lineEnded) return true;
   column = 0;
   line.clear();
@@ -67,8 +67,8 @@ bool DropTextFile::nextLineIfEnded() {
   return true;
 }
 
-void DropTextFile::readItem(std::string& text) {
-  nextLineIfEnded();
+void DropTextFile::ReadItem(std::string& text) {
+  NextLineIfEnded();
   while (column < line.size() && IsBlankOrTab(line[column])) ++column;
 
   size_t comma;
@@ -91,8 +91,8 @@ void DropTextFile::readItem(std::string& text) {
   if (text.size() > longestItem) text.resize(longestItem);
 }
 
-double DropTextFile::readNumberItem() {
-  nextLineIfEnded();
+double DropTextFile::ReadNumberItem() {
+  NextLineIfEnded();
   while (column < line.size() && IsBlankOrTab(line[column])) ++column;
   const size_t start = column;
   while (column < line.size() && line[column] != ',' && line[column] != ' ') ++column;
@@ -111,43 +111,43 @@ double DropTextFile::readNumberItem() {
   return value;
 }
 
-void DropTextFile::readItem(int16_t& number) { number = RoundToInt16(readNumberItem()); }
+void DropTextFile::ReadItem(int16_t& number) { number = RoundToInt16(ReadNumberItem()); }
 
-void DropTextFile::readItem(int32_t& number) { number = RoundToInt32(readNumberItem()); }
+void DropTextFile::ReadItem(int32_t& number) { number = RoundToInt32(ReadNumberItem()); }
 
-void DropTextFile::readItem(float& number) { number = float(readNumberItem()); }
+void DropTextFile::ReadItem(float& number) { number = float(ReadNumberItem()); }
 
-void DropTextFile::readItem(double& number) { number = readNumberItem(); }
+void DropTextFile::ReadItem(double& number) { number = ReadNumberItem(); }
 
-std::string DropTextFile::item() {
+std::string DropTextFile::Item() {
   std::string text;
-  readItem(text);
+  ReadItem(text);
   return text;
 }
 
-std::string DropTextFile::wholeLine() {
+std::string DropTextFile::WholeLine() {
   std::string text;
-  readLine(text);
+  ReadLine(text);
   return text;
 }
 
-void DropTextFile::readLine(std::string& text) {
-  nextLineIfEnded();
+void DropTextFile::ReadLine(std::string& text) {
+  NextLineIfEnded();
   text = line.substr(column, longestItem);
   lineEnded = true;
 }
 
-void DropTextFile::copyLine(std::string& text) {
+void DropTextFile::CopyLine(std::string& text) {
   const bool wholeLine = lineEnded;
-  nextLineIfEnded();
+  NextLineIfEnded();
   text = wholeLine ? rawLine : line.substr(column);
   lineEnded = true;
 }
 
-bool DropTextFile::atEnd() { return lineEnded && TextAtEnd(file); }
+bool DropTextFile::AtEnd() { return lineEnded && TextAtEnd(file); }
 
-void DropTextFile::writeLine(const std::string& text) { WriteText(file, text + "\r\n"); }
+void DropTextFile::WriteLine(const std::string& text) { WriteText(file, text + "\r\n"); }
 
-void DropTextFile::writeNumber(float number) { writeLine(NumberText(number) + " "); }
+void DropTextFile::WriteNumber(float number) { WriteLine(NumberText(number) + " "); }
 
-void DropTextFile::writeNumber(double number) { writeLine(NumberText(number) + " "); }
+void DropTextFile::WriteNumber(double number) { WriteLine(NumberText(number) + " "); }

@@ -33,47 +33,47 @@ struct DropTextFile {
   bool endReached = false;  // a read found no line left; it read as empty
 
   // False when the file cannot be opened.
-  bool openInput(const std::string& dosPath);
+  bool OpenInput(const std::string& dosPath);
   // For a writer's re-read: the end of the file reads as empty and sets `endReached`.
-  bool openForRereading(const std::string& dosPath);
-  bool create(const std::string& dosPath);
+  bool OpenForRereading(const std::string& dosPath);
+  bool Create(const std::string& dosPath);
   // For a created file: dosOk once the new contents have taken the old one's place.
-  uint16_t close();
+  uint16_t Close();
   // The same for a writer: empty when the file was written back, else why not.
-  std::string closeWritten();
+  std::string CloseWritten();
 
   // The next item: up to a comma or the line end (a quoted text up to its closing quote).
-  void readItem(std::string& text);
-  void readItem(int16_t& number);
-  void readItem(int32_t& number);
-  void readItem(float& number);
-  void readItem(double& number);
+  void ReadItem(std::string& text);
+  void ReadItem(int16_t& number);
+  void ReadItem(int32_t& number);
+  void ReadItem(float& number);
+  void ReadItem(double& number);
   template <size_t n>
-  void readItem(FixedText<n>& field) {
+  void ReadItem(FixedText<n>& field) {
     std::string text;
-    readItem(text);
+    ReadItem(text);
     field = text;
   }
-  std::string item();
+  std::string Item();
   // The rest of the current line, at most 255 characters.
-  void readLine(std::string& text);
-  std::string wholeLine();
+  void ReadLine(std::string& text);
+  std::string WholeLine();
   // The next line as the file holds it, whatever its length (the rest of the current line
   // when an item stopped inside it), for a line that is written back unchanged.
-  void copyLine(std::string& text);
+  void CopyLine(std::string& text);
   // Nothing is left to read.
-  bool atEnd();
+  bool AtEnd();
 
-  void writeLine(const std::string& text);
+  void WriteLine(const std::string& text);
   template <size_t n>
-  void writeLine(const FixedText<n>& field) {
-    writeLine(field.Text());
+  void WriteLine(const FixedText<n>& field) {
+    WriteLine(field.Text());
   }
   // The number text, a blank, CR LF: 8 is written " 8 ".
-  void writeNumber(float number);
-  void writeNumber(double number);
+  void WriteNumber(float number);
+  void WriteNumber(double number);
 
  private:
-  bool nextLineIfEnded();
-  double readNumberItem();
+  bool NextLineIfEnded();
+  double ReadNumberItem();
 };

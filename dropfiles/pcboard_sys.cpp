@@ -52,7 +52,6 @@ constexpr size_t pcb14MemorizedMessage = 121;  // int32
 constexpr size_t pcb14ComPort = 125;        // digit; "0" or blank when local
 
 constexpr float flagOn = -1;
-constexpr float flagOff = 0;
 
 std::string_view Chars(const PcboardRecord& record, size_t offset, size_t width) {
   return {reinterpret_cast<const char*>(record.data()) + offset, width};

@@ -39,12 +39,18 @@ inline int lastExitCode = 0;
 // Replaces the process's exit: a power-off routine runs just before it.
 inline void LeaveRun() { throw MachineOff{0}; }
 
+// Made once per process below TMPDIR, and removed when the process ends.
 inline const std::string& DriveRoot() {
   static const std::string root = [] {
-    char pattern[] = "/tmp/quillon-fuzz-XXXXXX";
-    if (!mkdtemp(pattern)) std::abort();
-    return std::string(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillon-fuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    return pattern;
   }();
+  static const bool removedAtExit = std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+  }) == 0;
+  (void)removedAtExit;
   return root;
 }
 

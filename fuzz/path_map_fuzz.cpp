@@ -25,9 +25,13 @@ bool Inside(const std::string& host, const std::string& top) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   namespace fs = std::filesystem;
-  char pattern[] = "/tmp/quillon-pathfuzz-XXXXXX";
-  if (!mkdtemp(pattern)) std::abort();
+  std::string pattern = (fs::temp_directory_path() / "quillon-pathfuzz-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) std::abort();
   root = pattern;
+  std::atexit([] {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  });
   fs::create_directories(root + "/c/Pcb/Doors");
   fs::create_directories(root + "/d/Files");
   std::ofstream(root + "/c/Pcb/PCBoard.Sys") << "x";

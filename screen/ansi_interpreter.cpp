@@ -131,10 +131,10 @@ uint8_t ApplyGraphicRendition(uint8_t attribute, uint16_t param) {
     case sgrUnderline: return (attribute & ~attributeForeground) | underlineColour;
     case sgrBlink: return attribute | attributeBlink;
     case sgrReverse: {
-      uint8_t foreground = attribute & attributeForeground;
-      uint8_t background = (attribute & attributeBackground) >> backgroundShift;
-      return (attribute & (attributeBright | attributeBlink)) | foreground << backgroundShift |
-             background;
+      const int foreground = attribute & attributeForeground;
+      const int background = (attribute & attributeBackground) >> backgroundShift;
+      return uint8_t((attribute & (attributeBright | attributeBlink)) |
+                     foreground << backgroundShift | background);
     }
     case sgrConcealed: return concealedAttribute;
     default: break;
@@ -142,8 +142,8 @@ uint8_t ApplyGraphicRendition(uint8_t attribute, uint16_t param) {
   if (param >= sgrForegroundFirst && param <= sgrForegroundLast)
     return (attribute & ~attributeForeground) | pcColour[param - sgrForegroundFirst];
   if (param >= sgrBackgroundFirst && param <= sgrBackgroundLast)
-    return (attribute & ~attributeBackground) |
-           pcColour[param - sgrBackgroundFirst] << backgroundShift;
+    return uint8_t((attribute & ~attributeBackground) |
+                   pcColour[param - sgrBackgroundFirst] << backgroundShift);
   return attribute;
 }
 

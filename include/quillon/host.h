@@ -23,7 +23,7 @@ struct HostOptions {
   long diskDelayMs = 0;         // added to every write to a file
   TelnetChoice telnet = TelnetChoice::byLine;
   bool utf8 = false;            // the caller's terminal speaks UTF-8
-  double listenWait = 60;       // seconds listen: waits for its caller
+  double listenWaitSeconds = 60;  // listen: waits so long for its caller
   std::string log;              // the run log's file; empty = none
   std::string apiKeyFile;       // a file holding the key for a board's web endpoint
   std::string dropFile;         // the drop file as the BBS names it, a host path; empty = none

@@ -91,12 +91,12 @@ void SetDiskDelay(std::chrono::milliseconds delay);
 
 // Sharing retries (INT 21h 440Bh): how often, and how long between, a locked request is tried.
 // One delay unit is one timer tick (54.925 ms).
-void GetSharingRetries(uint16_t& retries, uint16_t& delay);
+void GetSharingRetries(uint16_t& retries, uint16_t& delayTicks);
 
 // Tests move the clock: the DOS clock runs `seconds` ahead of (or behind) the host's.
 void SetClockOffset(double seconds);
 // From now on the DOS clock runs `rate` times as fast as the host's, so that time limits can
-// be tried without waiting for them.
+// be tried without waiting for them; 0 holds it where it stands.
 void SetClockRate(double rate);
 
 std::string CommandTail();

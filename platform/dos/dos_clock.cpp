@@ -10,7 +10,7 @@ namespace {
 constexpr int firstDosYear = 1980;
 constexpr int lastDosYear = 2099;
 
-double clockOffset = 0;  // seconds the DOS clock runs ahead of the host's
+double clockOffsetSeconds = 0;  // seconds the DOS clock runs ahead of the host's
 double clockRate = 1;    // DOS seconds per host second, counted from rateSince
 double rateSince = 0;    // host seconds since the epoch
 
@@ -31,7 +31,7 @@ ClockReading lastReading;
 
 ClockReading ReadClock() {
   const double host = HostSeconds();
-  const double now = rateSince + (host - rateSince) * clockRate + clockOffset;
+  const double now = rateSince + (host - rateSince) * clockRate + clockOffsetSeconds;
   ClockReading reading;
   reading.whole = std::time_t(std::floor(now));
   reading.hundredths = int((now - double(reading.whole)) * 100);
@@ -103,18 +103,18 @@ void ReadDateAndTime(int& year, int& month, int& day, double& seconds) {
 
 int DayOfWeek() { return ReadClock().local.tm_wday; }
 
-void SetClockOffset(double seconds) { clockOffset = seconds; }
+void SetClockOffset(double seconds) { clockOffsetSeconds = seconds; }
 
 void SetClockRate(double rate) {
   // The clock goes on from where it stands.
   const double host = HostSeconds();
-  clockOffset += (rateSince + (host - rateSince) * clockRate) - host;
+  clockOffsetSeconds += (rateSince + (host - rateSince) * clockRate) - host;
   rateSince = host;
   clockRate = rate;
 }
 
 void ResetClock() {
-  clockOffset = 0;
+  clockOffsetSeconds = 0;
   clockRate = 1;
 }
 
@@ -150,6 +150,6 @@ void SetDateService(Registers& regs) {
   wanted.tm_mon = month - 1;
   wanted.tm_mday = day;
   wanted.tm_isdst = -1;
-  clockOffset += std::difftime(std::mktime(&wanted), now.whole);
+  clockOffsetSeconds += std::difftime(std::mktime(&wanted), now.whole);
   SetLow(regs.ax, 0);
 }

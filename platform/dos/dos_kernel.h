@@ -45,7 +45,7 @@ uint16_t CheckInsideDrives(const std::string& hostPath, char letter, std::string
 // disk any more.
 void ForgetDirectoryNames();
 
-void StoreSharingRetries(uint16_t retries, uint16_t delay);
+void StoreSharingRetries(uint16_t retries, uint16_t delayTicks);
 // How many more tries the sharing-retry setting gives a request that met a conflict, and the
 // wait before each.
 uint16_t SharingRetryCount();

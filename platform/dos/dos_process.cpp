@@ -68,18 +68,20 @@ uint8_t ExitCodeOf(int status) {
 }
 
 // While a child has the terminal, Ctrl-C and Ctrl-\ are its own, as system() arranges.
+// Only what was changed is put back: a refused change saved nothing.
 struct TerminalSignalsIgnored {
   struct sigaction savedInterrupt {}, savedQuit {};
+  bool interruptIgnored = false, quitIgnored = false;
   TerminalSignalsIgnored() {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &savedInterrupt);
-    sigaction(SIGQUIT, &ignore, &savedQuit);
+    interruptIgnored = sigaction(SIGINT, &ignore, &savedInterrupt) == 0;
+    quitIgnored = sigaction(SIGQUIT, &ignore, &savedQuit) == 0;
   }
   ~TerminalSignalsIgnored() {
-    sigaction(SIGINT, &savedInterrupt, nullptr);
-    sigaction(SIGQUIT, &savedQuit, nullptr);
+    if (interruptIgnored) sigaction(SIGINT, &savedInterrupt, nullptr);
+    if (quitIgnored) sigaction(SIGQUIT, &savedQuit, nullptr);
   }
   TerminalSignalsIgnored(const TerminalSignalsIgnored&) = delete;
   TerminalSignalsIgnored& operator=(const TerminalSignalsIgnored&) = delete;

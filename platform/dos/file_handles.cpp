@@ -563,19 +563,24 @@ void RemoveLeftoverCopies(const std::string& target) {
 
 // The old file's permissions and owner go to the new one. Only root may give a file away, so
 // for others the owner stays the creator and the group is kept where the owner may choose it.
-void TakeOverAttributes(int fd, const struct stat& old) {
+// False, with errno, when the permissions could not be given.
+bool TakeOverAttributes(int fd, const struct stat& old) {
   if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, uid_t(-1), old.st_gid) != 0) {
     // The new file keeps its creator's group.
   }
-  fchmod(fd, old.st_mode & 07777);  // after the owner: a change of owner clears set-id bits
+  return fchmod(fd, old.st_mode & 07777) == 0;  // after the owner: that clears set-id bits
 }
 
-// The rename itself reaches the disk only with its directory.
-void CommitDirectory(const std::string& hostPath) {
+// The rename itself reaches the disk only with its directory. False, with errno, when it
+// could not be flushed.
+bool CommitDirectory(const std::string& hostPath) {
   const int directory = open(ParentOf(hostPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory < 0) return;
-  fsync(directory);
+  if (directory < 0) return false;
+  const bool flushed = fsync(directory) == 0;
+  const int error = errno;
   close(directory);
+  errno = error;
+  return flushed;
 }
 
 }  // namespace
@@ -621,7 +626,15 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
   // The old file's owner and permissions before any byte is written: the copy is never more
   // open to others than the file it replaces (a new file's stays private).
   struct stat old;
-  if (file.oldFd >= 0 && fstat(file.oldFd, &old) == 0) TakeOverAttributes(file.fd, old);
+  if (file.oldFd >= 0 && fstat(file.oldFd, &old) == 0 && !TakeOverAttributes(file.fd, old)) {
+    const int failure = errno;
+    ReportHostError("give the old file's permissions to the new copy of", target, failure);
+    unlink(file.hostPath.c_str());
+    close(file.fd);
+    close(file.oldFd);
+    return NoteError(dosAccessDenied, target + ": cannot take over the old file's permissions: " +
+                                          std::strerror(failure));
+  }
   openFiles[slot] = std::move(file);
   handle = slot;
   return dosOk;
@@ -643,11 +656,18 @@ uint16_t DosCommitReplacement(uint16_t handle) {
     DosClose(handle);
     return OpenError(failure, file->replaces);
   }
-  CommitDirectory(file->replaces);
   const std::string replaced = file->replaces;
+  const bool committed = CommitDirectory(replaced);
+  const int failure = errno;
   close(file->fd);
   if (file->oldFd >= 0) close(file->oldFd);
   *file = OpenFile{};
+  if (!committed) {
+    // The new file is in place, but a crash now could still bring the old one back.
+    ReportHostError("put on the disk the folder of", replaced, failure);
+    return NoteError(dosAccessDenied,
+                     ParentOf(replaced) + ": cannot be put on the disk: " + std::strerror(failure));
+  }
   RemoveLeftoverCopies(replaced);
   return dosOk;
 }

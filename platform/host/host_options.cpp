@@ -129,15 +129,15 @@ OptionsOutcome SetDiskDelay(std::string_view value, HostOptions& hostOptions) {
   return OptionsOutcome::run;
 }
 
-constexpr double longestListenWait = 86400;
+constexpr double longestListenWaitSeconds = 86400;
 
 OptionsOutcome SetListenWait(std::string_view value, HostOptions& hostOptions) {
   const std::string given(value);
   char* end = nullptr;
   const double seconds = std::strtod(given.c_str(), &end);
-  if (end == given.c_str() || *end != '\0' || !(seconds > 0 && seconds <= longestListenWait))
+  if (end == given.c_str() || *end != '\0' || !(seconds > 0 && seconds <= longestListenWaitSeconds))
     return Fail("--listen-wait " + given + ": expected seconds, more than 0 and at most 86400");
-  hostOptions.listenWait = seconds;
+  hostOptions.listenWaitSeconds = seconds;
   return OptionsOutcome::run;
 }
 

@@ -107,7 +107,7 @@ int RunDoorProgram(const HostOptions& given, DoorProgram program, DoorProgram ch
   line.pace = options.pace;
   line.telnet = options.telnet;
   line.utf8 = options.utf8;
-  line.listenWait = std::chrono::milliseconds(long(options.listenWait * 1000));
+  line.listenWait = std::chrono::milliseconds(long(options.listenWaitSeconds * 1000));
   // The line first, so that the console keeps off the caller's terminal.
   if (!OpenCallerLine(options.line, line)) {
     if (LineWronglyNamed()) return wrongOptionExitCode;

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/dos/dos.h"
 
@@ -34,7 +36,11 @@ void Install(int signalNumber, void (*handler)(int), int flags) {
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
-  sigaction(signalNumber, &action, nullptr);
+  if (sigaction(signalNumber, &action, nullptr) != 0) {
+    // Only a signal number the system lacks is refused; the run goes on without its handler.
+    std::fprintf(stderr, "quillon: cannot handle signal %d: %s\n", signalNumber,
+                 std::strerror(errno));
+  }
 }
 
 void RunRestores() {
@@ -112,7 +118,7 @@ void OnResize(int) {
 }  // namespace
 
 void InstallSignalHandlers() {
-  for (int signalNumber : fatalSignals) Install(signalNumber, OnFatalSignal, SA_RESETHAND);
+  for (int signalNumber : fatalSignals) Install(signalNumber, OnFatalSignal, int(SA_RESETHAND));
   for (int signalNumber : hangupSignals) Install(signalNumber, OnHangupSignal, SA_RESTART);
   Install(SIGALRM, OnGraceExpired, SA_RESTART);
   Install(SIGPIPE, OnBrokenPipe, SA_RESTART);

@@ -34,6 +34,7 @@ void FillBuffer() {
 
 // The slot of the oldest key; false when the buffer is empty (machine lock held).
 bool OldestKey(uint16_t& head) {
+  AssertMachineLockHeld();
   FillBuffer();
   head = PeekWord(biosDataSegment, keyboardHead);
   return head != PeekWord(biosDataSegment, keyboardTail);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "platform/pc/bios_timer.h"
 #include "platform/pc/far_side.h"
@@ -14,14 +15,36 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using LockHolder = std::unique_lock<std::recursive_mutex>;
+// Recursive, and knows the thread that holds it, for the checks of MachineLockHeld.
+class MachineLock {
+ public:
+  void lock() {
+    mutex.lock();
+    if (depth++ == 0) owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  }
+  void unlock() {
+    if (--depth == 0) owner.store(std::thread::id{}, std::memory_order_relaxed);
+    mutex.unlock();
+  }
+  // Only the holder can find its own id here, so the answer needs no further order.
+  bool HeldHere() const {
+    return owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
+  }
+
+ private:
+  std::recursive_mutex mutex;
+  int depth = 0;  // guarded by mutex
+  std::atomic<std::thread::id> owner{};
+};
+
+using LockHolder = std::unique_lock<MachineLock>;
 
 // Read and written by the program's thread alone (interrupts are taken on it too), so an INT
 // needs no lock; atomic all the same, as the rest of the CPU state is.
 std::atomic<InterruptHandler> vectors[256];
 
-std::recursive_mutex& Lock() {
-  static std::recursive_mutex lock;
+MachineLock& Lock() {
+  static MachineLock lock;
   return lock;
 }
 
@@ -139,6 +162,8 @@ void ResetCpu() {
 
 MachineGuard::MachineGuard() { Lock().lock(); }
 MachineGuard::~MachineGuard() { Lock().unlock(); }
+
+bool MachineLockHeld() { return Lock().HeldHere(); }
 
 void SafePoint() {
   if (!(Flag() && InterruptRequested()) && !UartsNeedClock() && !TimerTickDue()) return;

@@ -1,6 +1,7 @@
 #pragma once
 // The CPU as the program sees it: software interrupts through the vector table, the
 // registers they pass, and the points at which the machine may step in between instructions.
+#include <cassert>
 #include <chrono>
 #include <cstdint>
 
@@ -57,6 +58,11 @@ class MachineGuard {
   MachineGuard(const MachineGuard&) = delete;
   MachineGuard& operator=(const MachineGuard&) = delete;
 };
+
+// Whether the calling thread holds the machine lock.
+bool MachineLockHeld();
+// For the functions that say "machine lock held": checked in debug and sanitizer builds.
+inline void AssertMachineLockHeld() { assert(MachineLockHeld()); }
 
 // An instruction boundary: pending interrupts are taken here. Every IN and OUT is one. Only
 // the program's thread executes instructions; far-side threads never call this.

@@ -122,6 +122,7 @@ void ResetPics() {
 }
 
 void SetIrqLine(int irq, uint32_t source, bool high) {
+  AssertMachineLockHeld();
   uint32_t& sources = irqSources[irq];
   sources = high ? sources | source : sources & ~source;
   PicOf(irq).SetInput(irq & 7, sources != 0);
@@ -129,6 +130,7 @@ void SetIrqLine(int irq, uint32_t source, bool high) {
 }
 
 void PulseIrq(int irq) {
+  AssertMachineLockHeld();
   Pic8259& pic = PicOf(irq);
   pic.SetInput(irq & 7, true);
   pic.SetInput(irq & 7, irqSources[irq] != 0);
@@ -138,6 +140,7 @@ void PulseIrq(int irq) {
 bool InterruptRequested() { return intr.load(std::memory_order_relaxed); }
 
 uint8_t AcknowledgeInterrupt() {
+  AssertMachineLockHeld();
   int level = masterPic.PendingLevel();
   uint8_t vector = masterPic.Acknowledge(level);
   if (level == cascadeIrq) vector = slavePic.Acknowledge(slavePic.PendingLevel());

@@ -76,7 +76,8 @@ void ResetPics();
 // Several devices may drive one IRQ line (COM1 and COM3 share IRQ 4): the line is high while
 // any of them drives it. `source` is a bit that identifies the device. Machine lock held.
 void SetIrqLine(int irq, uint32_t source, bool high);
-// A short pulse: one request, merged with one not yet taken (the timer tick).
+// A short pulse: one request, merged with one not yet taken (the timer tick). Machine lock
+// held.
 void PulseIrq(int irq);
 
 // INTR, the master's request to the CPU; read without the lock as a fast check.

@@ -29,6 +29,7 @@ Clock::duration TickPeriod() {
 // read without it by the safe points' quick check.
 std::atomic<Clock::rep> nextTick{stopped};
 bool wanted = true;  // program thread only
+std::atomic<uint64_t> ticksRaised{0};
 
 Clock::time_point NextTick() { return Clock::time_point(Clock::duration(nextTick.load())); }
 
@@ -56,10 +57,12 @@ bool TimerTickDue() {
 }
 
 bool RaiseDueTimerTick(bool each) {
+  AssertMachineLockHeld();
   const auto now = Clock::now();
   auto next = NextTick();
   if (nextTick.load() == stopped || now < next) return false;
   PulseIrq(timerIrq);
+  ++ticksRaised;
   next += TickPeriod();
   if (!each && next <= now) next = now + TickPeriod();
   nextTick.store(next.time_since_epoch().count());
@@ -67,3 +70,5 @@ bool RaiseDueTimerTick(bool each) {
 }
 
 std::chrono::steady_clock::time_point NextTimerTick() { return NextTick(); }
+
+uint64_t TimerTicksRaised() { return ticksRaised; }

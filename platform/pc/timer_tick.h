@@ -11,6 +11,7 @@
 // interrupt controller calls StopTimerTick before ResetMachine; the choice holds until
 // StartTimerTick.
 #include <chrono>
+#include <cstdint>
 
 void StartTimerTick();
 void StopTimerTick();
@@ -25,3 +26,5 @@ bool TimerTickDue();
 bool RaiseDueTimerTick(bool each);
 // When the next tick is due; the greatest time point while the tick is off.
 std::chrono::steady_clock::time_point NextTimerTick();
+// How many ticks have been raised so far, merged ones included (what a test waits on).
+uint64_t TimerTicksRaised();

@@ -257,6 +257,7 @@ uint8_t Uart8250::ReadMsr() {
 }
 
 bool Uart8250::Receive(uint8_t byte) {
+  AssertMachineLockHeld();
   // In loopback the receiver listens to the transmitter only; the line's bytes wait.
   bool taken = !(mcr & mcrLoopback) && Arrive(byte);
   if (!taken) receiveRefused = true;
@@ -266,6 +267,7 @@ bool Uart8250::Receive(uint8_t byte) {
 }
 
 void Uart8250::SetModemInputs(uint8_t lines) {
+  AssertMachineLockHeld();
   modemInputs = lines & msrLines;
   UpdateModemStatus();
   UpdateIrq();
@@ -273,6 +275,7 @@ void Uart8250::SetModemInputs(uint8_t lines) {
 }
 
 void Uart8250::WireReady() {
+  AssertMachineLockHeld();
   HandOver();
   CheckTransmitter(SteadyClock::now());
   UpdateIrq();
@@ -321,6 +324,7 @@ void Uart8250::UpdateIrq() {
 }
 
 void Uart8250::Bind(Wire& to) {
+  AssertMachineLockHeld();
   wire = &to;
   to.uart = this;
   modemInputs = to.modemLines & msrLines;
@@ -345,11 +349,13 @@ void Uart8250::Unbind() {
 }
 
 void SetModemLines(Wire& wire, uint8_t lines) {
+  AssertMachineLockHeld();
   wire.modemLines = lines & msrLines;
   if (wire.uart) wire.uart->SetModemInputs(wire.modemLines);
 }
 
 void DeliverWaiting(Wire& wire, std::deque<uint8_t>& waiting) {
+  AssertMachineLockHeld();
   while (!waiting.empty() && wire.uart && wire.uart->Receive(waiting.front())) waiting.pop_front();
 }
 
@@ -402,6 +408,7 @@ void SetUartPace(bool on) {
 bool UartsNeedClock() { return clockMask.load(std::memory_order_relaxed) != 0; }
 
 void UartsClock(bool serviceChance) {
+  AssertMachineLockHeld();
   uint8_t mask = clockMask.load(std::memory_order_relaxed);
   auto now = SteadyClock::now();
   for (int i = 0; i < comPortCount; ++i)
@@ -409,6 +416,7 @@ void UartsClock(bool serviceChance) {
 }
 
 std::chrono::steady_clock::time_point UartsNextDeadline(bool serviceChance) {
+  AssertMachineLockHeld();
   TimePoint next = TimePoint::max();
   for (const auto& uart : uarts) next = std::min(next, uart.NextDeadline(serviceChance));
   return next;

@@ -77,6 +77,9 @@ struct PortBlock {
 // An empty vector entry is a valid handler (a bare IRET), so "none saved" needs its own state.
 using SavedVector = std::optional<InterruptHandler>;
 
+// The tables' index of a port number (1 to portCount).
+constexpr size_t PortIndex(int port) { return size_t(port - 1); }
+
 struct SerialDriver {
   bool initialised = false;
   std::array<uint16_t, portCount> defaultAddress = builtInAddress;  // index: port number - 1

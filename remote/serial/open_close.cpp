@@ -156,8 +156,8 @@ void OpenPort(int16_t port, int16_t baudCode, int16_t parity, int16_t stopBits,
   PortBlock& block = serialDriver.ports[slot];
   // Opening again must not save the driver's own settings as the ones to put back.
   if (block.isOpen) ReleasePort(slot);
-  SetRegisterAddresses(block, serialDriver.defaultAddress[port - 1]);
-  block.irq = serialDriver.defaultIrq[port - 1];
+  SetRegisterAddresses(block, serialDriver.defaultAddress[PortIndex(port)]);
+  block.irq = serialDriver.defaultIrq[PortIndex(port)];
   // The address may have been moved since the slot was assigned (SetPortAddress).
   if (!UartAnswers(block)) {
     result = NoUart;

@@ -50,14 +50,14 @@ void InitialiseSerialDriver() {
   if (IsPs2Machine()) UsePs2Addresses();
   for (int i = 0; i < biosComPorts; ++i) {
     uint16_t address = PeekWord(biosDataSegment, uint16_t(comAddressTable + 2 * i));
-    if (address != 0) serialDriver.defaultAddress[i] = address;
+    if (address != 0) serialDriver.defaultAddress[size_t(i)] = address;
   }
 }
 
 void UsePs2Addresses() {
   for (int i = 0; i < int(std::size(ps2Address)); ++i)
-    serialDriver.defaultAddress[firstPs2Port - 1 + i] = ps2Address[i];
-  for (int port = 2; port <= portCount; ++port) serialDriver.defaultIrq[port - 1] = ps2Irq;
+    serialDriver.defaultAddress[PortIndex(firstPs2Port + i)] = ps2Address[size_t(i)];
+  for (int port = 2; port <= portCount; ++port) serialDriver.defaultIrq[PortIndex(port)] = ps2Irq;
 }
 
 void SetPortAddress(int16_t port, uint16_t address, int16_t irq, int16_t& result) {
@@ -68,8 +68,8 @@ void SetPortAddress(int16_t port, uint16_t address, int16_t irq, int16_t& result
     result = BadIrq;
     return;
   }
-  serialDriver.defaultAddress[port - 1] = address;
-  serialDriver.defaultIrq[port - 1] = uint8_t(irq);
+  serialDriver.defaultAddress[PortIndex(port)] = address;
+  serialDriver.defaultIrq[PortIndex(port)] = uint8_t(irq);
   result = PortOk;
 }
 
@@ -78,28 +78,28 @@ void GetPortAddress(int16_t port, uint16_t& address, int16_t& irq, int16_t& resu
   result = port < 1 || port > portCount ? BadPortNumber : PortOk;
   if (result != PortOk) return;
   const SerialDriver& driver = serialDriver;
-  const int8_t slot = driver.portSlot[port - 1];
+  const int8_t slot = driver.portSlot[PortIndex(port)];
   if (slot != noSlot && driver.ports[slot].isOpen) {
     address = driver.ports[slot].baseAddress;
     irq = int16_t(driver.ports[slot].irq);
     return;
   }
-  address = driver.defaultAddress[port - 1];
-  irq = driver.defaultIrq[port - 1];
+  address = driver.defaultAddress[PortIndex(port)];
+  irq = driver.defaultIrq[PortIndex(port)];
 }
 
 int16_t AssignSlot(int16_t port, int8_t& slot) {
   InitialiseSerialDriver();
   if (port < 1 || port > portCount) return BadPortNumber;
   SerialDriver& driver = serialDriver;
-  slot = driver.portSlot[port - 1];
+  slot = driver.portSlot[PortIndex(port)];
   if (slot != noSlot) return PortOk;
   if (driver.activeSlotCount == slotCount) return NoFreeSlot;
-  if (In(uint16_t(driver.defaultAddress[port - 1] + uartLineStatus)) & lsrNoUart) return NoUart;
+  if (In(uint16_t(driver.defaultAddress[PortIndex(port)] + uartLineStatus)) & lsrNoUart) return NoUart;
   bool taken[slotCount] = {};
   for (int i = 0; i < driver.activeSlotCount; ++i) taken[driver.activeSlots[i]] = true;
   slot = taken[0] ? 1 : 0;
-  driver.portSlot[port - 1] = slot;
+  driver.portSlot[PortIndex(port)] = slot;
   driver.activeSlots[driver.activeSlotCount++] = slot;
   return PortOk;
 }

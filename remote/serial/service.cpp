@@ -53,7 +53,7 @@ void Receive(PortBlock& block) {
 
 }  // namespace
 
-InterruptHandler IrqEntry(int irq) { return irqEntries[irq]; }
+InterruptHandler IrqEntry(int irq) { return irqEntries[size_t(irq)]; }
 
 void ServicePort(int8_t slot) {
   SerialDriver& driver = serialDriver;

@@ -1,11 +1,12 @@
 #pragma once
 // A temporary drive C for a BBS's node files, and the node monitor's rows printed from them.
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 
 #include "app/node_monitor.h"
 #include "tests/output/output_fixture.h"
+#include "tests/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -13,10 +14,8 @@ class NodeFiles : public OutputTest {
  protected:
   void SetUp() override {
     OutputTest::SetUp();
-    char pattern[] = "/tmp/quillon-nodes-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
-    InstallDos("", {{'C', root}});
+    drive.emplace("quillon-nodes");
+    root = drive->Path().string();
     nodeMonitorSettings = NodeMonitorSettings{};
     for (char letter = 'A'; letter <= 'X'; ++letter) {
       nodeMonitorSettings.statusTexts[size_t(letter - 'A')] = std::string("status ") + letter;
@@ -26,12 +25,11 @@ class NodeFiles : public OutputTest {
   void TearDown() override {
     CloseNodeFile();
     OutputTest::TearDown();
-    fs::remove_all(root);
+    drive.reset();
   }
 
   void Make(const std::string& relative, const std::string& content) {
-    fs::create_directories(fs::path(root + "/" + relative).parent_path());
-    std::ofstream(root + "/" + relative, std::ios::binary) << content;
+    drive->Write(relative, content);
   }
 
   // Node k's row as printed on a cleared caller window, trailing blanks removed.
@@ -66,5 +64,6 @@ class NodeFiles : public OutputTest {
     }
   }
 
-  std::string root;
+  std::optional<TempDosDrive> drive;
+  std::string root;  // the drive's host folder
 };

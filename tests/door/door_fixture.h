@@ -2,11 +2,8 @@
 // A booted machine whose drive C is a fresh temporary directory, with the program-wide records
 // at their start values and the DOS clock where a test puts it.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "door/door_config.h"
@@ -15,15 +12,14 @@
 #include "platform/dos/dos.h"
 #include "platform/pc/board.h"
 #include "screen/text_window.h"
+#include "tests/temp_folder.h"
 
 class DoorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quillon-door-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
     ResetMachine();
-    InstallDos("", {{'C', root}});
+    drive.emplace("quillon-door");
+    root = drive->Path().string();
     SetClockOffset(0);
     ResetScreenWindows();
     int16_t status;
@@ -35,30 +31,26 @@ class DoorTest : public ::testing::Test {
   }
   void TearDown() override {
     SetClockOffset(0);
-    std::filesystem::remove_all(root);
+    drive.reset();
   }
 
   void Make(const std::string& relative, const std::string& content) {
-    std::ofstream(root + "/" + relative, std::ios::binary) << content;
+    drive->Write(relative, content);
   }
-  std::string Content(const std::string& relative) {
-    std::ifstream in(root + "/" + relative, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
+  std::string Content(const std::string& relative) { return drive->Read(relative); }
   // Moves the DOS clock to the given time of day, today.
   void SetTimeOfDay(int hour, int minute, int second) {
     SetClockOffset(0);
-    clockOffset = hour * 3600 + minute * 60 + second - TimeOfDaySeconds();
-    SetClockOffset(clockOffset);
+    clockOffsetSeconds = hour * 3600 + minute * 60 + second - TimeOfDaySeconds();
+    SetClockOffset(clockOffsetSeconds);
   }
   // Moves the DOS clock on by the given seconds (across midnight too).
   void AdvanceClock(double seconds) {
-    clockOffset += seconds;
-    SetClockOffset(clockOffset);
+    clockOffsetSeconds += seconds;
+    SetClockOffset(clockOffsetSeconds);
   }
 
-  std::string root;
-  double clockOffset = 0;
+  std::optional<TempDosDrive> drive;
+  std::string root;  // the drive's host folder
+  double clockOffsetSeconds = 0;
 };

@@ -3,7 +3,9 @@ the exit code, and the run log's lines; the same messages on the sysop's screen 
 shows it. A drop file that cannot be written back, and several doors sharing one log."""
 import os
 import re
+import shutil
 import socket
+import stat
 import struct
 import subprocess
 import sys
@@ -19,8 +21,18 @@ NOBODY = 65534
 REMOTE = {13: b" 2400", 18: b" 2400", 125: b"1"}  # a caller on COM1 at 2400
 
 
-def run_quiet(drive, tail, log, extra=(), user=None):
-    return run_logged(QUILLON, drive, tail, log, extra, user)
+def run_quiet(drive, tail, log, extra=(), user=None, program=QUILLON):
+    return run_logged(program, drive, tail, log, extra, user)
+
+
+def passable_by_others(path):
+    """Whether every folder above path lets other users through to it."""
+    path = os.path.abspath(path)
+    while os.path.dirname(path) != path:
+        path = os.path.dirname(path)
+        if not os.stat(path).st_mode & stat.S_IXOTH:
+            return False
+    return True
 
 
 class FailureReports(unittest.TestCase):
@@ -154,10 +166,20 @@ class FailureReports(unittest.TestCase):
                                                               [f"warning: {w}" for w in warnings]))
 
     def test_a_drop_file_that_cannot_be_written_back_fails_the_run(self):
+        user = None
+        program = QUILLON
         if os.geteuid() == 0:
-            user = NOBODY  # root writes anywhere: the door runs as somebody who cannot
-        else:
-            user = None
+            # Root writes anywhere: the door runs as somebody who cannot, from a copy of the
+            # program that user can run wherever the build lives.
+            user = NOBODY
+            copies = tempfile.TemporaryDirectory(prefix="quillon-program-")
+            self.addCleanup(copies.cleanup)
+            os.chmod(copies.name, 0o755)
+            program = shutil.copy(QUILLON, copies.name)
+            if not passable_by_others(copies.name) or not passable_by_others(self.bbs.root):
+                self.skipTest(f"the temporary folder ({tempfile.gettempdir()}) lies in a "
+                              "folder user nobody cannot enter, so the door cannot run as "
+                              "somebody the drop file's folder refuses")
         before = self.bbs.read("Pcb/PCBoard.Sys")
         os.chmod(self.bbs.root, 0o755)
         os.chmod(self.host("Pcb"), 0o555)
@@ -167,7 +189,8 @@ class FailureReports(unittest.TestCase):
         self.addCleanup(logs.cleanup)
         os.chmod(logs.name, 0o777)
         log = os.path.join(logs.name, "quillon.log")
-        code, stderr = run_quiet(self.bbs.root, [r"C:\DOOR.CFG"], log, user=user)
+        code, stderr = run_quiet(self.bbs.root, [r"C:\DOOR.CFG"], log, user=user,
+                                 program=program)
         message = [r"Drop file ( C:\PCB\PCBOARD.SYS ) not written back!",
                    self.host("Pcb/PCBoard.Sys") + ": Permission denied"]
         self.assertEqual(code, 1, stderr)

@@ -8,6 +8,7 @@ import os
 import socket
 import struct
 import sys
+import threading
 import unittest
 
 from fixture_bbs import (FixtureBbs, mystic_chat, pcboard14, synchronet_name, synchronet_node,
@@ -25,6 +26,12 @@ IN_USE, WAITING, OFFLINE = 3, 0, 5
 READING_MAIL, RUNNING_PROGRAM, TRANSFER = 2, 8, 10
 ONLINE_FLAG = 1
 MAIN_MENU, CHAINS, DOWN = 3, 5, 0
+
+
+def drain(connection):
+    """Reads what arrives until the far end closes."""
+    while connection.recv(4096):
+        pass
 
 
 def remote_drop_file(node):
@@ -259,6 +266,11 @@ class EnigmaBoard(unittest.TestCase):
                               node_status=f"http://127.0.0.1:{server.port}", node_count="2")
         caller, door_end = socket.socketpair()
         self.addCleanup(caller.close)
+        # The caller reads all along: a socket nobody reads fills up with the many small sends
+        # of a slow (sanitized) run, and the door would rightly report an unsent tail.
+        reader = threading.Thread(target=lambda: drain(caller))
+        reader.start()
+        self.addCleanup(reader.join)
         import subprocess
         result = subprocess.run(
             [QUILLON, "--drive", "C:" + self.bbs.root, "--console", "none",
@@ -267,6 +279,7 @@ class EnigmaBoard(unittest.TestCase):
             pass_fds=[door_end.fileno()], stdin=subprocess.DEVNULL, capture_output=True,
             timeout=30)
         door_end.close()
+        reader.join()
         stderr = result.stderr.decode("latin-1")
         self.assertEqual(result.returncode, 0, stderr)
         self.assertEqual(stderr.splitlines(), [

@@ -6,7 +6,7 @@
 #include "output/colour_codes.h"
 #include "output/output_state.h"
 #include "output/print_text.h"
-#include "tests/input/input_fixture.h"
+#include "tests/remote/input_fixture.h"
 #include "tests/output/output_fixture.h"
 
 namespace {
@@ -38,7 +38,7 @@ TEST_F(ColourCodesTest, CodesChangeTheColoursAndShowNothing) {
       {"@NOMACRO@Hi", "Hi", 0x1E, 14, 1},
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     ColourSequence(14, 1);
     EmitCodedText(c.text);
     SCOPED_TRACE(c.text);
@@ -61,7 +61,7 @@ TEST_F(ColourCodesTest, AnEscapeSequenceInTheTextIsAnOrdinaryText) {
 TEST_F(ColourCodesTest, EveryBackgroundDigitSetsTheAttributesTopNibble) {
   const std::string digits = "0123456789ABCDEF";
   for (size_t value = 0; value < digits.size(); ++value) {
-    SetUp();
+    Restart();
     EmitCodedText(std::string("@X") + digits[value] + "7Z");
     EXPECT_EQ(Cell(1, 1).character, 'Z');
     EXPECT_EQ(Cell(1, 1).attribute, uint8_t(value << 4 | 0x07)) << digits[value];
@@ -110,7 +110,7 @@ TEST_F(ColourCodesTest, ColourSequenceSetsBothSidesAndIsEmptyWithoutGraphics) {
   };
   const Case cases[] = {{0, ""}, {1, "\x1b[1;31;40m"}, {2, "\x1b[1;31;40m"}};
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     callerSession.graphicsMode = c.graphicsMode;
     EXPECT_EQ(ColourSequence(12, 0), c.sequence);
     EXPECT_EQ(textWindows[0].attribute, 0x0C);
@@ -165,7 +165,7 @@ TEST_F(CallerColoursTest, TheCallerGetsAColourOnlyWhenItChanges) {
        yellow + "a\x1b[5m\x1b[0m\x1b[1;33;40mbc"},
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     SCOPED_TRACE(c.name);
     StartRemoteSession();
     callerSession.userName = "\x1b[5mX";

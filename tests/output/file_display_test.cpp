@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,8 @@
 #include "output/file_display.h"
 #include "output/output_state.h"
 #include "platform/dos/dos.h"
-#include "tests/input/input_fixture.h"
+#include "tests/remote/input_fixture.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -24,20 +26,16 @@ class FileDisplayTest : public InputTest {
  protected:
   void SetUp() override {
     InputTest::SetUp();
-    char pattern[] = "/tmp/quillon-display-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    InstallDos("", {{'C', dir.string()}});
-    SetClockOffset(clockOffset);  // a new DOS starts its clock anew
+    drive.emplace("quillon-display");
+    dir = drive->Path();
+    SetClockOffset(clockOffsetSeconds);  // a new DOS starts its clock anew
   }
   void TearDown() override {
-    std::filesystem::remove_all(dir);
+    drive.reset();
     InputTest::TearDown();
   }
 
-  void WriteFile(const std::string& name, const std::string& text) {
-    std::ofstream(dir / name, std::ios::binary) << text;
-  }
+  void WriteFile(const std::string& name, const std::string& text) { drive->Write(name, text); }
   // "line 1" to "line n", CR LF after each.
   void WriteLines(const std::string& name, int n) {
     std::string text;
@@ -45,7 +43,8 @@ class FileDisplayTest : public InputTest {
     WriteFile(name, text);
   }
 
-  std::filesystem::path dir;
+  std::optional<TempDosDrive> drive;
+  std::filesystem::path dir;  // the drive's host folder
 };
 
 // Which of "line 1" ... "line 60" the caller received, as the last one, and how many prompts.
@@ -79,14 +78,14 @@ TEST_F(FileDisplayTest, PagesOfTwentyFourLinesAndTheMoreAnswers) {
       {"pause 0: never a prompt", 0, {}, 60, 0},
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     SCOPED_TRACE(c.name);
     StartRemoteSession();
     WriteLines("NEWS", 60);
     // Each line's check of the keyboard is a pass; the prompt's key waits for the prompt.
-    for (int line = 1; line <= 24; ++line) consoleScript.push_back(Idle());
+    for (int k = 1; k <= 24; ++k) consoleScript.push_back(Idle());
     consoleScript.push_back(c.keys.empty() ? Idle() : c.keys[0]);
-    for (int line = 25; line <= 48; ++line) consoleScript.push_back(Idle());
+    for (int k = 25; k <= 48; ++k) consoleScript.push_back(Idle());
     if (c.keys.size() > 1) consoleScript.push_back(c.keys[1]);
     DisplayFile("C:\\NEWS", 0, c.pause, 0);
     const Shown shown = WhatWasShown(CallerReceived());
@@ -110,7 +109,7 @@ TEST_F(FileDisplayTest, AbortKeysFromEitherSideStopAfterTheCurrentLine) {
       {"another key is read and ignored", true, 'x', 10},
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     SCOPED_TRACE(c.name);
     StartRemoteSession();
     WriteLines("NEWS", 10);
@@ -145,7 +144,7 @@ TEST_F(FileDisplayTest, TheGraphicsVariantIsForAnsiCallersOnly) {
       {"AVATAR caller", 2, 1, true, "plain news"},
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     SCOPED_TRACE(c.name);
     callerSession.graphicsMode = c.graphicsMode;
     WriteFile("NEWS", "plain news\r\n");

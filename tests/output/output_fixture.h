@@ -49,6 +49,11 @@ class OutputTest : public ::testing::Test {
     farSide = FarSide{};
     SetClockOffset(0);
   }
+  // Cases run in a loop start each from scratch, as a test of their own would.
+  void Restart() {
+    TearDown();
+    SetUp();
+  }
 
 
  public:

@@ -8,7 +8,7 @@
 #include "output/print_text.h"
 #include "output/utility_commands.h"
 #include "remote/caller_input.h"
-#include "tests/input/input_fixture.h"
+#include "tests/remote/input_fixture.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST_F(PagePromptsTest, TheMorePromptsAnswer) {
   const Case cases[] = {{'y', "Y"}, {'N', "N"}, {'n', "N"}, {'c', "C"},
                         {'\r', "Y"}, {' ', "Y"}, {'q', "Y"}};
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     SCOPED_TRACE(std::string(1, c.key));
     outputState.lineCount = 12;
     bool promptShown = false;
@@ -146,7 +146,7 @@ TEST_F(PagePromptsTest, AutomaticPagingPromptsAfterEveryFullPage) {
     int prompts;
   };
   for (const Case& c : std::vector<Case>{{0, 0}, {1, 2}, {2, 2}, {3, 0}}) {
-    SetUp();
+    Restart();
     SCOPED_TRACE(c.pagingMode);
     outputState.pagingMode = c.pagingMode;
     int prompts = 0;
@@ -158,7 +158,7 @@ TEST_F(PagePromptsTest, AutomaticPagingPromptsAfterEveryFullPage) {
         PushKey('y', 0);
       });
     }
-    for (int line = 1; line <= 50; ++line) PrintText("line " + std::to_string(line), 0, 1, 7);
+    for (int k = 1; k <= 50; ++k) PrintText("line " + std::to_string(k), 0, 1, 7);
     EXPECT_EQ(prompts, c.prompts);
     if (c.prompts == 0) {
       EXPECT_EQ(Trimmed(RowText(22)), "line 50");

@@ -5,7 +5,7 @@
 #include "output/output_state.h"
 #include "output/print_text.h"
 #include "platform/pc/bios_keyboard.h"
-#include "tests/input/input_fixture.h"
+#include "tests/remote/input_fixture.h"
 #include "tests/output/output_fixture.h"
 
 namespace {
@@ -24,7 +24,7 @@ TEST_F(PrintTextTest, ColourAppliesLocallyAndKeepColoursLeavesIt) {
       {7, 26, 0x8A, 26},  // 16 and up blink locally
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     PrintText("A", 0, 0, c.first);
     PrintText("B", 0, 0, c.second);
     SCOPED_TRACE(c.second);
@@ -40,7 +40,7 @@ TEST_F(PrintTextTest, TabColumnPadsFromTheCursorAndIsUsedUp) {
   };
   const Case cases[] = {{7, 31, 31}, {40, 31, 40}, {31, 31, 31}, {1, 0, 1}};
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     SetLocalCursor(1, c.cursorColumn);
     outputState.tabColumn = c.tabColumn;
     PrintText("X", 0, 0, 14);
@@ -64,7 +64,7 @@ TEST_F(PrintTextTest, CentredTextIgnoresItsColourCodes) {
       {"Who's on Quillon", "Who's on Quillon", 32},
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     CentreNextText(c.text);
     EXPECT_EQ(outputState.tabColumn, c.column);
     PrintText(c.text, 0, 0, 14);
@@ -91,7 +91,7 @@ TEST_F(PrintTextTest, RingBellSoundsLocallyOnlyWithThePageBellOn) {
     int bells;
   } cases[] = {{-1, 1}, {0, 0}};
   for (const auto& c : cases) {
-    SetUp();
+    Restart();
     callerSession.pageBell = c.pageBell;
     RingBell();
     EXPECT_EQ(bellsHeard, c.bells) << c.pageBell;
@@ -114,7 +114,7 @@ TEST_F(PrintTextTest, EraseBlanksBackToTheColumnAndStaysThere) {
   };
   const Case cases[] = {{1, ""}, {3, "He"}, {6, "Hello"}, {9, "Hello"}};
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     PrintText("Hello", 0, 0, 14);
     if (c.toColumn == 1)
       EraseLine();
@@ -165,7 +165,7 @@ TEST_F(PrintTextTest, PositionCursorOnlyForAnsiCallersAndWithinTheCallerWindow) 
       {2, 5, 10, 1, 1},
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     callerSession.graphicsMode = c.graphicsMode;
     PositionCursor(c.row, c.column);
     int row, column;

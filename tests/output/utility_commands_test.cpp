@@ -9,6 +9,7 @@
 #include "output/utility_commands.h"
 #include "platform/dos/dos.h"
 #include "tests/output/output_fixture.h"
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -76,13 +77,9 @@ TEST_F(UtilityCommandsTest, DayOfWeekCountsFromSunday) {
 }
 
 TEST_F(UtilityCommandsTest, AFileThatExists) {
-  char pattern[] = "/tmp/quillon-exists-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::filesystem::path dir = pattern;
-  std::ofstream(dir / "present.txt") << "x";
-  InstallDos("", {{'C', dir.string()}});
+  const TempDosDrive drive("quillon-exists");
+  drive.Write("present.txt", "x");
   EXPECT_EQ(RunCommand("EXIS", "C:\\PRESENT.TXT"), "Y");
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(UtilityCommandsTest, TheKeyedTransformIsItsOwnInverse) {

@@ -39,7 +39,7 @@ TEST_F(RemoteTest, ThePortOpensAtTheSessionsRateAndFraming) {
       {19200, 0, 7, 6, sevenEvenOne},
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     SCOPED_TRACE(c.rate);
     callerSession.baudRate = c.rate;
     callerSession.dataBits = c.dataBits;
@@ -66,7 +66,7 @@ TEST_F(RemoteTest, TheOptionWordsMoveThePortOnlyTogether) {
       {"IRQ=X", "ADDR=&H2E8", 0x2F8, 3},  // no digits read as 0
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     SCOPED_TRACE(std::string(c.irq) + " " + c.address);
     callerSession.comPort = 2;
     OpenRemotePort(c.irq, c.address);
@@ -104,7 +104,7 @@ TEST_F(RemoteTest, APortThatCannotBeOpenedEndsTheProgramWithItsMessage) {
        "Not able to set new IRQ and Address\nport number 0 \\(PCBOARD.SYS byte 125\\)"},
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     callerSession.baudRate = c.rate;
     callerSession.dataBits = c.dataBits;
     callerSession.comPort = c.comPort;
@@ -148,7 +148,7 @@ TEST_F(RemoteTest, TextsWaitForRoomAndArriveWholeAndInOrder) {
       {"a plain character on a full buffer", 8192, "z", true},
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     SCOPED_TRACE(c.name);
     OpenRemotePort("", "");
     callerLine.SetLines(lineUpWithoutCts);
@@ -182,7 +182,7 @@ TEST_F(RemoteTest, CarrierLossAtASendOrAKeyCheckEndsTheDoor) {
        }},
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     OpenRemotePort("", "");
     callerLine.SetLines(0);
     for (int slice = 0; slice < 200 && CarrierPresent() == 1; ++slice) GiveUpTimeSlice();
@@ -234,7 +234,7 @@ TEST_F(RemoteTest, TheExitLetsTheQueueDrainBeforeItClosesThePort) {
        "screen:\n\nCarrier Dropped...\n.*caller got 0\nbaud 1, cts flow 1\n"},
   };
   for (const Case& c : cases) {
-    SetUp();
+    Restart();
     OpenRemotePort("", "");
     callerLine.SetLines(lineUpWithoutCts);
     SendToCaller(std::string(500, 'e'));

@@ -62,7 +62,7 @@ struct TickScript {
   int ticksUntilLines = 0;  // 0: no change pending
   uint8_t lines = 0;
   double clockStep = 0;     // seconds the DOS clock moves on at each tick
-  double clockOffset = 0;
+  double clockOffsetSeconds = 0;
 };
 inline TickScript tickScript;
 
@@ -70,8 +70,8 @@ inline void ScriptedTick(Registers&) {
   if (tickScript.ticksUntilLines > 0 && --tickScript.ticksUntilLines == 0)
     callerLine.SetLines(tickScript.lines);
   if (tickScript.clockStep != 0) {
-    tickScript.clockOffset += tickScript.clockStep;
-    SetClockOffset(tickScript.clockOffset);
+    tickScript.clockOffsetSeconds += tickScript.clockStep;
+    SetClockOffset(tickScript.clockOffsetSeconds);
   }
 }
 
@@ -83,8 +83,8 @@ inline void LinesAfterTicks(uint8_t lines, int ticks) {
 // From 10:00, the DOS clock runs `step` seconds a tick.
 inline void RunClockFast(double step) {
   SetClockOffset(0);
-  tickScript.clockOffset = 10 * 3600 - TimeOfDaySeconds();
-  SetClockOffset(tickScript.clockOffset);
+  tickScript.clockOffsetSeconds = 10 * 3600 - TimeOfDaySeconds();
+  SetClockOffset(tickScript.clockOffsetSeconds);
   tickScript.clockStep = step;
 }
 

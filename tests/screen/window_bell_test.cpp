@@ -23,7 +23,7 @@ void RecordingBiosVideo(Registers& regs) {
 // Passes every access on to the chip, noting the writes by port number.
 class PortRecorder : public PortDevice {
  public:
-  PortRecorder(uint16_t base, PortDevice& chip) : base(base), chip(chip) {}
+  PortRecorder(uint16_t portBase, PortDevice& recorded) : base(portBase), chip(recorded) {}
   uint8_t Read(uint16_t offset) override { return chip.Read(offset); }
   void Write(uint16_t offset, uint8_t value) override {
     portWrites.emplace_back(uint16_t(base + offset), value);
@@ -49,19 +49,22 @@ TEST_F(ScreenTest, BellModes) {
   const std::vector<uint8_t> divisors = {0x00, 0x0F, 0x00, 0x28};
   const std::vector<uint8_t> speaker = {0x03, 0x01, 0x03, 0x01};  // gate was on, data off
   struct {
-    int16_t mode;
+    int16_t before, mode;  // the mode set first, then the one the case sets
     const std::vector<uint8_t>& teletype;
     const std::vector<uint8_t>& command;
     const std::vector<uint8_t>& divisors;
     const std::vector<uint8_t>& speaker;
   } const cases[] = {
-      {TwoToneBell, none, command, divisors, speaker},
-      {BiosBell, bel, none, none, none},
-      {SilentBell, none, none, none, none},
-      {7, none, command, divisors, speaker},  // an unknown mode keeps the one before
+      {SilentBell, TwoToneBell, none, command, divisors, speaker},
+      {TwoToneBell, BiosBell, bel, none, none, none},
+      {TwoToneBell, SilentBell, none, none, none, none},
+      // An unknown mode keeps the one before, whichever that was.
+      {BiosBell, 7, bel, none, none, none},
+      {SilentBell, 7, none, none, none, none},
+      {TwoToneBell, 7, none, command, divisors, speaker},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " after " << c.before);
     ResetMachine();
     ResetScreenWindows();
     portWrites.clear();
@@ -73,6 +76,7 @@ TEST_F(ScreenTest, BellModes) {
     MapPorts(pitBase, 4, timerRecorder);
     MapPorts(speakerPort, 1, speakerRecorder);
     Define(CallerWindow, 1, 1, 23, 80);
+    SetBellMode(c.before);
     SetBellMode(c.mode);
 
     Write(CallerWindow, "\a");

@@ -83,14 +83,29 @@ std::atomic<bool> resizePending{false};
 
 bool registered = false;
 
-void EnterRawMode() {
+// False, with errno, when the terminal refuses; it is then left as it was.
+bool EnterRawMode() {
   termios raw = console.original;
   cfmakeraw(&raw);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   rawOriginal = console.original;
-  tcsetattr(console.fd, TCSANOW, &raw);
+  if (tcsetattr(console.fd, TCSANOW, &raw) != 0) {
+    const int error = errno;
+    tcsetattr(console.fd, TCSANOW, &console.original);
+    errno = error;
+    return false;
+  }
   rawFd.store(console.fd);
+  return true;
+}
+
+// A console whose terminal cannot be put into raw mode is not drawn on: the door goes on
+// without it.
+void GiveUpRawMode() {
+  std::fprintf(stderr, "quillon: %s: cannot enter raw mode: %s; running without the sysop's "
+               "console\n", console.path.c_str(), std::strerror(errno));
+  StopConsole();
 }
 
 void LeaveRawMode() {
@@ -277,7 +292,11 @@ void ActivateConsole() {
   console.dark = false;
   AddSignalRestore(RestoreInSignal);
   SetResizeHandler(OnResize);
-  EnterRawMode();
+  if (!EnterRawMode()) {
+    console.suspended = true;  // nothing to restore, no reader to stop
+    GiveUpRawMode();
+    return;
+  }
   StartReader();
   farSide.refreshDisplay = ConsoleRefresh;
   farSide.soundBell = ConsoleBell;
@@ -426,7 +445,11 @@ void ResumeConsole() {
   if (console.fd < 0 || !console.suspended) return;
   console.suspended = false;
   ReadTerminalSize();  // the child may have seen the terminal resized
-  EnterRawMode();
+  if (!EnterRawMode()) {
+    console.suspended = true;
+    GiveUpRawMode();
+    return;
+  }
   StartReader();
   ConsoleRefresh(true);
 }

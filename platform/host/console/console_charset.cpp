@@ -40,7 +40,7 @@ ConsoleCharset FromLocale(locale_t locale) {
       wchar_t codePoint;
       std::mbstate_t state{};
       if (std::mbrtowc(&codePoint, &typed, 1, &state) == 1)
-        Cp437FromUnicode(char32_t(codePoint), charset.typed[byte - 0x80]);
+        Cp437FromUnicode(char32_t(codePoint), charset.typed[size_t(byte - 0x80)]);
     }
   }
   uselocale(previous);

@@ -363,7 +363,11 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire,
     }
     if (isatty(int(fd)) && !TakeTerminal(line, int(fd))) return false;
     // The sysop's shell must not inherit the caller's line.
-    fcntl(int(fd), F_SETFD, fcntl(int(fd), F_GETFD) | FD_CLOEXEC);
+    const int flags = fcntl(int(fd), F_GETFD);
+    if (flags < 0 || fcntl(int(fd), F_SETFD, flags | FD_CLOEXEC) != 0) {
+      Fail(line, "cannot be kept from the programs the door starts");
+      return false;
+    }
     if (!MakeWire(line, int(fd), int(fd), StreamWire::Modem::connection, true, wire)) {
       return false;
     }

@@ -50,8 +50,8 @@ bool HangUpError(int error) { return error != EAGAIN && error != EWOULDBLOCK && 
 
 }  // namespace
 
-StreamWire::StreamWire(int readFd, int writeFd, Modem modem, bool owned)
-    : readFd(readFd), writeFd(writeFd), modem(modem), owned(owned) {
+StreamWire::StreamWire(int readFrom, int writeTo, Modem modemKind, bool ownsDescriptors)
+    : readFd(readFrom), writeFd(writeTo), modem(modemKind), owned(ownsDescriptors) {
   isSocket = IsSocket(writeFd);
   wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wakeFd < 0) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/host/wire/line_filter.h"
+#include "platform/pc/cpu.h"
 #include "platform/pc/wire.h"
 
 class StreamWire : public Wire {
@@ -36,7 +37,10 @@ class StreamWire : public Wire {
   int WakeError() const { return wakeError; }
   // 0, or why the serial device last refused the speed and framing the UART was given: every
   // byte since is noise. Machine lock held.
-  int SettingsError() const { return settingsError; }
+  int SettingsError() const {
+    AssertMachineLockHeld();
+    return settingsError;
+  }
 
   // Before Start: a filter between the descriptor and the UART, after those added before it
   // (the first added is nearest the descriptor).

@@ -37,7 +37,7 @@ class TelnetFraming : public LineFilter {
   // WILL ECHO, WILL SUPPRESS-GO-AHEAD, WILL BINARY and DO BINARY, so that a standard client
   // goes to character mode without local echo. A connection handed over by a BBS was
   // negotiated by the BBS: then the door only answers.
-  explicit TelnetFraming(bool negotiate) : negotiate(negotiate) {}
+  explicit TelnetFraming(bool negotiates) : negotiate(negotiates) {}
 
   void Opening(std::string& toLine) override;
   void Arrived(std::string_view bytes, std::string& toUart, std::string& toLine) override;

@@ -90,10 +90,10 @@ void ApplyControlLines(int fd, uint8_t mcrLines) {
   if (raise) ioctl(fd, TIOCMBIS, &raise);
 }
 
-bool ReadModemLines(int fd, uint8_t& msrLines) {
+bool ReadModemLines(int fd, uint8_t& modemLines) {
   int lines = 0;
   if (ioctl(fd, TIOCMGET, &lines) != 0) return false;
-  msrLines = uint8_t((lines & TIOCM_CAR ? msrDcd : 0) | (lines & TIOCM_RNG ? msrRi : 0) |
+  modemLines = uint8_t((lines & TIOCM_CAR ? msrDcd : 0) | (lines & TIOCM_RNG ? msrRi : 0) |
                      (lines & TIOCM_DSR ? msrDsr : 0) | (lines & TIOCM_CTS ? msrCts : 0));
   return true;
 }

@@ -25,4 +25,4 @@ int ApplyLineSettings(int fd, uint16_t divisor, uint8_t lcr);
 // DTR and RTS as MCR bits.
 void ApplyControlLines(int fd, uint8_t mcrLines);
 // DCD, RI, DSR, CTS as MSR bits; false when the device has no modem lines (a pty).
-bool ReadModemLines(int fd, uint8_t& msrLines);
+bool ReadModemLines(int fd, uint8_t& modemLines);

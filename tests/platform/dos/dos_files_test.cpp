@@ -1,0 +1,733 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos/dos.h"
+#include "platform/dos/text_file.h"
+#include "tests/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DosFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClearVectors();
+    drive.emplace("quillon-dos");
+    root = drive->Path().string();
+  }
+  void TearDown() override { drive.reset(); }
+
+  void Make(const std::string& relative, const std::string& content) {
+    drive->Write(relative, content);
+  }
+  std::string Content(const std::string& relative) { return drive->Read(relative); }
+  static void SetRetries(uint16_t retries, uint16_t delayTicks) {
+    Registers regs;
+    regs.ax = Word(dosIoctl, ioctlSharingRetry);
+    regs.dx = retries;
+    regs.cx = delayTicks;
+    Interrupt(dosFunctionInterrupt, regs);
+  }
+
+  std::optional<TempDosDrive> drive;
+  std::string root;  // the drive's host folder
+};
+
+// Another process that takes something on a file (a lock, an open) and holds it until told;
+// it lets go about 100 ms after Release(), so a request made right then must be retried.
+class OtherProcess {
+ public:
+  explicit OtherProcess(const std::function<void()>& take) {
+    if (pipe(readyPipe) != 0 || pipe(releasePipe) != 0) std::abort();
+    child = fork();
+    if (child == 0) {
+      close(readyPipe[0]);
+      close(releasePipe[1]);
+      take();
+      char signal = 'x';
+      if (write(readyPipe[1], &signal, 1) != 1) _exit(1);
+      if (read(releasePipe[0], &signal, 1) < 0) _exit(1);
+      usleep(100000);
+      _exit(0);
+    }
+    close(readyPipe[1]);
+    close(releasePipe[0]);
+    char signal;
+    taken = read(readyPipe[0], &signal, 1) == 1;
+  }
+  ~OtherProcess() { Finish(); }
+  bool Taken() const { return taken; }
+  void Release() {
+    if (releasePipe[1] < 0) return;
+    close(releasePipe[1]);
+    releasePipe[1] = -1;
+  }
+  void Finish() {
+    Release();
+    if (child > 0) waitpid(child, nullptr, 0);
+    child = -1;
+    if (readyPipe[0] >= 0) close(readyPipe[0]);
+    readyPipe[0] = -1;
+  }
+
+ private:
+  int readyPipe[2] = {-1, -1};
+  int releasePipe[2] = {-1, -1};
+  pid_t child = -1;
+  bool taken = false;
+};
+
+TEST_F(DosFiles, MapsDosPathsOntoHostNamesInsideTheDrive) {
+  Make("bbs/pcboard.sys", "drop");
+  Make("bbs/news", "");
+  Make("data/Case.txt", "");
+  Make("data/CASE.TXT", "");
+  // A folder the sysop linked into the drive from elsewhere.
+  const TempFolder linked("quillon-linked");
+  const std::string elsewhere = linked.Path().string();
+  std::ofstream(elsewhere + "/Msgs.Dat") << "linked";
+  fs::create_directory_symlink(elsewhere, root + "/link");
+  const struct {
+    const char* dosPath;
+    const char* hostPath;  // below the drive's root
+    uint16_t error;
+  } cases[] = {
+      {"C:\\BBS\\PCBOARD.SYS", "/bbs/pcboard.sys", dosOk},
+      {"c:/bbs\\PcBoard.Sys", "/bbs/pcboard.sys", dosOk},  // mixed separators
+      {"C:\\BBS\\\\.\\pcboard.sys", "/bbs/pcboard.sys", dosOk},
+      {"C:\\BBS\\NEWS.", "/bbs/news", dosOk},  // an empty extension
+      {"C:\\BBS\\New.Txt", "/bbs/New.Txt", dosOk},  // a new name keeps its case
+      {"C:\\NOPE\\PCBOARD.SYS", "/NOPE/PCBOARD.SYS", dosOk},
+      {"C:\\DATA\\case.txt", "/data/CASE.TXT", dosOk},  // of two, the first in byte order
+      {"C:\\DATA\\Case.txt", "/data/Case.txt", dosOk},  // as written wins
+      {"C:\\..\\BBS\\PCBOARD.SYS", "/bbs/pcboard.sys", dosOk},  // ".." at the root
+      {"C:\\BBS\\..\\DATA\\CASE.TXT", "/data/CASE.TXT", dosOk},  // ".." below it
+      {"C:\\BBS\\..\\..\\..\\etc\\passwd", "/etc/passwd", dosOk},
+      {"\\BBS\\PCBOARD.SYS", "/bbs/pcboard.sys", dosOk},  // rooted on the current drive
+      {"\\etc\\passwd", "/etc/passwd", dosOk},
+      {"BBS\\PCBOARD.SYS", "/bbs/pcboard.sys", dosOk},  // from the current folder
+      {"..\\..\\..\\..\\etc\\passwd", "/etc/passwd", dosOk},
+      {"C:BBS\\PCBOARD.SYS", "/bbs/pcboard.sys", dosOk},
+      {"C:\\LINK\\msgs.dat", "/link/Msgs.Dat", dosOk},  // mapped through a link; opens: below
+      {"C:\\LINK\\..\\..\\BBS\\NEWS", "/bbs/news", dosOk},
+      {"C:", "", dosOk},
+      {"1:\\BBS", "/1:/BBS", dosOk},  // no drive letter: a name on the current drive
+      {"D:\\BBS\\PCBOARD.SYS", nullptr, dosInvalidDrive},
+      {"", nullptr, dosFileNotFound},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dosPath);
+    uint16_t error = 0xFFFF;
+    const std::string host = HostPath(c.dosPath, error);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(host, c.hostPath ? root + c.hostPath : "");
+  }
+  uint16_t error;
+  // A path ends at its zero byte, as DOS passes it.
+  EXPECT_EQ(HostPath(std::string("C:\\..\0\\..\\x", 11), error), root);
+}
+
+// What a link names is read and written only when it lies in a drive's folder: a link that
+// anybody who may write in the BBS's folders can make must not lead the door anywhere else.
+TEST_F(DosFiles, LinksLeadOnlyInsideTheDrives) {
+  const TempFolder outsideFolder("quillon-outside");
+  const std::string outside = outsideFolder.Path().string();
+  std::ofstream(outside + "/secret") << "outside";
+  fs::create_directory(outside + "/d");
+  std::ofstream(outside + "/d/nodes.dat") << "on D";
+  InstallDos("", {{'C', root}, {'D', outside + "/d"}});
+  Make("pcb/pcboard.sys", "inside");
+  fs::create_directory(root + "/node1");
+  fs::create_symlink("../pcb/pcboard.sys", root + "/node1/PCBOARD.SYS");  // inside
+  fs::create_symlink(root + "/node1/PCBOARD.SYS", root + "/twice.sys");   // a chain, inside
+  fs::create_symlink(outside + "/secret", root + "/pcb/door.sys");
+  fs::create_symlink("../../../../../../../.." + outside + "/secret", root + "/relative.sys");
+  fs::create_directory_symlink(outside, root + "/elsewhere");
+  fs::create_symlink(root + "/pcb/door.sys", root + "/chain.sys");  // inside, then out
+  fs::create_symlink(outside + "/made", root + "/dangling.sys");
+  fs::create_directory_symlink(outside + "/d", root + "/shared");   // drive D's folder
+  const struct {
+    const char* dosPath;
+    const char* content;  // read through the path; nullptr: refused
+  } cases[] = {
+      {"C:\\NODE1\\PCBOARD.SYS", "inside"},
+      {"C:\\TWICE.SYS", "inside"},
+      {"C:\\PCB\\DOOR.SYS", nullptr},
+      {"C:\\RELATIVE.SYS", nullptr},
+      {"C:\\ELSEWHERE\\SECRET", nullptr},
+      {"C:\\CHAIN.SYS", nullptr},
+      {"C:\\SHARED\\NODES.DAT", "on D"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dosPath);
+    uint16_t handle = 0;
+    const uint16_t opened = DosOpen(c.dosPath, openRead | shareDenyNone, handle);
+    const uint16_t replaced = ReplaceWholeFile(c.dosPath, "written");
+    if (!c.content) {
+      EXPECT_EQ(opened, dosAccessDenied);
+      EXPECT_EQ(replaced, dosAccessDenied);
+      const std::string cause = DosErrorCause();
+      EXPECT_NE(cause.find(": it lies outside drive C:"), std::string::npos) << cause;
+      continue;
+    }
+    ASSERT_EQ(opened, dosOk);
+    char bytes[16] = {};
+    uint16_t done = 0;
+    DosRead(handle, bytes, sizeof bytes, done);
+    DosClose(handle);
+    EXPECT_EQ(std::string(bytes, done), c.content);
+    EXPECT_EQ(replaced, dosOk);
+    std::string now;
+    ASSERT_TRUE(ReadWholeFile(c.dosPath, now));
+    EXPECT_EQ(now, "written");
+    ReplaceWholeFile(c.dosPath, c.content);
+  }
+  EXPECT_TRUE(fs::is_symlink(root + "/node1/PCBOARD.SYS")) << "the link stays a link";
+  uint16_t handle = 0;
+  EXPECT_EQ(DosCreate("C:\\DANGLING.SYS", handle), dosAccessDenied);
+  EXPECT_FALSE(fs::exists(outside + "/made")) << "no file made through a link";
+  EXPECT_EQ(DosDelete("C:\\PCB\\DOOR.SYS"), dosOk) << "a link itself is the drive's";
+  std::ifstream secret(outside + "/secret");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(secret), {}), "outside");
+}
+
+// Folder listings are read once and trusted; what changes on disk since is still found.
+TEST_F(DosFiles, RememberedFolderListingsFollowTheDisk) {
+  auto firstByte = [](const std::string& dosPath) {
+    uint16_t handle, done = 0;
+    char byte = 0;
+    const uint16_t error = DosOpen(dosPath, openRead | shareDenyNone, handle);
+    if (error != dosOk) return std::string("error ") + std::to_string(error);
+    DosRead(handle, &byte, 1, done);
+    DosClose(handle);
+    return std::string(1, byte);
+  };
+  Make("pcb/caller.7", "a");
+  EXPECT_EQ(firstByte("C:\\PCB\\CALLER.7"), "a");
+  fs::rename(root + "/pcb/caller.7", root + "/pcb/Caller.7");
+  EXPECT_EQ(firstByte("C:\\PCB\\CALLER.7"), "a") << "renamed in another case";
+  Make("pcb/CALLER.8", "c");
+  EXPECT_EQ(firstByte("C:\\PCB\\caller.8"), "c") << "made after the listing was read";
+  fs::remove(root + "/pcb/Caller.7");
+  EXPECT_EQ(firstByte("C:\\PCB\\CALLER.7"), "error 2");
+}
+
+TEST_F(DosFiles, EachDriveHasACurrentFolderAndOneDriveIsCurrent) {
+  Make("doors/who/door.cfg", "");
+  Make("d/NODES.DAT", "");
+  const fs::path before = fs::current_path();
+  fs::current_path(root + "/doors/who");
+  InstallDos("", {{'c', root}, {'D', root + "/d"}});
+  fs::current_path(before);
+  EXPECT_EQ(DosCurrentDrive(), 'C');
+  const struct {
+    char select;
+    uint16_t selected;
+    const char* dosPath;
+    const char* hostPath;  // below drive C's root
+  } cases[] = {
+      {'C', dosOk, "DOOR.CFG", "/doors/who/door.cfg"},  // started from this folder
+      {'C', dosOk, "..\\..\\..\\BBS", "/BBS"},
+      {'C', dosOk, "\\DOORS", "/doors"},
+      {'C', dosOk, "D:NODES.DAT", "/d/NODES.DAT"},  // D's current folder is its root
+      {'d', dosOk, "NODES.DAT", "/d/NODES.DAT"},
+      {'d', dosOk, "\\..\\NODES.DAT", "/d/NODES.DAT"},
+      {'Q', dosInvalidDrive, "NODES.DAT", "/d/NODES.DAT"},  // D stays current
+      {'C', dosOk, "C:DOOR.CFG", "/doors/who/door.cfg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.select) + " " + c.dosPath);
+    EXPECT_EQ(DosSelectDrive(c.select), c.selected);
+    uint16_t error = 0xFFFF;
+    EXPECT_EQ(HostPath(c.dosPath, error), root + c.hostPath);
+    EXPECT_EQ(error, dosOk);
+  }
+
+  // With no drive C, a path without a letter names no drive.
+  InstallDos("", {{'D', root}});
+  uint16_t error;
+  EXPECT_EQ(HostPath("\\BBS\\PCBOARD.SYS", error), "");
+  EXPECT_EQ(error, dosInvalidDrive);
+}
+
+TEST_F(DosFiles, OpensFilesButNotDirectories) {
+  Make("bbs/pcboard.sys", "drop");
+  const struct {
+    const char* path;
+    uint8_t mode;
+    uint16_t error;
+  } cases[] = {
+      {"C:\\BBS\\PCBOARD.SYS", openRead | shareDenyNone, dosOk},
+      {"C:\\BBS\\MISSING.SYS", openRead | shareDenyNone, dosFileNotFound},
+      {"C:\\NOPE\\PCBOARD.SYS", openRead | shareDenyNone, dosPathNotFound},
+      {"C:\\BBS", openRead | shareDenyNone, dosAccessDenied},
+      {"C:\\BBS", openReadWrite | shareDenyNone, dosAccessDenied},
+      {"Q:\\PCBOARD.SYS", openRead | shareDenyNone, dosInvalidDrive},
+      {"C:\\BBS\\PCBOARD.SYS", 0x03, dosInvalidAccess},
+      {"C:\\BBS\\PCBOARD.SYS", openRead | 0x70, dosInvalidAccess},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    uint16_t handle = 0;
+    EXPECT_EQ(DosOpen(c.path, c.mode, handle), c.error);
+    if (c.error == dosOk) {
+      char bytes[8] = {};
+      uint16_t done = 0;
+      EXPECT_EQ(DosRead(handle, bytes, sizeof bytes, done), dosOk);
+      EXPECT_EQ(std::string(bytes, done), "drop");
+      EXPECT_EQ(DosWrite(handle, "x", 1, done), dosAccessDenied);  // opened for reading
+      EXPECT_EQ(DosClose(handle), dosOk);
+    }
+  }
+  EXPECT_EQ(DosClose(77), dosInvalidHandle);
+
+  uint16_t handle;
+  ASSERT_EQ(DosCreate("C:\\BBS\\TsRa.Bsv", handle), dosOk);
+  uint16_t done;
+  EXPECT_EQ(DosWrite(handle, "image", 5, done), dosOk);
+  DosClose(handle);
+  EXPECT_EQ(Content("bbs/TsRa.Bsv"), "image");
+  EXPECT_EQ(DosDelete("C:\\BBS\\TSRA.BSV"), dosOk);
+  EXPECT_FALSE(fs::exists(root + "/bbs/TsRa.Bsv"));
+  EXPECT_EQ(DosDelete("C:\\BBS\\TSRA.BSV"), dosFileNotFound);
+}
+
+TEST_F(DosFiles, AFailedCallLeavesItsCauseInWords) {
+  Make("PCB/DIR/x", "");
+  const struct {
+    const char* path;
+    uint16_t error;
+    std::string cause;  // after the drive's directory
+  } cases[] = {
+      {"C:\\NOPE.SYS", dosFileNotFound, "/NOPE.SYS: No such file or directory"},
+      {"C:\\NONE\\NOPE.SYS", dosPathNotFound, "/NONE/NOPE.SYS: No such file or directory"},
+      {"C:\\PCB\\DIR", dosAccessDenied, "/PCB/DIR: Is a directory"},
+      {"Q:\\NOPE.SYS", dosInvalidDrive, "drive Q: has no host directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    uint16_t handle;
+    EXPECT_EQ(DosOpen(c.path, openRead, handle), c.error);
+    const std::string expected = c.cause.starts_with("/") ? root + c.cause : c.cause;
+    EXPECT_EQ(DosErrorCause(), expected);
+  }
+}
+
+TEST_F(DosFiles, WriteProtectedDisksAreReadButNeverChanged) {
+  Make("PCB/PCBOARD.SYS", "old");
+  SetDisksWriteProtected(true);
+  const std::string old = "C:\\PCB\\PCBOARD.SYS";
+  const std::string fresh = "C:\\PCB\\NEW.SYS";
+  uint16_t handle = 0;
+  const struct {
+    const char* what;
+    const std::string& path;
+    std::function<uint16_t()> call;
+  } writes[] = {
+      {"open for writing", old, [&] { return DosOpen(old, openReadWrite, handle); }},
+      {"create", fresh, [&] { return DosCreate(fresh, handle); }},
+      {"open or create", fresh, [&] { return DosOpenOrCreate(fresh, openRead, false, handle); }},
+      {"delete", old, [&] { return DosDelete(old); }},
+      {"replace", old, [&] { return DosCreateReplacement(old, handle); }},
+  };
+  for (const auto& write : writes) {
+    SCOPED_TRACE(write.what);
+    EXPECT_EQ(write.call(), dosAccessDenied);
+    EXPECT_EQ(DosErrorCause(), write.path + ": the disks are write-protected");
+  }
+  ASSERT_EQ(DosOpen(old, openRead, handle), dosOk);
+  DosClose(handle);
+  SetDisksWriteProtected(false);
+  EXPECT_EQ(Content("PCB/PCBOARD.SYS"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root + "/PCB"), fs::directory_iterator()), 1);
+}
+
+TEST_F(DosFiles, TextLinesEndWithCrLfOrLfAfterAnyByteOrderMark) {
+  const struct {
+    const char* name;
+    std::string content;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"crlf", "one\r\ntwo\r\n", {"one", "two"}},
+      {"lf", "one\ntwo\n", {"one", "two"}},
+      {"no final end", "one\r\ntwo", {"one", "two"}},
+      {"empty lines", "\r\n\nx\r\n", {"", "", "x"}},
+      {"lone cr stays", "a\rb\n", {"a\rb"}},
+      {"blanks kept", "  padded  \r\n", {"  padded  "}},
+      {"ctrl-z ends", "last\r\n\x1a" "junk\r\n", {"last"}},
+      {"empty file", "", {}},
+      {"long line", std::string(1500, 'x') + "\r\ny", {std::string(1500, 'x'), "y"}},
+      {"byte order mark skipped", "\xEF\xBB\xBF" "C:\\D.SYS\r\nx\r\n", {"C:\\D.SYS", "x"}},
+      {"a mark alone", "\xEF\xBB\xBF", {}},
+      {"a mark later is text", "a\r\n\xEF\xBB\xBF" "b", {"a", "\xEF\xBB\xBF" "b"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make("text.cfg", c.content);
+    TextFile file;
+    ASSERT_EQ(OpenText(file, "C:\\TEXT.CFG", TextMode::input, shareDenyNone), dosOk);
+    std::vector<std::string> lines;
+    std::string line;
+    while (!TextAtEnd(file)) {
+      ASSERT_TRUE(ReadTextLine(file, line));
+      lines.push_back(line);
+    }
+    EXPECT_FALSE(ReadTextLine(file, line));
+    EXPECT_EQ(line, "");
+    EXPECT_EQ(lines, c.lines);
+    CloseText(file);
+  }
+}
+
+TEST_F(DosFiles, TextOutputIsWrittenAsGiven) {
+  Make("out.txt", "old contents");
+  TextFile file;
+  ASSERT_EQ(OpenText(file, "C:\\OUT.TXT", TextMode::output, shareDenyWrite), dosOk);
+  EXPECT_EQ(WriteText(file, "first\r\n"), dosOk);
+  EXPECT_EQ(WriteText(file, ""), dosOk);
+  EXPECT_EQ(WriteText(file, "no end"), dosOk);
+  CloseText(file);
+  ASSERT_EQ(OpenText(file, "C:\\OUT.TXT", TextMode::append, shareDenyWrite), dosOk);
+  EXPECT_EQ(WriteText(file, "\nmore"), dosOk);
+  CloseText(file);
+  EXPECT_EQ(Content("out.txt"), "first\r\nno end\nmore");
+}
+
+TEST_F(DosFiles, RecordsReadShortWithZeroBytes) {
+  Make("nodes.dat", "AAAABBBBCC");
+  RecordFile file;
+  ASSERT_EQ(OpenRecords(file, "C:\\NODES.DAT", 4, openReadWrite | shareDenyNone), dosOk);
+  const struct {
+    uint32_t number;
+    std::string record;
+    uint16_t done;
+  } reads[] = {
+      {2, "BBBB", 4},
+      {1, "AAAA", 4},
+      {3, std::string("CC\0\0", 4), 2},
+      {4, std::string(4, '\0'), 0},
+  };
+  for (const auto& r : reads) {
+    SCOPED_TRACE(r.number);
+    char record[4];
+    uint16_t done = 99;
+    EXPECT_EQ(GetRecord(file, r.number, record, done), dosOk);
+    EXPECT_EQ(std::string(record, 4), r.record);
+    EXPECT_EQ(done, r.done);
+  }
+  char record[4];
+  uint16_t done;
+  EXPECT_EQ(GetRecord(file, 0, record, done), dosInvalidFunction);
+  EXPECT_EQ(PutRecord(file, 5, "EEEE"), dosOk);
+  uint32_t length = 0;
+  EXPECT_EQ(RecordFileLength(file, length), dosOk);
+  EXPECT_EQ(length, 20u);
+  CloseRecords(file);
+  EXPECT_EQ(Content("nodes.dat"), std::string("AAAABBBBCC\0\0\0\0\0\0EEEE", 20));
+
+  // A file opened for writing is made when missing; one opened for reading is not.
+  EXPECT_EQ(OpenRecords(file, "C:\\NEW.DAT", 64, openRead | shareDenyNone), dosFileNotFound);
+  EXPECT_EQ(OpenRecords(file, "C:\\NEW.DAT", 64, openReadWrite | shareDenyNone), dosOk);
+  CloseRecords(file);
+  EXPECT_TRUE(fs::exists(root + "/NEW.DAT"));
+}
+
+TEST_F(DosFiles, LocksBelongToTheirHandle) {
+  Make("nodes.dat", std::string(106, ' '));
+  SetRetries(0, 0);
+  RecordFile first, second;
+  ASSERT_EQ(OpenRecords(first, "C:\\NODES.DAT", 53, openReadWrite | shareDenyNone), dosOk);
+  ASSERT_EQ(OpenRecords(second, "C:\\NODES.DAT", 53, openReadWrite | shareDenyNone), dosOk);
+  EXPECT_EQ(LockRecord(first, 1), dosOk);
+  EXPECT_EQ(LockRecord(first, 1), dosLockViolation);          // overlaps its own lock
+  EXPECT_EQ(LockRecord(second, 1), dosLockViolation);         // another open's lock
+  EXPECT_EQ(LockRecord(second, 2), dosOk);
+  EXPECT_EQ(DosUnlock(first.handle, 0, 20), dosLockViolation);  // not the range locked
+  EXPECT_EQ(UnlockRecord(first, 1), dosOk);
+  EXPECT_EQ(UnlockRecord(first, 1), dosLockViolation);
+  EXPECT_EQ(LockRecord(second, 1), dosOk);
+  CloseRecords(second);  // closing releases its locks
+  EXPECT_EQ(LockRecord(first, 2), dosOk);
+  CloseRecords(first);
+}
+
+TEST_F(DosFiles, LockHeldByAnotherProcessIsRetriedThenFails) {
+  Make("nodes.dat", std::string(106, ' '));
+  const std::string hostFile = root + "/nodes.dat";
+  OtherProcess bbs([&] {
+    const int fd = open(hostFile.c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 53;
+    lock.l_len = 53;
+    if (fcntl(fd, F_OFD_SETLK, &lock) != 0) _exit(1);
+  });
+  ASSERT_TRUE(bbs.Taken());
+  RecordFile file;
+  ASSERT_EQ(OpenRecords(file, "C:\\NODES.DAT", 53, openReadWrite | shareDenyNone), dosOk);
+  SetRetries(2, 1);
+  EXPECT_EQ(LockRecord(file, 2), dosLockViolation);
+  EXPECT_EQ(LockRecord(file, 1), dosOk);
+  EXPECT_EQ(UnlockRecord(file, 1), dosOk);
+
+  SetRetries(100, 1);  // the other process lets go within a few of these
+  bbs.Release();
+  EXPECT_EQ(LockRecord(file, 2), dosOk);
+  EXPECT_EQ(UnlockRecord(file, 2), dosOk);
+  CloseRecords(file);
+}
+
+TEST_F(DosFiles, SharedLocksKeepOutOnlyExclusiveOnes) {
+  Make("node.dab", std::string(30, '\0'));
+  SetRetries(0, 0);
+  RecordFile first, second;
+  ASSERT_EQ(OpenRecords(first, "C:\\NODE.DAB", 15, openRead | shareDenyNone), dosOk);
+  ASSERT_EQ(OpenRecords(second, "C:\\NODE.DAB", 15, openReadWrite | shareDenyNone), dosOk);
+  EXPECT_EQ(LockRecordShared(first, 1), dosOk);
+  EXPECT_EQ(LockRecordShared(first, 1), dosLockViolation);  // overlaps its own lock
+  EXPECT_EQ(LockRecordShared(second, 1), dosOk);
+  EXPECT_EQ(UnlockRecord(second, 1), dosOk);
+  EXPECT_EQ(LockRecord(second, 1), dosLockViolation);
+  EXPECT_EQ(UnlockRecord(first, 1), dosOk);
+  EXPECT_EQ(LockRecord(second, 1), dosOk);
+  EXPECT_EQ(LockRecordShared(first, 1), dosLockViolation);
+  EXPECT_EQ(LockRecordShared(first, 2), dosOk);
+  CloseRecords(first);
+  CloseRecords(second);
+}
+
+TEST_F(DosFiles, WholeFileLockWaitsForAnotherProcessesExclusiveOne) {
+  Make("instance.dat", "instances");
+  const std::string hostFile = root + "/instance.dat";
+  OtherProcess bbs([&] {
+    const int fd = open(hostFile.c_str(), O_RDWR);
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) _exit(1);
+  });
+  ASSERT_TRUE(bbs.Taken());
+  uint16_t handle, other;
+  ASSERT_EQ(DosOpen("C:\\INSTANCE.DAT", openRead | shareDenyNone, handle), dosOk);
+  SetRetries(2, 1);
+  EXPECT_EQ(DosLockFileShared(handle), dosLockViolation);
+  EXPECT_EQ(DosUnlockFile(handle), dosLockViolation);  // holds none
+  EXPECT_EQ(DosLock(handle, 0, 4), dosOk) << "byte ranges are another kind of lock";
+  EXPECT_EQ(DosUnlock(handle, 0, 4), dosOk);
+
+  SetRetries(100, 1);  // the other process lets go within a few of these
+  bbs.Release();
+  EXPECT_EQ(DosLockFileShared(handle), dosOk);
+  EXPECT_EQ(DosLockFileShared(handle), dosLockViolation);  // one at a time
+  ASSERT_EQ(DosOpen("C:\\INSTANCE.DAT", openRead | shareDenyNone, other), dosOk);
+  EXPECT_EQ(DosLockFileShared(other), dosOk) << "shared locks share";
+  DosClose(other);
+  EXPECT_EQ(DosUnlockFile(handle), dosOk);
+  const int fd = open(hostFile.c_str(), O_RDWR);
+  EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0) << "all let go";
+  close(fd);
+  DosClose(handle);
+}
+
+TEST_F(DosFiles, SharingModesConflict) {
+  Make("shared.dat", "data");
+  SetRetries(0, 0);
+  const struct {
+    const char* name;
+    uint8_t first;
+    uint8_t second;
+    uint16_t error;
+  } cases[] = {
+      {"deny write, then write", openRead | shareDenyWrite, openWrite | shareDenyNone,
+       dosSharingViolation},
+      {"deny write, then read", openRead | shareDenyWrite, openRead | shareDenyNone, dosOk},
+      {"writer open, then deny write", openReadWrite | shareDenyNone,
+       openRead | shareDenyWrite, dosSharingViolation},
+      {"deny read, then read", openWrite | shareDenyRead, openRead | shareDenyNone,
+       dosSharingViolation},
+      {"deny read, then write", openWrite | shareDenyRead, openWrite | shareDenyNone, dosOk},
+      {"reader open, then deny read", openRead | shareDenyNone, openWrite | shareDenyRead,
+       dosSharingViolation},
+      {"deny all, then read", openRead | shareDenyAll, openRead | shareDenyNone,
+       dosSharingViolation},
+      {"compatibility as deny none", openReadWrite | shareCompatibility,
+       openReadWrite | shareCompatibility, dosOk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint16_t first = 0, second = 0;
+    ASSERT_EQ(DosOpen("C:\\SHARED.DAT", c.first, first), dosOk);
+    EXPECT_EQ(DosOpen("C:\\SHARED.DAT", c.second, second), c.error);
+    DosClose(first);
+    DosClose(second);
+  }
+}
+
+TEST_F(DosFiles, SharingModeHoldsAgainstAnotherProcess) {
+  Make("pcboard.sys", "caller");
+  OtherProcess node([] {
+    uint16_t handle;
+    if (DosOpen("C:\\PCBOARD.SYS", openRead | shareDenyWrite, handle) != dosOk) _exit(1);
+  });
+  ASSERT_TRUE(node.Taken());
+  SetRetries(1, 1);
+  uint16_t handle;
+  EXPECT_EQ(DosOpen("C:\\PCBOARD.SYS", openReadWrite | shareDenyNone, handle),
+            dosSharingViolation);
+  EXPECT_EQ(DosCreate("C:\\PCBOARD.SYS", handle), dosSharingViolation);
+  EXPECT_EQ(Content("pcboard.sys"), "caller");  // a refused create truncates nothing
+  ASSERT_EQ(DosOpen("C:\\PCBOARD.SYS", openRead | shareDenyNone, handle), dosOk);
+  DosClose(handle);
+  node.Finish();
+  ASSERT_EQ(DosOpen("C:\\PCBOARD.SYS", openReadWrite | shareDenyNone, handle), dosOk);
+  DosClose(handle);
+}
+
+// A replacement takes the old file's place whole, only when committed, and leaves nothing
+// beside it either way.
+TEST_F(DosFiles, ReplacementTakesThePlaceOfTheOldFileWhenCommitted) {
+  Make("bbs/door.sys", "old\r\n");
+  fs::permissions(root + "/bbs/door.sys", fs::perms(0640));
+  fs::create_symlink("bbs/door.sys", root + "/link.sys");
+  const struct {
+    const char* name;
+    const char* dosPath;
+    bool commit;
+    const char* expected;
+  } cases[] = {
+      {"thrown away", "C:\\BBS\\DOOR.SYS", false, "old\r\n"},
+      {"committed, matched without regard to case", "C:\\BBS\\DOOR.SYS", true, "new\r\n"},
+      {"through a symbolic link", "C:\\LINK.SYS", true, "newer\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = Content("bbs/door.sys");
+    TextFile file;
+    ASSERT_EQ(OpenText(file, c.dosPath, TextMode::replace, shareCompatibility), dosOk);
+    EXPECT_EQ(WriteText(file, c.expected), dosOk);
+    EXPECT_EQ(Content("bbs/door.sys"), before) << "untouched until committed";
+    if (c.commit) {
+      EXPECT_EQ(CloseText(file), dosOk);
+    } else {
+      DosClose(file.handle);
+    }
+    EXPECT_EQ(Content("bbs/door.sys"), c.expected);
+    EXPECT_EQ(fs::status(root + "/bbs/door.sys").permissions() & fs::perms::all, fs::perms(0640));
+    EXPECT_TRUE(fs::is_symlink(root + "/link.sys"));
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(root + "/bbs")) files += entry.exists();
+    EXPECT_EQ(files, 1u) << "nothing left beside the file";
+  }
+  EXPECT_EQ(ReplaceWholeFile("C:\\BBS\\NEW.SYS", std::string("a\0b", 3)), dosOk);
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile("C:\\BBS\\NEW.SYS", bytes));
+  EXPECT_EQ(bytes, std::string("a\0b", 3));
+}
+
+TEST_F(DosFiles, ReplacementKeepsTheOldFilesSharingModes) {
+  Make("door.sys", "caller");
+  OtherProcess bbs([] {
+    uint16_t handle;
+    if (DosOpen("C:\\DOOR.SYS", openRead | shareDenyWrite, handle) != dosOk) _exit(1);
+  });
+  ASSERT_TRUE(bbs.Taken());
+  SetRetries(1, 1);
+  EXPECT_EQ(ReplaceWholeFile("C:\\DOOR.SYS", "door"), dosSharingViolation);
+  EXPECT_EQ(Content("door.sys"), "caller");
+  bbs.Finish();
+  EXPECT_EQ(ReplaceWholeFile("C:\\DOOR.SYS", "door"), dosOk);
+  EXPECT_EQ(Content("door.sys"), "door");
+}
+
+// The copy being written is never more open to others than the file it replaces, from the
+// moment it exists, whatever the umask.
+TEST_F(DosFiles, AReplacementIsPrivateBeforeItsFirstByte) {
+  const struct {
+    const char* name;
+    int oldMode;  // -1: no old file
+    int copyMode;
+  } cases[] = {
+      {"a private file", 0600, 0600},
+      {"a file the group may read", 0640, 0640},
+      {"a new file", -1, 0600},
+  };
+  const mode_t umaskBefore = umask(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(root + "/pcboard.sys");
+    if (c.oldMode >= 0) {
+      Make("pcboard.sys", "PASSWORD");
+      fs::permissions(root + "/pcboard.sys", fs::perms(c.oldMode));
+    }
+    uint16_t handle = 0;
+    ASSERT_EQ(DosCreateReplacement("C:\\PCBOARD.SYS", handle), dosOk);
+    int copies = 0;
+    for (const auto& entry : fs::directory_iterator(root)) {
+      if (entry.path().filename().string().rfind(".pcboard.sys.", 0) != 0) continue;
+      ++copies;
+      EXPECT_EQ(int(entry.status().permissions() & fs::perms::all), c.copyMode);
+    }
+    EXPECT_EQ(copies, 1);
+    uint16_t done = 0;
+    EXPECT_EQ(DosWrite(handle, "SECRET", 6, done), dosOk);
+    EXPECT_EQ(DosCommitReplacement(handle), dosOk);
+    EXPECT_EQ(int(fs::status(root + "/pcboard.sys").permissions() & fs::perms::all),
+              c.oldMode >= 0 ? c.oldMode : 0600);
+  }
+  umask(umaskBefore);
+}
+
+// What a program killed while writing a replacement left beside the file goes at the next
+// commit: only copies of that file's own naming, older than this run, that nobody holds.
+TEST_F(DosFiles, TheNextCommitRemovesWhatAKilledWriteLeft) {
+  Make("pcb/door.sys", "old");
+  const std::string folder = root + "/pcb/";
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  const struct {
+    const char* name;
+    bool older, held;
+    bool removed;
+  } cases[] = {
+      {".door.sys.123456", true, false, true},
+      {".door.sys.7", true, false, true},
+      {".door.sys.42", true, true, false},      // another run is writing it
+      {".door.sys.1234567", true, false, false},  // not a name the door makes
+      {".door.sys.12x", true, false, false},
+      {".DOOR.SYS.12", true, false, false},     // another file's
+      {".door.sys.99", false, false, false},    // made during this run
+  };
+  for (const auto& c : cases) {
+    Make("pcb/" + std::string(c.name), "half");
+    if (c.older) fs::last_write_time(folder + c.name, old);
+  }
+  fs::create_symlink("door.sys", folder + ".door.sys.5");  // a link is never a copy
+  OtherProcess writer([&] {
+    const int fd = open((folder + ".door.sys.42").c_str(), O_RDWR);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+  });
+  ASSERT_TRUE(writer.Taken());
+  // This run began after the copies made "during" it: their time stands after its start.
+  fs::last_write_time(folder + ".door.sys.99", fs::file_time_type::clock::now() + std::chrono::hours(1));
+  EXPECT_EQ(ReplaceWholeFile("C:\\PCB\\DOOR.SYS", "new"), dosOk);
+  for (const auto& c : cases) {
+    EXPECT_EQ(fs::exists(folder + c.name), !c.removed) << c.name;
+  }
+  EXPECT_TRUE(fs::is_symlink(folder + ".door.sys.5"));
+  EXPECT_EQ(Content("pcb/door.sys"), "new");
+  writer.Finish();
+}
+
+}  // namespace

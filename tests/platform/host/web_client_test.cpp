@@ -1,0 +1,174 @@
+// The web client's far side: libcurl against a small HTTP server on loopback, and the key
+// taken from a file or the environment.
+#include "platform/host/web_client.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// One connection on a loopback port: reads the request, then answers `reply` (or, with an
+// empty one, keeps the connection open without a word until it is closed).
+class OneShotServer {
+ public:
+  explicit OneShotServer(std::string answer) : reply(std::move(answer)) {
+    listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    listen(listener, 1);
+    worker = std::thread([this] { Serve(); });
+  }
+  ~OneShotServer() { Received(); }
+  OneShotServer(const OneShotServer&) = delete;
+  OneShotServer& operator=(const OneShotServer&) = delete;
+
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port) + "/nodes"; }
+
+  // What the client sent; the server is done then.
+  const std::string& Received() {
+    if (worker.joinable()) {
+      shutdown(listener, SHUT_RDWR);
+      worker.join();
+      close(listener);
+    }
+    return request;
+  }
+
+ private:
+  void Serve() {
+    const int connection = accept(listener, nullptr, nullptr);
+    if (connection < 0) return;
+    char block[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t got = read(connection, block, sizeof block);
+      if (got <= 0) break;
+      request.append(block, size_t(got));
+    }
+    if (!reply.empty()) {
+      if (write(connection, reply.data(), reply.size()) < 0) request += "(reply lost)";
+    } else {
+      while (read(connection, block, sizeof block) > 0) {
+      }  // silent until the client gives up
+    }
+    close(connection);
+  }
+
+  std::string reply;
+  std::string request;
+  int listener = -1;
+  uint16_t port = 0;
+  std::thread worker;
+};
+
+std::string HttpReply(int status, const std::string& body) {
+  return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: application/json\r\n" +
+         "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+         body;
+}
+
+WebRequest Request(const std::string& url, std::chrono::milliseconds limit = 2s) {
+  WebRequest request;
+  request.url = url;
+  request.keyHeader = "X-Board-Key";
+  request.limit = limit;
+  request.largestBody = 64;
+  return request;
+}
+
+class WebClientTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    keyFile = std::filesystem::path(testing::TempDir()) / "web_client_test.key";
+    std::string error;
+    unsetenv("QUILLON_API_KEY");
+    ASSERT_TRUE(LoadWebKey("", error));  // no key
+  }
+  void TearDown() override { std::filesystem::remove(keyFile); }
+  std::filesystem::path keyFile;
+};
+
+TEST_F(WebClientTest, TheKeyGoesInTheNamedHeaderOnly) {
+  std::ofstream(keyFile) << "  s3cret-key \r\nsecond line\n";
+  std::string error;
+  ASSERT_TRUE(LoadWebKey(keyFile, error)) << error;
+  OneShotServer server(HttpReply(200, R"({"data": []})"));
+  const WebAnswer answer = FetchFromWeb(Request(server.Url()));
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.body, R"({"data": []})");
+  EXPECT_TRUE(answer.keySent);
+  const std::string& request = server.Received();
+  EXPECT_EQ(request.rfind("GET /nodes HTTP/1.1\r\n", 0), 0u) << request;
+  EXPECT_NE(request.find("\r\nX-Board-Key: s3cret-key\r\n"), std::string::npos) << request;
+
+  OneShotServer noHeader(HttpReply(401, "{}"));
+  WebRequest request2 = Request(noHeader.Url());
+  request2.keyHeader.clear();
+  const WebAnswer refused = FetchFromWeb(request2);
+  EXPECT_EQ(refused.status, 401);
+  EXPECT_FALSE(refused.keySent);
+  EXPECT_EQ(noHeader.Received().find("s3cret"), std::string::npos);
+}
+
+TEST_F(WebClientTest, FailuresInWords) {
+  {
+    OneShotServer silent("");
+    const WebAnswer answer = FetchFromWeb(Request(silent.Url(), 300ms));
+    EXPECT_EQ(answer.status, 0);
+    EXPECT_EQ(answer.cause, "no answer within 0.3 seconds");
+  }
+  {
+    OneShotServer talkative(HttpReply(200, std::string(65, ' ')));
+    EXPECT_EQ(FetchFromWeb(Request(talkative.Url())).cause,
+              "the answer is longer than 64 bytes");
+  }
+  std::string closedUrl;
+  {
+    OneShotServer gone(HttpReply(200, ""));
+    closedUrl = gone.Url();
+  }
+  EXPECT_EQ(FetchFromWeb(Request(closedUrl)).cause, "connection refused");
+  EXPECT_EQ(FetchFromWeb(Request("ftp://127.0.0.1/nodes")).cause,
+            "not an http:// or https:// URL");
+}
+
+TEST_F(WebClientTest, KeysFromAFileOrTheEnvironment) {
+  std::string error;
+  setenv("QUILLON_API_KEY", "from-the-environment", 1);
+  EXPECT_TRUE(LoadWebKey("", error));
+  EXPECT_EQ(std::getenv("QUILLON_API_KEY"), nullptr) << "nothing the door starts inherits it";
+  const struct {
+    std::string content;
+    std::string error;
+  } files[] = {
+      {"", "no key in it"},
+      {" \t\n", "no key in it"},
+      {"key\x1bwith escape", "the key holds a control character"},
+  };
+  for (const auto& file : files) {
+    std::ofstream(keyFile) << file.content;
+    EXPECT_FALSE(LoadWebKey(keyFile, error));
+    EXPECT_EQ(error, "--api-key-file " + keyFile.string() + ": " + file.error);
+  }
+  EXPECT_FALSE(LoadWebKey(keyFile.string() + ".missing", error));
+  EXPECT_EQ(error, "--api-key-file " + keyFile.string() + ".missing: No such file or directory");
+  setenv("QUILLON_API_KEY", "bad\rkey", 1);
+  EXPECT_FALSE(LoadWebKey("", error));
+  EXPECT_EQ(error, "QUILLON_API_KEY: the key holds a control character");
+}
+
+}  // namespace

@@ -1,0 +1,409 @@
+// The host's wires: bytes both ways between a UART and a descriptor, carrier from the far
+// side, hang-up by signal, and the last bytes flushed at power-off.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/host/signals.h"
+#include "platform/host/wire/line.h"
+#include "platform/host/wire/stream.h"
+#include "platform/host/wire/terminal_modes.h"
+#include "platform/pc/bios_keyboard.h"
+#include "platform/pc/board.h"
+#include "platform/pc/cpu.h"
+#include "platform/pc/io_bus.h"
+#include "platform/pc/power.h"
+#include "platform/pc/timer_tick.h"
+#include "platform/pc/uart8250.h"
+
+namespace {
+
+constexpr uint16_t com1 = 0x3F8;
+
+// The far side's end of a line, closed when done with.
+struct FarEnd {
+  int fd = -1;
+  ~FarEnd() {
+    if (fd >= 0) close(fd);
+  }
+  void HangUp() {
+    close(fd);
+    fd = -1;
+  }
+};
+
+template <typename Condition>
+bool WaitFor(Condition done) {
+  for (int slice = 0; slice < 400; ++slice) {
+    if (done()) return true;
+    GiveUpTimeSlice();
+  }
+  return done();
+}
+
+bool Carrier() { return In(com1 + uartMsr) & msrDcd; }
+
+// Reads what the far side has received until `count` bytes came or the line went quiet.
+std::string ReadFar(int fd, size_t count) {
+  std::string got;
+  char buffer[4096];
+  pollfd watch{fd, POLLIN, 0};
+  while (got.size() < count && poll(&watch, 1, 5000) > 0) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, size_t(n));
+  }
+  return got;
+}
+
+uint16_t FreeLoopbackPort() {
+  int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  close(probe);
+  return ntohs(address.sin_port);
+}
+
+// Each kind of line with a far end the test holds.
+using LineMaker = std::function<std::unique_ptr<StreamWire>(FarEnd&)>;
+
+std::unique_ptr<StreamWire> SocketPairLine(FarEnd& far) {
+  int ends[2];
+  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
+  far.fd = ends[1];
+  std::unique_ptr<StreamWire> wire;
+  EXPECT_TRUE(OpenLine("fd:" + std::to_string(ends[0]), wire));
+  return wire;
+}
+
+std::unique_ptr<StreamWire> TcpLine(FarEnd& far) {
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  listen(listener, 1);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  std::unique_ptr<StreamWire> wire;
+  EXPECT_TRUE(OpenLine("tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port)), wire));
+  far.fd = accept(listener, nullptr, nullptr);
+  close(listener);
+  return wire;
+}
+
+// Telnet framing off unless asked for: the bytes of the line as they are.
+std::unique_ptr<StreamWire> ListenLine(FarEnd& far,
+                                       const LineOptions& options = {.telnet = TelnetChoice::off}) {
+  uint16_t port = FreeLoopbackPort();
+  std::unique_ptr<StreamWire> wire;
+  std::thread waiting(
+      [&] { EXPECT_TRUE(OpenLine("listen:" + std::to_string(port), wire, options)); });
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int attempt = 0; attempt < 500 && far.fd < 0; ++attempt) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      far.fd = fd;
+    } else {
+      close(fd);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  waiting.join();
+  return wire;
+}
+
+// A pty's slave named as a device path: a terminal without modem lines, like a BBS's pty.
+std::unique_ptr<StreamWire> PtyLine(FarEnd& far) {
+  far.fd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  grantpt(far.fd);
+  unlockpt(far.fd);
+  std::unique_ptr<StreamWire> wire;
+  EXPECT_TRUE(OpenLine(ptsname(far.fd), wire));
+  return wire;
+}
+
+struct LineKind {
+  const char* name;
+  LineMaker make;
+};
+
+const LineKind lineKinds[] = {
+    {"socketpair fd", SocketPairLine},
+    {"tcp", TcpLine},
+    {"listen", [](FarEnd& far) { return ListenLine(far); }},
+    {"pty device path", PtyLine},
+};
+
+class WireTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    StopTimerTick();
+    ResetMachine();
+    // A slow line, so that bytes a polling test has not read yet never overrun.
+    Out(com1 + uartLcr, lcrDlab);
+    Out(com1 + uartDll, 0xFF);
+    Out(com1 + uartDlm, 0xFF);
+    Out(com1 + uartLcr, 0x03);
+  }
+
+  static void Attach(StreamWire& wire) {
+    AttachWire(1, wire);
+    wire.Start();
+  }
+  static void SendByUart(const std::string& text) {
+    for (char c : text) {
+      ASSERT_TRUE(WaitFor([] { return In(com1 + uartLsr) & lsrThrEmpty; }));
+      Out(com1 + uartThr, uint8_t(c));
+    }
+  }
+  static std::string ReceiveByUart(size_t count) {
+    std::string got;
+    WaitFor([&] {
+      while (In(com1 + uartLsr) & lsrDataReady) got += char(In(com1 + uartRbr));
+      return got.size() >= count;
+    });
+    return got;
+  }
+};
+
+TEST_F(WireTest, EachLineCarriesBytesBothWaysAndDropsCarrierWhenTheFarSideHangsUp) {
+  for (const auto& kind : lineKinds) {
+    SCOPED_TRACE(kind.name);
+    FarEnd far;
+    auto wire = kind.make(far);
+    ASSERT_TRUE(wire);
+    Attach(*wire);
+    EXPECT_TRUE(Carrier());
+    EXPECT_EQ(In(com1 + uartMsr) & msrLines, modemAllUp);
+
+    SendByUart("hello");
+    EXPECT_EQ(ReadFar(far.fd, 5), "hello");
+    ASSERT_EQ(write(far.fd, "world", 5), 5);
+    EXPECT_EQ(ReceiveByUart(5), "world");
+
+    far.HangUp();
+    EXPECT_TRUE(WaitFor([] { return !Carrier(); }));
+    EXPECT_EQ(In(com1 + uartMsr) & msrLines, 0) << "all modem lines drop";
+    SendByUart("lost");  // a dead line takes bytes and loses them
+    wire->Stop();
+  }
+}
+
+// A caller gone before the door began: the carrier is down as soon as the line starts, before
+// the door could write a word; bytes the caller sent before going are still read.
+TEST_F(WireTest, ALineWhoseFarSideHungUpBeforeItStartsHasNoCarrier) {
+  for (const bool typed : {false, true}) {
+    SCOPED_TRACE(typed);
+    FarEnd far;
+    auto wire = SocketPairLine(far);
+    ASSERT_TRUE(wire);
+    if (typed) ASSERT_EQ(write(far.fd, "k", 1), 1);
+    else far.HangUp();
+    Attach(*wire);
+    EXPECT_EQ(Carrier(), typed);
+    EXPECT_EQ(In(com1 + uartRbr), typed ? 'k' : 0);
+    wire->Stop();
+  }
+}
+
+struct FilteredCase {
+  const char* name;
+  LineOptions options;
+  std::string farSends, uartReceives, uartSends, farReceives;
+};
+
+TEST_F(WireTest, FiltersStandBetweenTheDescriptorAndTheUart) {
+  using namespace std::string_literals;
+  const FilteredCase cases[] = {
+      {"telnet", {.telnet = TelnetChoice::on}, "a\xff\xff\xff\xfb\x1f" "b\r\0"s,
+       "a\xff" "b\r", "c\xff", "\xff\xfe\x1f" "c\xff\xff"},
+      {"utf8", {.utf8 = true}, "\xc3\xa9\x1b[A", "\x82\x1b[A", "\xb0!", "\xe2\x96\x91!"},
+      {"both", {.telnet = TelnetChoice::on, .utf8 = true}, "\xff\xfd\x01\xc3\xa9", "\x82",
+       "\xff", "\xff\xfb\x01\xc2\xa0"},
+  };
+  for (const FilteredCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    FarEnd far{ends[1]};
+    std::unique_ptr<StreamWire> wire;
+    ASSERT_TRUE(OpenLine("fd:" + std::to_string(ends[0]), wire, test.options));
+    Attach(*wire);
+    ASSERT_EQ(write(far.fd, test.farSends.data(), test.farSends.size()),
+              ssize_t(test.farSends.size()));
+    EXPECT_EQ(ReceiveByUart(test.uartReceives.size()), test.uartReceives);
+    SendByUart(test.uartSends);
+    EXPECT_EQ(ReadFar(far.fd, test.farReceives.size()), test.farReceives);
+    wire->Stop();
+  }
+}
+
+TEST_F(WireTest, ListenOpensTelnetAndGivesUpWhenNobodyCalls) {
+  {
+    FarEnd far;
+    auto wire = ListenLine(far, {});
+    ASSERT_TRUE(wire);
+    Attach(*wire);
+    EXPECT_EQ(ReadFar(far.fd, 12),
+              std::string("\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xfd\x00", 12))
+        << "WILL ECHO, WILL SUPPRESS-GO-AHEAD, WILL BINARY, DO BINARY";
+    wire->Stop();
+  }
+
+  // Nobody calls: the time runs out, or Esc on the console gives up at once.
+  for (bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Esc" : "time");
+    if (escape) PushKey(0x1B, 0x01);
+    std::unique_ptr<StreamWire> wire;
+    const auto limit = escape ? std::chrono::hours(1) : std::chrono::milliseconds(100);
+    EXPECT_TRUE(OpenLine("listen:0", wire, {.listenWait = limit}));
+    EXPECT_FALSE(wire);
+  }
+}
+
+struct FramingCase {
+  uint16_t divisor;
+  uint8_t lcr;
+  speed_t speed;
+  tcflag_t cflag;  // within CSIZE | CSTOPB | PARENB | PARODD | CMSPAR
+};
+
+TEST_F(WireTest, SerialDeviceFollowsTheProgrammedSpeedAndFraming) {
+  const FramingCase cases[] = {
+      {1, 0x03, B115200, CS8},
+      {3, 0x1B, B38400, CS8 | PARENB},                     // even
+      {12, 0x0A, B9600, CS7 | PARENB | PARODD},            // odd
+      {96, 0x2F, B1200, CS8 | CSTOPB | PARENB | PARODD | CMSPAR},  // mark, two stop bits
+      {859, 0x38, B134, CS5 | PARENB | CMSPAR},            // space
+      {57, 0x03, B1800, CS8},                              // 2021 bit/s: the nearest rate
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(testing::Message() << test.divisor << " " << int(test.lcr));
+    termios mode{};
+    mode.c_cflag = CS6 | CSTOPB | PARENB | CREAD;  // left over from before
+    SetLineFraming(mode, test.divisor, test.lcr);
+    EXPECT_EQ(cfgetospeed(&mode), test.speed);
+    EXPECT_EQ(cfgetispeed(&mode), test.speed);
+    EXPECT_EQ(mode.c_cflag & (CSIZE | CSTOPB | PARENB | PARODD | CMSPAR), test.cflag);
+    EXPECT_TRUE(mode.c_cflag & CREAD);
+  }
+}
+
+// Runs `body` in a child process; its exit status.
+int InChild(const std::function<int()>& body) {
+  pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(WireTest, HangupSignalDropsCarrierInsteadOfEndingTheProcess) {
+  int status = InChild([] {
+    InstallSignalHandlers();
+    SetHangupHandler(StreamWire::HangUpAll);
+    FarEnd far;
+    auto wire = SocketPairLine(far);
+    Attach(*wire);
+    if (!Carrier()) return 2;
+    raise(SIGHUP);
+    return WaitFor([] { return !Carrier(); }) ? 0 : 3;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Written by the child's first power-off routine, which runs before the wires' last flush.
+int poweringOff = -1;
+
+TEST_F(WireTest, BytesSentReachTheFarSideBeforePowerOff) {
+  constexpr size_t count = 60000;
+  // Fits the wire's 4096 bytes whatever the socket, set to its smallest, holds beside them.
+  constexpr size_t tail = 4000;
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+  int smallest = 1;
+  setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
+  int ready[2];
+  ASSERT_EQ(pipe2(ready, O_CLOEXEC), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    close(ends[1]);
+    close(ready[0]);
+    if (!OpenCallerLine("fd:" + std::to_string(ends[0]), {})) _exit(2);
+    AttachCallerLine();
+    poweringOff = ready[1];
+    AddPowerOffRoutine([] { (void)!write(poweringOff, "p", 1); });
+    Out(com1 + uartMcr, mcrDtr | mcrRts | mcrOut2);  // the program opens COM1
+    SendByUart(std::string(count, 'x'));
+    PowerOff(7);
+  }
+  close(ends[0]);
+  close(ready[1]);
+  size_t got = ReadFar(ends[1], count - tail).size();
+  // The far side stops reading until the child, its last bytes still in the wire, powers off.
+  pollfd watch{ready[0], POLLIN, 0};
+  EXPECT_EQ(poll(&watch, 1, 60000), 1) << "the child never powered off";
+  close(ready[0]);
+  got += ReadFar(ends[1], count + 1 - got).size();
+  EXPECT_EQ(got, count);
+  close(ends[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+}
+
+// With every descriptor taken, a line cannot get the socket or the wake-up descriptor it
+// needs: it is refused with the cause, never opened half-way.
+[[noreturn]] void OpenWithoutDescriptors(const std::string& line) {
+  rlimit limit{64, 64};
+  if (setrlimit(RLIMIT_NOFILE, &limit) != 0) std::_Exit(9);
+  while (open("/dev/null", O_RDONLY) >= 0) {
+  }
+  std::unique_ptr<StreamWire> wire;
+  const bool opened = OpenLine(line, wire);
+  std::_Exit(opened || wire ? 1 : 0);
+}
+
+TEST(WireDeathTest, ALineWithoutDescriptorsIsRefusedWithTheCause) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const char* line : {"listen:0", "tcp:127.0.0.1:9", "fd:2"}) {
+    EXPECT_EXIT(OpenWithoutDescriptors(line), testing::ExitedWithCode(0),
+                std::string("cannot open line ") + line + ": Too many open files")
+        << line;
+  }
+}
+
+TEST(WireTermios, RawModeOfANonTerminalFailsAndKeepsNothing) {
+  SavedTerminal saved;
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  EXPECT_FALSE(MakeRaw(ends[0], saved));
+  EXPECT_EQ(saved.fd, -1);
+  EXPECT_TRUE(RestoreTerminal(saved)) << "nothing to put back";
+  close(ends[0]);
+  close(ends[1]);
+}
+
+}  // namespace
