@@ -60,12 +60,13 @@ def one_run(quillon, remote):
             before = len(session.caller.received)
             sent = time.monotonic()
             session.caller_types(b"k")
-            # Six columns of the row and the prompt's 53, then the echoed key.
-            session.pump(lambda: ERASE * 60 in session.caller.received[before:], what="the wipe")
+            # The prompt wipes itself, as many erasures as it has characters.
+            session.pump(lambda: ERASE * len(PROMPT_END) in session.caller.received[before:],
+                         what="the wipe")
         else:
             sent = time.monotonic()
             session.sysop_types(b"k")
-            session.pump(lambda: view.row(PROMPT_ROW) == "", what="the wipe")
+            session.pump(lambda: PROMPT_END not in view.row(PROMPT_ROW), what="the wipe")
         delay = (time.monotonic() - sent) * 1000
         session.finish()
         return share, wakeups, delay
