@@ -1,14 +1,16 @@
 #include "platform/host/terminal_identity.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -16,19 +18,31 @@ constexpr unsigned controllingTerminalMajor = 5, controllingTerminalMinor = 0;
 constexpr unsigned ptyMajor = 136;
 constexpr int ttyNumberField = 7;  // of /proc/self/stat
 
-// The controlling terminal as the kernel keeps it (tty_nr), 0 when there is none.
+// The controlling terminal as the kernel keeps it (tty_nr), 0 when there is none. Read with
+// plain calls: streams would bring the C++ locale machinery into every door's binary.
 dev_t ControllingTerminal() {
-  std::ifstream stat("/proc/self/stat");
-  std::string text;
-  std::getline(stat, text);
+  char buffer[1024];
+  const int fd = open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const ssize_t length = read(fd, buffer, sizeof buffer - 1);
+  close(fd);
+  if (length <= 0) return 0;
+  std::string_view text(buffer, size_t(length));
   // The command name (field 2) is in parentheses and may hold blanks.
-  const size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 1));
-  std::string field;
-  for (int number = 3; number <= ttyNumberField && fields >> field; ++number) {
+  const size_t nameEnd = text.rfind(')');
+  if (nameEnd == std::string_view::npos) return 0;
+  text.remove_prefix(nameEnd + 1);
+  std::string_view field;
+  for (int number = 3; number <= ttyNumberField; ++number) {
+    const size_t start = text.find_first_not_of(" \n");
+    if (start == std::string_view::npos) return 0;
+    text.remove_prefix(start);
+    const size_t end = std::min(text.find_first_of(" \n"), text.size());
+    field = text.substr(0, end);
+    text.remove_prefix(end);
   }
-  const unsigned long ttyNumber = std::strtoul(field.c_str(), nullptr, 10);
+  buffer[field.data() + field.size() - buffer] = '\0';
+  const unsigned long ttyNumber = std::strtoul(field.data(), nullptr, 10);
   // Major in bits 8-15, minor in bits 0-7 and 20-31.
   const unsigned major = (ttyNumber >> 8) & 0xFF;
   const unsigned minor = (ttyNumber & 0xFF) | ((ttyNumber >> 12) & 0xFFF00);
