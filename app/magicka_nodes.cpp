@@ -19,7 +19,7 @@ void OpenMagickaBoard(MagickaBoard& board, const std::string& nodeFilePath) {
 }
 
 NodeRead ReadMagickaNode(MagickaBoard& board, int k, NodeActivity& activity) {
-  activity = NodeActivity{};
+  activity.Reset();
   std::string bytes;
   uint32_t length = 0;
   const std::string path = board.folder + board.prefix + std::to_string(k);

@@ -47,7 +47,7 @@ void OpenMysticBoard(MysticBoard& board, const std::string& chatFilePath) {
 }
 
 NodeRead ReadMysticNode(MysticBoard& board, int k, NodeActivity& activity) {
-  activity = NodeActivity{};
+  activity.Reset();
   const std::string path = board.folder + board.prefix + std::to_string(k) + board.suffix;
   std::string bytes;
   uint32_t length = 0;

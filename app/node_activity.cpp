@@ -11,6 +11,19 @@ constexpr unsigned char firstPrintable = 0x20;
 
 }  // namespace
 
+void NodeActivity::Reset() {
+  active = false;
+  node.clear();
+  statusLetter = 0;
+  actionText.clear();
+  doorUnmarked = false;
+  chatNode.clear();
+  userName.clear();
+  userInfo.clear();
+  hasDoorName = false;
+  doorName.clear();
+}
+
 std::string RecordText(std::string_view bytes) {
   std::string text(bytes.substr(0, bytes.find_first_of(std::string_view(padding, 2))));
   for (char& c : text) {

@@ -18,6 +18,10 @@ struct NodeActivity {
   std::string userInfo;     // shown in parentheses
   bool hasDoorName = false; // the file names the door the node is in
   std::string doorName;
+
+  // As a new record, the strings keeping their room: a reader fills one per row.
+  void Reset();
+  bool operator==(const NodeActivity&) const = default;
 };
 
 enum class NodeRead { done, locked };

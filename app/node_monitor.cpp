@@ -111,19 +111,19 @@ void ReadNodeMonitorSettings() {
 
 namespace {
 
-std::string TrimRight(std::string_view text) {
+std::string_view TrimRight(std::string_view text) {
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return std::string(text);
+  return text;
 }
 
 // The table's own texts and the sysop's status texts, codes and macros read.
-void PrintAt(int column, const std::string& text, int newlines) {
+void PrintAt(int column, std::string_view text, int newlines) {
   outputState.tabColumn = column;
   PrintText(text, 0, newlines, yellow);
 }
 
 // What a node file or a caller log says: other people wrote it, so it is shown as it stands.
-void PrintLiteralAt(int column, const std::string& text, int newlines) {
+void PrintLiteralAt(int column, std::string_view text, int newlines) {
   outputState.tabColumn = column;
   PrintLiteral(text, 0, newlines, yellow);
 }
@@ -131,7 +131,7 @@ void PrintLiteralAt(int column, const std::string& text, int newlines) {
 // The node's record read under a lock of exactly its bytes; inactive when the node status
 // file has no such record.
 NodeRead ReadStatusRecord(int k, NodeActivity& activity) {
-  activity = NodeActivity{};
+  activity.Reset();
   if (!files.nodeStatus.open) return NodeRead::done;
   if (LockRecord(files.nodeStatus, uint32_t(k)) != dosOk) return NodeRead::locked;
   NodeStatusRecord record{};
@@ -245,18 +245,25 @@ void ClearLocalScreen() {
   ClearWindow(StatusWindow, status);
 }
 
+// Kept from row to row, so that a row's texts reuse the room of the row before.
+NodeActivity rowActivity;
+std::string rowStatusText;
+std::string rowInfoText;
+
 // A row's fields that come from the node's files, whichever BBS's reader filled them: all of
 // them reach the screens here, and only literally. `statusText` is the sysop's when `coded`.
-void PrintActivityRow(const NodeActivity& activity, const std::string& statusText, bool coded,
-                      const std::string& info, bool doorNameShown) {
+void PrintActivityRow(const NodeActivity& activity, std::string_view statusText, bool coded,
+                      std::string_view info, bool doorNameShown) {
   PrintLiteralAt(nodeColumn, activity.node, 0);
   if (coded) PrintAt(statusColumn, statusText, 0);
   else PrintLiteralAt(statusColumn, statusText, 0);
   PrintLiteralAt(userColumn,
                  TrimRight(std::string_view(activity.userName).substr(0, userNameWidth)), 0);
-  const std::string shownInfo = TrimRight(std::string_view(info).substr(0, userInfoWidth));
+  const std::string_view shownInfo = TrimRight(info.substr(0, userInfoWidth));
   if (!shownInfo.empty()) {
-    PrintLiteral(doorNameShown ? " - " + shownInfo : " (" + shownInfo + ")", 0, 0, yellow);
+    rowInfoText.assign(doorNameShown ? " - " : " (").append(shownInfo);
+    if (!doorNameShown) rowInfoText += ')';
+    PrintLiteral(rowInfoText, 0, 0, yellow);
   }
   NewLines(1);
 }
@@ -265,7 +272,7 @@ void PrintActivityRow(const NodeActivity& activity, const std::string& statusTex
 
 void PrintNodeRow(int k) {
   const NodeMonitorSettings& settings = nodeMonitorSettings;
-  NodeActivity activity;
+  NodeActivity& activity = rowActivity;
   if (ReadNodeActivity(k, activity) == NodeRead::locked) {
     FailInRun("Node status file ( " + settings.nodeStatusPath + " ) record " +
               std::to_string(k) + " stays locked!");
@@ -278,7 +285,7 @@ void PrintNodeRow(int k) {
 
   const bool ownNode = float(k) == callerSession.nodeNumber;
   const char letter = activity.doorUnmarked && ownNode ? 'D' : activity.statusLetter;
-  std::string statusText;
+  std::string_view statusText;
   bool coded = true;
   if (letter >= firstStatusLetter && letter <= lastStatusLetter) {
     statusText = settings.statusTexts[size_t(letter - firstStatusLetter)];
@@ -289,10 +296,11 @@ void PrintNodeRow(int k) {
     coded = false;
   }
   if (!activity.chatNode.empty()) {
-    statusText = "Chatting with node " + activity.chatNode;
+    rowStatusText.assign("Chatting with node ").append(activity.chatNode);
+    statusText = rowStatusText;
     coded = false;
   }
-  std::string info = activity.userInfo;
+  std::string_view info = activity.userInfo;
   bool doorNameShown = false;
   if (letter == 'D') {
     coded = true;

@@ -150,7 +150,7 @@ void OpenSynchronetBoard(SynchronetBoard& board, const std::string& nodeFilePath
 }
 
 NodeRead ReadSynchronetNode(SynchronetBoard& board, int k, NodeActivity& activity) {
-  activity = NodeActivity{};
+  activity.Reset();
   if (!board.nodes.open) return NodeRead::done;
   const auto number = uint32_t(k);
   if (LockRecordShared(board.nodes, number) != dosOk) return NodeRead::locked;

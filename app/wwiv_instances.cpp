@@ -84,7 +84,7 @@ void OpenWwivBoard(WwivBoard& board, const std::string& instancePath) {
 }
 
 NodeRead ReadWwivInstance(WwivBoard& board, int k, NodeActivity& activity) {
-  activity = NodeActivity{};
+  activity.Reset();
   if (!board.read) {
     std::string content;
     if (ReadWholeFile(board.instancePath, content) == dosLockViolation) return NodeRead::locked;

@@ -40,12 +40,12 @@ struct Code {
   int background = 0;
 };
 
-bool StartsAt(const std::string& text, size_t at, const std::string& code) {
+bool StartsAt(std::string_view text, size_t at, std::string_view code) {
   return text.compare(at, code.size(), code) == 0;
 }
 
 // A missing or non-hexadecimal digit counts as 0.
-int HexDigitAt(const std::string& text, size_t at) {
+int HexDigitAt(std::string_view text, size_t at) {
   if (at >= text.size()) return 0;
   char c = text[at];
   if (c >= '0' && c <= '9') return c - '0';
@@ -56,7 +56,7 @@ int HexDigitAt(const std::string& text, size_t at) {
 
 // The code that starts at `at`; a plain code is the whole run of characters up to the next "@".
 // The attribute codes come before the colour code, so "@Xb" is never background b.
-Code ReadCode(const std::string& text, size_t at) {
+Code ReadCode(std::string_view text, size_t at) {
   Code code;
   if (text[at] != codeStart) {
     code.next = std::min(text.find(codeStart, at), text.size());
@@ -73,7 +73,7 @@ Code ReadCode(const std::string& text, size_t at) {
     code = {CodeKind::nothing, at + escapeCode.size()};
   } else {
     size_t close = text.find(codeStart, at + 1);
-    if (close == std::string::npos)
+    if (close == std::string_view::npos)
       code = {CodeKind::unterminated, at + 2};
     else
       code = {CodeKind::token, close + 1};
@@ -83,7 +83,7 @@ Code ReadCode(const std::string& text, size_t at) {
 
 // What an "@" that starts no colour code shows: a macro's expansion, or nothing for an "@" with
 // no closing "@" (it hides the character after it too).
-std::string TokenText(const std::string& text, size_t at, const Code& code) {
+std::string TokenText(std::string_view text, size_t at, const Code& code) {
   if (code.kind == CodeKind::unterminated) return {};
   // A value (the caller's name, a drop-file field) is shown as it stands, never obeyed.
   return LiteralText(ExpandMacro(text.substr(at, code.next - at)));
@@ -142,7 +142,7 @@ std::string DescribeCodedText(const std::string& text, bool& unclosed) {
   return words;
 }
 
-void EmitCodedText(const std::string& text) {
+void EmitCodedText(std::string_view text) {
   DrawStatusLine();
   for (size_t at = 0; at < text.size();) {
     Code code = ReadCode(text, at);

@@ -77,14 +77,14 @@ const Macro macros[] = {
 
 }  // namespace
 
-bool IsMacro(const std::string& token) {
+bool IsMacro(std::string_view token) {
   for (const Macro& macro : macros) {
     if (token == macro.token) return true;
   }
   return false;
 }
 
-std::string ExpandMacro(const std::string& token) {
+std::string ExpandMacro(std::string_view token) {
   for (const Macro& macro : macros) {
     if (token == macro.token) return macro.expand();
   }

@@ -41,11 +41,11 @@ bool Unprintable(char c) {
 
 // EmitCodedText's counterpart for literal text: the status line first, the carrier after.
 // The text is copied only when it holds a byte to blank, which names and fields seldom do.
-void EmitLiteralText(const std::string& text) {
+void EmitLiteralText(std::string_view text) {
   DrawStatusLine();
   const bool printable = std::none_of(text.begin(), text.end(), Unprintable);
   const std::string blanked = printable ? std::string() : LiteralText(text);
-  const std::string& shown = printable ? text : blanked;
+  const std::string_view shown = printable ? text : std::string_view(blanked);
   if (!LocalSession()) {
     for (char c : shown) WritePortCharacter(c);
   }
@@ -53,18 +53,24 @@ void EmitLiteralText(const std::string& text) {
   if (!LocalSession() && CarrierPresent() == 0) HandleCarrierLoss();
 }
 
+// The room of the last padded text, kept for the next: a table pads every field it prints.
+std::string spareRoom;
+
 // What PrintText and PrintLiteral do around the text itself.
-void PrintWith(const std::string& text, int bell, int newlines, int colour,
-               void (*emit)(const std::string&)) {
+void PrintWith(std::string_view text, int bell, int newlines, int colour,
+               void (*emit)(std::string_view)) {
   SendToCaller(ColourSequence(colour, outputState.currentBackground));
-  // Padded for a tab column only: the text is not copied otherwise.
+  // Padded for a tab column only: the text is not copied otherwise. A print within this one
+  // (a prompt a macro asks for) finds no spare room and takes its own.
   std::string padded;
+  std::string_view shown = text;
   if (outputState.tabColumn != 0) {
     int pad = std::max(0, outputState.tabColumn - LocalCursorColumn());
-    padded = std::string(size_t(pad), ' ') + text;
+    padded.swap(spareRoom);
+    padded.assign(size_t(pad), ' ').append(text);
+    shown = padded;
     outputState.tabColumn = 0;
   }
-  const std::string& shown = padded.empty() ? text : padded;
   if (outputState.timeCheckSkip != "N") {
     callerSession.minutesLeft = MinutesLeftNow();
     CheckTimeLimit(callerSession.minutesLeft);
@@ -72,17 +78,18 @@ void PrintWith(const std::string& text, int bell, int newlines, int colour,
     outputState.timeCheckSkip = "Y";
   }
   emit(shown);
+  if (padded.capacity() > spareRoom.capacity()) spareRoom.swap(padded);
   if (bell == 1) RingBell();
   if (newlines > 0) NewLines(newlines);
 }
 
 }  // namespace
 
-void PrintText(const std::string& text, int bell, int newlines, int colour) {
+void PrintText(std::string_view text, int bell, int newlines, int colour) {
   PrintWith(text, bell, newlines, colour, EmitCodedText);
 }
 
-void PrintLiteral(const std::string& text, int bell, int newlines, int colour) {
+void PrintLiteral(std::string_view text, int bell, int newlines, int colour) {
   PrintWith(text, bell, newlines, colour, EmitLiteralText);
 }
 

@@ -54,13 +54,13 @@ constexpr int blinkingColours = 16;
 
 // Applies the colour (keepColours leaves it), pads to `tabColumn`, checks the time limit, sends
 // and shows the coded text, then rings the bell when `bell` is 1 and ends `newlines` lines.
-void PrintText(const std::string& text, int bell, int newlines, int colour);
+void PrintText(std::string_view text, int bell, int newlines, int colour);
 
 // PrintText for text that did not come from the sysop's configuration (other users' names and
 // doors, drop-file values, what anyone typed): it is shown, never obeyed. No "@" code or macro
 // is read, and control bytes go out as blanks (LiteralText), so the row it stands in looks
 // the same on both screens.
-void PrintLiteral(const std::string& text, int bell, int newlines, int colour);
+void PrintLiteral(std::string_view text, int bell, int newlines, int colour);
 
 // The text with every control byte (00h-1Fh, 7Fh) as a blank: it moves no cursor, sounds no
 // bell and starts no escape sequence on either screen. Other bytes are CP437 characters.
@@ -111,7 +111,7 @@ void PositionCursor(int row, int column);
 
 // Sends and shows a coded text: plain characters to both sides, colour codes changing the
 // colours on both sides. Redraws the status line first and checks the carrier after.
-void EmitCodedText(const std::string& text);
+void EmitCodedText(std::string_view text);
 
 // What a coded text shows, codes removed.
 std::string VisibleText(const std::string& text);
@@ -138,7 +138,7 @@ std::string Trim(const std::string& text);
 // What the token (from its opening "@" to its closing "@") shows; empty for a token that is
 // no macro, and for the action macros, which act here. The result is shown as it stands:
 // codes in it (a caller's name, say) are never interpreted.
-std::string ExpandMacro(const std::string& token);
+std::string ExpandMacro(std::string_view token);
 
 // The token is a macro's name.
-bool IsMacro(const std::string& token);
+bool IsMacro(std::string_view token);

@@ -106,6 +106,15 @@ class SynchronetBoardTest : public NodeFiles {
   }
 };
 
+// The node monitor reads every row into one record: what a busy node left must not show on
+// the next.
+TEST(NodeActivityTest, ResetLeavesNothingOfTheLastNode) {
+  NodeActivity activity{true,  "12", 'D', "Reading mail", true, "3", "A CALLER OF TWENTY-FIVE",
+                        "SOMEWHERE FAR AWAY TOWN", true, "A DOOR NAMED AT LENGTH"};
+  activity.Reset();
+  EXPECT_EQ(activity, NodeActivity{});
+}
+
 TEST_F(SynchronetBoardTest, EveryStatusAndActionCode) {
   struct Case {
     std::string record;

@@ -52,6 +52,33 @@ TEST_F(PrintTextTest, TabColumnPadsFromTheCursorAndIsUsedUp) {
   }
 }
 
+// Padded texts share one room from print to print; a print inside a padded one (a prompt its
+// macro asks for) must leave the outer text whole.
+using PaddedPrintTest = InputTest;
+
+TEST_F(PaddedPrintTest, TextsOfAnyLengthInTurn) {
+  struct Case {
+    int tabColumn;
+    std::string text, shown;
+  };
+  const std::string longText(60, 'L');
+  const Case cases[] = {
+      {5, longText, "    " + longText},
+      {3, "s", "  s"},
+      {10, "", ""},
+      {7, "ab@MORE@cd", "      abcd"},
+      {2, longText + "xy", " " + longText + "xy"},
+  };
+  Script({Press('y')});
+  for (int row = 1; const Case& c : cases) {
+    outputState.tabColumn = c.tabColumn;
+    PrintText(c.text, 0, 1, 14);
+    std::string text = RowText(row++);
+    EXPECT_EQ(text.erase(text.find_last_not_of(' ') + 1), c.shown) << c.text;
+  }
+  EXPECT_TRUE(consoleScript.empty()) << "the More prompt was answered";
+}
+
 TEST_F(PrintTextTest, CentredTextIgnoresItsColourCodes) {
   struct Case {
     std::string text, visible;
