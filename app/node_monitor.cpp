@@ -116,18 +116,6 @@ std::string_view TrimRight(std::string_view text) {
   return text;
 }
 
-// The table's own texts and the sysop's status texts, codes and macros read.
-void PrintAt(int column, std::string_view text, int newlines) {
-  outputState.tabColumn = column;
-  PrintText(text, 0, newlines, yellow);
-}
-
-// What a node file or a caller log says: other people wrote it, so it is shown as it stands.
-void PrintLiteralAt(int column, std::string_view text, int newlines) {
-  outputState.tabColumn = column;
-  PrintLiteral(text, 0, newlines, yellow);
-}
-
 // The node's record read under a lock of exactly its bytes; inactive when the node status
 // file has no such record.
 NodeRead ReadStatusRecord(int k, NodeActivity& activity) {
@@ -254,17 +242,19 @@ std::string rowInfoText;
 // them reach the screens here, and only literally. `statusText` is the sysop's when `coded`.
 void PrintActivityRow(const NodeActivity& activity, std::string_view statusText, bool coded,
                       std::string_view info, bool doorNameShown) {
-  PrintLiteralAt(nodeColumn, activity.node, 0);
-  if (coded) PrintAt(statusColumn, statusText, 0);
-  else PrintLiteralAt(statusColumn, statusText, 0);
-  PrintLiteralAt(userColumn,
-                 TrimRight(std::string_view(activity.userName).substr(0, userNameWidth)), 0);
   const std::string_view shownInfo = TrimRight(info.substr(0, userInfoWidth));
+  rowInfoText.clear();
   if (!shownInfo.empty()) {
     rowInfoText.assign(doorNameShown ? " - " : " (").append(shownInfo);
     if (!doorNameShown) rowInfoText += ')';
-    PrintLiteral(rowInfoText, 0, 0, yellow);
   }
+  const RowField fields[] = {
+      {nodeColumn, activity.node},
+      {statusColumn, statusText, coded},
+      {userColumn, TrimRight(std::string_view(activity.userName).substr(0, userNameWidth))},
+      {0, rowInfoText},
+  };
+  PrintRow(std::span(fields, shownInfo.empty() ? 3 : 4), yellow);
   NewLines(1);
 }
 
@@ -278,8 +268,10 @@ void PrintNodeRow(int k) {
               std::to_string(k) + " stays locked!");
   }
   if (!activity.active) {
-    PrintAt(nodeColumn, std::to_string(k), 0);
-    PrintAt(statusColumn, "(Inactive Node)", 1);
+    const std::string node = std::to_string(k);
+    const RowField fields[] = {{nodeColumn, node, true}, {statusColumn, "(Inactive Node)", true}};
+    PrintRow(fields, yellow);
+    NewLines(1);
     return;
   }
 

@@ -93,6 +93,59 @@ void PrintLiteral(std::string_view text, int bell, int newlines, int colour) {
   PrintWith(text, bell, newlines, colour, EmitLiteralText);
 }
 
+void PrintRowFieldByField(std::span<const RowField> fields, int colour) {
+  for (const RowField& field : fields) {
+    outputState.tabColumn = field.column;
+    if (field.coded) PrintText(field.text, 0, 0, colour);
+    else PrintLiteral(field.text, 0, 0, colour);
+  }
+}
+
+namespace {
+
+// The row's text, kept from row to row.
+std::string rowRoom;
+
+// A coded text that PrintLiteral shows exactly as PrintText would: no code, no control byte.
+bool PlainText(std::string_view text) {
+  return text.find('@') == std::string_view::npos && std::none_of(text.begin(), text.end(), Unprintable);
+}
+
+// The row as one text, padded as the prints one by one would pad it from the cursor; false
+// when the fields' prints would not show as that text: a line break in the current window
+// (its last column breaks the line), an escape sequence under way, a code or control byte
+// in a coded field, or a tab column already asked for.
+bool ComposeRow(std::span<const RowField> fields, std::string& row) {
+  int16_t status;
+  const TextWindow* window = SelectWindow(outputState.currentWindow, status);
+  if (window == nullptr || window->ansiState != ansiNormal || outputState.tabColumn != 0)
+    return false;
+  const int width = window->right - window->left + 1;
+  int column = LocalCursorColumn();
+  row.clear();
+  for (const RowField& field : fields) {
+    if (field.coded && !PlainText(field.text)) return false;
+    if (field.column > column) {
+      row.append(size_t(field.column - column), ' ');
+      column = field.column;
+    }
+    row.append(field.text);
+    column += int(field.text.size());
+    if (column > width) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void PrintRow(std::span<const RowField> fields, int colour) {
+  std::string row;
+  row.swap(rowRoom);
+  if (ComposeRow(fields, row)) PrintLiteral(row, 0, 0, colour);
+  else PrintRowFieldByField(fields, colour);
+  if (row.capacity() > rowRoom.capacity()) rowRoom.swap(row);
+}
+
 std::string LiteralText(std::string_view text) {
   std::string shown(text);
   std::replace_if(shown.begin(), shown.end(), Unprintable, ' ');

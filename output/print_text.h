@@ -9,3 +9,6 @@
 // Whether the hardware cursor is shown, as ShowLocalCursor shows it, on the caller window's
 // cursor: then putting it back there changes nothing.
 bool LocalCursorOnCallerWindow();
+
+// PrintRow's fields always printed one by one: what the one print of a row must match.
+void PrintRowFieldByField(std::span<const RowField> fields, int colour);

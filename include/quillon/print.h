@@ -7,6 +7,7 @@
 // printed with PrintText, or a caller could colour, clear or stop the screens with it. Local
 // writes go to the window `outputState.currentWindow` names.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,20 @@ void PrintText(std::string_view text, int bell, int newlines, int colour);
 // is read, and control bytes go out as blanks (LiteralText), so the row it stands in looks
 // the same on both screens.
 void PrintLiteral(std::string_view text, int bell, int newlines, int colour);
+
+// One field of a table row: its text from `column` (1-based; 0 goes on where the row stands),
+// printed as PrintLiteral prints it, or as PrintText when `coded`.
+struct RowField {
+  int column = 0;
+  std::string_view text;
+  bool coded = false;
+};
+
+// The fields in turn in `colour`, each padded to its column, as printing them one by one would
+// show them on both screens; no line end follows. A row that shows the same as one text (no
+// code or control byte in a coded field, no line break) is one print: one status line and time
+// check, one write to each side.
+void PrintRow(std::span<const RowField> fields, int colour);
 
 // The text with every control byte (00h-1Fh, 7Fh) as a blank: it moves no cursor, sounds no
 // bell and starts no escape sequence on either screen. Other bytes are CP437 characters.

@@ -1,10 +1,13 @@
 // The print operation and its companions, seen on the sysop's screen.
 #include <string>
+#include <vector>
 
 #include "output/colour_codes.h"
 #include "output/output_state.h"
 #include "output/print_text.h"
 #include "platform/pc/bios_keyboard.h"
+#include "platform/pc/bios_video.h"
+#include "platform/pc/cpu.h"
 #include "tests/remote/input_fixture.h"
 #include "tests/output/output_fixture.h"
 
@@ -307,6 +310,85 @@ TEST(LiteralTextTest, ControlBytesBecomeBlanksAndNothingElseChanges) {
   for (int byte = 0; byte < 256; ++byte) {
     const bool control = byte < 0x20 || byte == 0x7F;
     EXPECT_EQ(literal[size_t(byte)], control ? ' ' : char(byte)) << byte;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The hardware cursor is moved once per write to a window: the count tells one print of a row
+// from one print per field.
+InterruptHandler videoService = nullptr;
+int cursorMoves = 0;
+
+void CountingVideoService(Registers& regs) {
+  if (regs.ax >> 8 == videoSetCursor) ++cursorMoves;
+  CallHandler(videoService, regs);
+}
+
+using PrintRowTest = InputTest;
+
+// A row printed as one text must leave both screens exactly as its fields printed one by one
+// do: the caller's bytes, every cell with its colour, the cursor, the status line.
+TEST_F(PrintRowTest, OnePrintShowsWhatTheFieldsOneByOneShow) {
+  struct Case {
+    const char* name;
+    int startColumn;
+    bool wordWrap;
+    std::vector<RowField> fields;
+    bool oneText;  // expected to go as one print
+  };
+  // The fields view these texts.
+  const std::string user(25, 'U'), wide(40, 'W'), wideInfo = " - " + wide;
+  const std::string info24(24, 'I'), info25(25, 'I');
+  const Case cases[] = {
+      {"a node in a door", 1, false,
+       {{3, "12"}, {7, "In a door", true}, {31, "CALLER 12"}, {0, " - LORD"}}, true},
+      {"inactive", 1, false, {{3, "5", true}, {7, "(Inactive Node)", true}}, true},
+      {"cursor past the first column", 10, false, {{3, "7"}, {7, "Reading"}}, true},
+      {"a field beyond its room", 1, false, {{3, "1"}, {7, wide}, {31, "CALLER"}}, true},
+      {"up to the column before the edge", 1, false, {{3, "1"}, {31, user}, {0, info24}}, true},
+      {"onto the last column", 1, false, {{3, "1"}, {31, user}, {0, info25}}, false},
+      {"past the edge, word wrap", 1, true, {{3, "1"}, {31, user}, {0, wideInfo}}, false},
+      {"past the edge", 1, false, {{3, "1"}, {31, user}, {0, wideInfo}}, false},
+      {"outside text with codes and control bytes", 1, false,
+       {{3, "9"}, {7, "@USER@ @CLS@"}, {31, "A\x1b[2JB\t\a"}}, true},
+      {"a colour code", 1, false, {{3, "2"}, {7, "@X0CRed@X0E here", true}, {31, "X"}}, false},
+      {"a macro", 1, false, {{3, "2"}, {7, "Hi @USER@", true}, {31, "X"}}, false},
+      {"a control byte in a coded field", 1, false, {{3, "2"}, {7, "a\tb", true}, {31, "X"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string shown[2];
+    int moves[2];
+    for (int oneByOne = 0; oneByOne < 2; ++oneByOne) {
+      SetUp();
+      StartRemoteSession();
+      callerSession.userName = "VIEWER";
+      int16_t status;
+      SetWordWrap(CallerWindow, c.wordWrap ? 1 : 0, status);
+      SetLocalCursor(1, c.startColumn);
+      PrintText("", 0, 0, 14);  // the status line drawn, the colour sent
+      videoService = GetVector(biosVideoInterrupt);
+      SetVector(biosVideoInterrupt, CountingVideoService);
+      cursorMoves = 0;
+      if (oneByOne) PrintRowFieldByField(c.fields, 14);
+      else PrintRow(c.fields, 14);
+      moves[oneByOne] = cursorMoves;
+      SetVector(biosVideoInterrupt, videoService);
+      NewLines(1);
+      shown[oneByOne] = CallerReceived() + "\n";
+      for (int row = 1; row <= 25; ++row)
+        for (int column = 1; column <= 80; ++column)
+          shown[oneByOne] += {char(Cell(row, column).character), char(Cell(row, column).attribute)};
+      int row, column;
+      CallerCursor(row, column);
+      shown[oneByOne] += std::to_string(row) + "," + std::to_string(column);
+    }
+    EXPECT_EQ(shown[0], shown[1]);
+    if (c.oneText) EXPECT_LT(moves[0], moves[1]) << "one print for the whole row";
+    else EXPECT_EQ(moves[0], moves[1]) << "field by field";
   }
 }
 
