@@ -187,7 +187,8 @@ void ReportConfiguration() {
   int nodeCount = 0;
   if (count >= nodeCountLine) {
     const float given = NumberItem(line(nodeCountLine));
-    nodeCount = std::max(0, int(std::floor(given)));
+    // Below one the table shows one node; a fraction is cut off, as the table counts.
+    nodeCount = given < 1 ? 0 : int(given);
     ReportConfigLine(nodeCountLine, line(nodeCountLine),
                      "the number of nodes: " + Trim(NumberText(float(nodeCount))) +
                          (nodeCount < 1 ? " (the table shows node 1)" : ""));

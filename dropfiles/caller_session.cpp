@@ -12,6 +12,7 @@
 #include "output/output_state.h"
 #include "platform/dos/dos.h"
 #include "remote/remote_channel.h"
+#include "platform/pc/whole_numbers.h"
 
 CallerSession callerSession;
 
@@ -35,7 +36,7 @@ void ReadClock(int32_t& dayNumber, double& seconds) {
   dayNumber = DayNumber(year, month, day);
 }
 
-float MinuteOf(double seconds) { return std::floor(float(seconds) / 60); }
+float MinuteOf(double seconds) { return WholeBelow(float(seconds) / 60); }
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "dropfiles/number_value.h"
+#include "platform/pc/whole_numbers.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -12,7 +13,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 template <typename Integer>
 Integer RoundTo(double value) {
   if (std::isnan(value)) return 0;
-  const double rounded = std::nearbyint(value);
+  const double rounded = NearestWhole(value);
   if (rounded >= double(std::numeric_limits<Integer>::max())) {
     return std::numeric_limits<Integer>::max();
   }

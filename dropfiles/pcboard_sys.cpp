@@ -11,6 +11,7 @@
 #include "dropfiles/number_text.h"
 #include "dropfiles/number_value.h"
 #include "platform/dos/text_file.h"
+#include "platform/pc/whole_numbers.h"
 
 namespace {
 
@@ -174,7 +175,7 @@ float TakePcboard12Fields(const PcboardRecord& record, BbsType type) {
   SplitFirstName();
   callerSession.graphicsMode = record[pcb12Graphics] == 'Y' ? 1 : 0;
   TakeSwitches(record);
-  return std::floor(GetSingle(record, pcb12SecondsLeft) / 60);
+  return WholeBelow(GetSingle(record, pcb12SecondsLeft) / 60);
 }
 
 float TakePcboard14Fields(const PcboardRecord& record) {

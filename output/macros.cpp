@@ -11,6 +11,7 @@
 #include "output/print_text.h"
 #include "output/utility_commands.h"
 #include "platform/dos/dos.h"
+#include "platform/pc/whole_numbers.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ const Macro macros[] = {
     {"@FIRST@", FirstNameInNameCase},
     {"@FIRSTU@", [] { return callerSession.firstName; }},
     {"@HOMEPHONE@", [] { return FieldText(callerSession.homePhone); }},
-    {"@KBLEFT@", [] { return NumberText(std::floor(callerSession.bytesLeft / bytesPerKilobyte)); }},
+    {"@KBLEFT@", [] { return NumberText(WholeBelow(callerSession.bytesLeft / bytesPerKilobyte)); }},
     {"@LASTDATEON@", [] { return FieldText(callerSession.lastDateOn); }},
     {"@LASTTIMEON@", [] { return FieldText(callerSession.lastTimeOn); }},
     {"@MINLEFT@", [] { return NumberText(MinutesLeftNow()); }},

@@ -14,6 +14,7 @@
 #include "screen/control_bytes.h"
 #include "screen/text_window.h"
 #include "screen/window_bell.h"
+#include "platform/pc/whole_numbers.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ void DrainOutput() { DrainCallerOutput(); }
 
 void CentreNextText(const std::string& text) {
   int length = int(VisibleText(text).size());
-  outputState.tabColumn = int(std::floor((screenWidth - length) / 2.0));
+  outputState.tabColumn = int(WholeBelow((screenWidth - length) / 2.0));
 }
 
 void PositionCursor(int row, int column) {

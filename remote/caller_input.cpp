@@ -19,6 +19,7 @@
 #include "remote/sysop_keys.h"
 #include "remote/time_limit.h"
 #include "screen/control_bytes.h"
+#include "platform/pc/whole_numbers.h"
 
 std::string answerText;
 float keyboardTimeout = 0;
@@ -44,7 +45,7 @@ constexpr size_t longestSequence = 16;
 // A caller's byte taken while looking for the end of an escape sequence that was none.
 std::string heldCallerKey;
 
-float SecondsNow() { return float(std::floor(TimeOfDaySeconds())); }
+float SecondsNow() { return float(WholeBelow(TimeOfDaySeconds())); }
 
 // Most terminals send DEL for their Backspace key.
 bool IsBackspace(const std::string& key) {
@@ -219,7 +220,12 @@ void ShowPrompt(const PromptWait& wait) {
   SwitchBothSides(answerColour);
 }
 
-float KeyboardDeadline() { return std::fmod(SecondsNow() + keyboardTimeout, secondsPerDay); }
+// Whole seconds, so the subtractions are exact: the remainder fmod would give.
+float KeyboardDeadline() {
+  float deadline = SecondsNow() + keyboardTimeout;
+  while (deadline >= secondsPerDay) deadline -= secondsPerDay;
+  return deadline;
+}
 
 bool KeyboardDeadlineReached(float deadline) {
   // The deadline may lie past midnight while the time of day has not got there, or the time

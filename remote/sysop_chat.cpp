@@ -9,6 +9,7 @@
 #include "platform/dos/dos.h"
 #include "remote/caller_input.h"
 #include "remote/time_limit.h"
+#include "platform/pc/whole_numbers.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void StartChat(PromptWait& wait) {
   wait.maximumLengthBeforeChat = wait.maximumLength;
   wait.maximumLength = noLimit;
   wait.chatActive = true;
-  wait.chatStart = int32_t(std::floor(TimeOfDaySeconds()));
+  wait.chatStart = int32_t(WholeBelow(TimeOfDaySeconds()));
 }
 
 void EndChat(PromptWait& wait) {

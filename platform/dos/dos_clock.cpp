@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/dos/dos_kernel.h"
+#include "platform/pc/whole_numbers.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ ClockReading ReadClock() {
   const double host = HostSeconds();
   const double now = rateSince + (host - rateSince) * clockRate + clockOffsetSeconds;
   ClockReading reading;
-  reading.whole = std::time_t(std::floor(now));
+  reading.whole = std::time_t(WholeBelow(now));
   reading.hundredths = int((now - double(reading.whole)) * 100);
   if (reading.whole == lastReading.whole && lastReading.local.tm_mday != 0) {
     reading.local = lastReading.local;
