@@ -177,6 +177,11 @@ uint16_t ClaimOpenedFile(int fd, bool writable, const SharingClaim& claim,
   return result;
 }
 
+bool FolderRemoved(const HostFolder& folder) {
+  struct stat status;
+  return fstat(folder.fd, &status) != 0 || status.st_nlink == 0;
+}
+
 // The lowest handle not in use; dosTooManyFiles when all are.
 uint16_t FreeHandle(uint16_t& slot) {
   slot = firstFileHandle;
@@ -217,13 +222,14 @@ uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool tru
     if (file.fd >= 0) break;
     if (errno == EINTR) continue;
     if ((errno == ENOENT || errno == ENOTDIR) && !lookedAgain) {
-      // The remembered listing named a file that has gone since, or missed a new one.
+      // The remembered listing named a file that has gone since, or missed a new one; or the
+      // folder's kept handle is of one removed since (a new one may stand in its place).
       const int missing = errno;
       lookedAgain = true;
       ForgetDirectoryNames();
       const std::string again = HostPath(path, error);
       if (error != dosOk) return error;
-      if (again != hostPath) {
+      if (again != hostPath || !place.folder || FolderRemoved(*place.folder)) {
         hostPath = again;
         continue;
       }
@@ -577,6 +583,9 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
   OpenFile file;
   file.canWrite = true;
   file.driveNumber = DriveNumber(path);
+  // Walked afresh: a kept handle may be of a folder removed or moved since, and the new file
+  // must land where the path names now (inside the drives all the same).
+  ForgetFolderHandles();
   // A link is followed, so the file it names is replaced and the link stays; but only inside
   // the drives. The old file must take a writer, as it would have to if it were emptied and
   // rewritten.
