@@ -40,10 +40,17 @@ const std::string& RealRoot(const std::string& hostDir) {
   return known->second;
 }
 
+// The length of `root` without the slashes it may end with ("/srv/bbs/" as a drive's folder).
+size_t TopLength(const std::string& root) {
+  size_t length = root.size();
+  while (length > 0 && root[length - 1] == '/') --length;
+  return length;
+}
+
 bool Below(const std::string& root, const std::string& place) {
-  if (root == "/") return !place.empty() && place[0] == '/';
-  return place.compare(0, root.size(), root) == 0 &&
-         (place.size() == root.size() || place[root.size()] == '/');
+  const size_t length = TopLength(root);
+  return place.compare(0, length, root, 0, length) == 0 &&
+         (place.size() == length || place[length] == '/');
 }
 
 // The names of `path` in turn, "." and ".." taken by their words: applied to a folder that has
@@ -121,9 +128,9 @@ std::shared_ptr<const HostFolder> FolderAt(const std::string& path, int& links, 
   size_t below = 0;
   for (const DosDrive& drive : MappedDrives()) {
     for (const std::string* top : {&drive.hostDir, &RealRoot(drive.hostDir)}) {
-      if (!top->empty() && Below(*top, path) && (!in || top->size() > below)) {
+      if (!top->empty() && Below(*top, path) && (!in || TopLength(*top) > below)) {
         in = FindDrive(drive.letter);
-        below = *top == "/" ? 0 : top->size();
+        below = TopLength(*top);
       }
     }
   }

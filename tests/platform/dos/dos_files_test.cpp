@@ -152,7 +152,7 @@ TEST_F(DosFiles, LinksLeadOnlyInsideTheDrives) {
   std::ofstream(outside + "/secret") << "outside";
   fs::create_directory(outside + "/d");
   std::ofstream(outside + "/d/nodes.dat") << "on D";
-  InstallDos("", {{'C', root}, {'D', outside + "/d"}});
+  InstallDos("", {{'C', root}, {'D', outside + "/d/"}});  // a folder written with its slash
   Make("pcb/pcboard.sys", "inside");
   fs::create_directory(root + "/node1");
   fs::create_symlink("../pcb/pcboard.sys", root + "/node1/PCBOARD.SYS");  // inside
