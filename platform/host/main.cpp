@@ -43,7 +43,9 @@ void WriteReport(const char* bytes, size_t count) {
 
 // A check opens no line: a connection the drop file says the BBS handed over is taken as
 // given.
-HandOverAnswer TakeHandOverAsGiven(int, const LineHandOver&) { return HandOverAnswer::line; }
+HandOverAnswer TakeHandOverAsGiven(int, const LineHandOver&, std::string&) {
+  return HandOverAnswer::line;
+}
 
 // The door's check on a machine that writes nothing: no run log, disks write-protected, no
 // line, no console; its report on standard output.

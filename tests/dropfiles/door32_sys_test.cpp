@@ -15,11 +15,13 @@ struct HandOver {
   int com = 0;
   LineHandOver given;
   HandOverAnswer answer = HandOverAnswer::line;
+  std::string why;
 };
 HandOver handOver;
 
-HandOverAnswer RecordHandOver(int com, const LineHandOver& given) {
+HandOverAnswer RecordHandOver(int com, const LineHandOver& given, std::string& why) {
   ++handOver.calls;
+  why = handOver.why;
   handOver.com = com;
   handOver.given = given;
   return handOver.answer;
@@ -147,11 +149,30 @@ TEST_F(Door32Sys, HandsTheConnectionOverBeforeThePortOpens) {
   }
 }
 
-TEST_F(Door32Sys, ALineTheHostCannotGiveEndsTheDoor) {
-  for (HandOverAnswer answer : {HandOverAnswer::noLine, HandOverAnswer::failed}) {
-    handOver.answer = answer;
+TEST_F(Door32Sys, ALineTheHostCannotGiveEndsTheDoorWithItsCause) {
+  struct Case {
+    HandOverAnswer answer;
+    std::string why;
+    std::string logged;
+  } cases[] = {
+      {HandOverAnswer::noLine, "",
+       "failure: Serial port of the caller not given: name its device with --line"},
+      {HandOverAnswer::failed, "cannot open line fd:7: Too many open files",
+       "failure: The caller's connection (DOOR32.SYS line 2: 7) cannot be used; "
+       "cannot open line fd:7: Too many open files"},
+  };
+  for (const Case& c : cases) {
+    handOver.answer = c.answer;
+    handOver.why = c.why;
     Make("DOOR32.SYS", Joined(WithLines(door32Lines, {{1, "1"}})));
-    EXPECT_EXIT(ReadDoor32Sys("", ""), ::testing::ExitedWithCode(1), "");
+    Make("RUN.LOG", "");
+    EXPECT_EXIT(
+        {
+          OpenRunLog(root + "/RUN.LOG");
+          ReadDoor32Sys("", "");
+        },
+        ::testing::ExitedWithCode(1), "");
+    EXPECT_NE(Content("RUN.LOG").find(c.logged), std::string::npos) << Content("RUN.LOG");
   }
 }
 

@@ -41,6 +41,7 @@ SavedTerminal lineTerminal;  // what raw mode replaced, put back at the end and 
 dev_t lineDevice = 0;        // the terminal device of a line that is a terminal
 std::string lineFailure;     // why the line could not be opened
 bool lineWronglyNamed = false;
+bool failureToProgram = false;  // a handed-over line's failure: the program shows it
 
 LineOptions runOptions;      // the run's, from OpenCallerLine
 bool lineNamed = false;      // --line named the line: a handed-over connection does not count
@@ -55,7 +56,7 @@ void RestoreLineTerminal() { RestoreTerminal(lineTerminal); }  // in a signal: n
 
 void Fail(const std::string& line, const char* why) {
   lineFailure = "cannot open line " + line + ": " + why;
-  std::fprintf(stderr, "quillon: %s\n", lineFailure.c_str());
+  if (!failureToProgram) std::fprintf(stderr, "quillon: %s\n", lineFailure.c_str());
 }
 
 // A --line that names no line at all: a wrong host option rather than a line that failed.
@@ -279,7 +280,7 @@ HandOverAnswer Local() {
   return HandOverAnswer::local;
 }
 
-HandOverAnswer HandOver(int com, const LineHandOver& given) {
+HandOverAnswer HandOver(int com, const LineHandOver& given, std::string& why) {
   // The command line's --line wins: the caller is on it, or on none.
   if (lineNamed) return lineNamedNone ? Local() : HandOverAnswer::line;
   if (given.kind == StarterLine::serialPort) {
@@ -313,7 +314,11 @@ HandOverAnswer HandOver(int com, const LineHandOver& given) {
   LineOptions options = runOptions;
   if (options.telnet == TelnetChoice::byLine)
     options.telnet = socket && given.telnetFramed ? TelnetChoice::on : TelnetChoice::off;
-  if (!OpenLine(line, attachedLine, options)) {
+  failureToProgram = true;
+  const bool opened = OpenLine(line, attachedLine, options);
+  failureToProgram = false;
+  if (!opened) {
+    why = lineFailure;
     ConnectStandardDevices();
     return HandOverAnswer::failed;
   }
