@@ -39,8 +39,10 @@ class StartUpMessages(unittest.TestCase):
             self.assertEqual(console.colour(2, 1), YELLOW)
             self.assertEqual(console.colour(3, 10), YELLOW)
         else:
-            self.assertEqual(console.row(2), cause)
-            self.assertEqual(console.row(3 if cause else 2), "")
+            # A cause longer than the screen is wide goes on in the next row.
+            wrapped = [cause[i:i + 80].rstrip() for i in range(0, len(cause), 80)]
+            self.assertEqual(console.rows()[1:1 + len(wrapped)], wrapped)
+            self.assertEqual(console.row(2 + len(wrapped)), "")
             if cause:
                 self.assertEqual(console.colour(2, 1), RED)
 
