@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "tests/door/door_fixture.h"
 #include "drop_lines.h"
 #include "dropfiles/door32_sys.h"
@@ -153,26 +155,24 @@ TEST_F(Door32Sys, ALineTheHostCannotGiveEndsTheDoorWithItsCause) {
   struct Case {
     HandOverAnswer answer;
     std::string why;
-    std::string logged;
+    std::string shown;  // on standard error, as in the frame and the run log
   } cases[] = {
       {HandOverAnswer::noLine, "",
-       "failure: Serial port of the caller not given: name its device with --line"},
+       "quillon: Serial port of the caller not given: name its device with --line\n"},
       {HandOverAnswer::failed, "cannot open line fd:7: Too many open files",
-       "failure: The caller's connection (DOOR32.SYS line 2: 7) cannot be used; "
-       "cannot open line fd:7: Too many open files"},
+       "quillon: The caller's connection \\(DOOR32.SYS line 2: 7\\) cannot be used\n"
+       "quillon: cannot open line fd:7: Too many open files\n"},
   };
   for (const Case& c : cases) {
     handOver.answer = c.answer;
     handOver.why = c.why;
     Make("DOOR32.SYS", Joined(WithLines(door32Lines, {{1, "1"}})));
-    Make("RUN.LOG", "");
     EXPECT_EXIT(
         {
-          OpenRunLog(root + "/RUN.LOG");
+          SetStandardDevices(false, STDERR_FILENO);
           ReadDoor32Sys("", "");
         },
-        ::testing::ExitedWithCode(1), "");
-    EXPECT_NE(Content("RUN.LOG").find(c.logged), std::string::npos) << Content("RUN.LOG");
+        ::testing::ExitedWithCode(1), c.shown);
   }
 }
 
