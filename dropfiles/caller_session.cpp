@@ -19,18 +19,8 @@ namespace {
 
 constexpr float minutesPerDay = 1440;
 
-// The whole number of `count` digits at `at`.
-int DigitsAt(const std::string& text, size_t at, size_t count) {
-  int value = 0;
-  for (size_t i = at; i < at + count && i < text.size(); ++i) value = value * 10 + (text[i] - '0');
-  return value;
-}
-
-// Days since 1 March of year 0 in the proleptic Gregorian calendar, from "MM-DD-YYYY".
-int32_t DayNumber(const std::string& date) {
-  const int month = DigitsAt(date, 0, 2);
-  const int day = DigitsAt(date, 3, 2);
-  int year = DigitsAt(date, 6, 4);
+// Days since 1 March of year 0 in the proleptic Gregorian calendar.
+int32_t DayNumber(int year, int month, int day) {
   if (month <= 2) --year;
   const int era = year / 400;
   const int yearOfEra = year - era * 400;
@@ -38,17 +28,11 @@ int32_t DayNumber(const std::string& date) {
   return era * 146097 + yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
 }
 
-// The date and the seconds since its midnight, read so that they belong together even when
-// midnight passes between the two reads.
-void ReadClock(int32_t& day, double& seconds) {
-  std::string date = DateText();
-  seconds = TimeOfDaySeconds();
-  const std::string after = DateText();
-  if (after != date) {
-    seconds = TimeOfDaySeconds();
-    date = after;
-  }
-  day = DayNumber(date);
+// The day and the seconds since its midnight.
+void ReadClock(int32_t& dayNumber, double& seconds) {
+  int year, month, day;
+  ReadDateAndTime(year, month, day, seconds);
+  dayNumber = DayNumber(year, month, day);
 }
 
 float MinuteOf(double seconds) { return std::floor(float(seconds) / 60); }

@@ -150,7 +150,7 @@ void EmitCodedText(const std::string& text) {
     int background = outputState.currentBackground;
     switch (code.kind) {
       case CodeKind::plain: {
-        std::string run = text.substr(at, code.next - at);
+        const std::string_view run(text.data() + at, code.next - at);
         if (!LocalSession()) {
           for (char c : run) WritePortCharacter(c);
           CallerSawRawText(run);
@@ -230,8 +230,8 @@ std::string ColourSequence(int foreground, int background) {
   return sequence;
 }
 
-void CallerSawRawText(const std::string& text) {
-  if (text.find(char(escape)) != std::string::npos) ForgetCallerColours();
+void CallerSawRawText(std::string_view text) {
+  if (text.find(char(escape)) != std::string_view::npos) ForgetCallerColours();
 }
 
 std::string AnsiColourSequence(int foreground, int background) {

@@ -2,9 +2,10 @@
 // The "@" code language of printed texts and the ANSI colour sequences it turns into (in
 // quillon/print.h).
 #include <string>
+#include <string_view>
 
 #include "quillon/print.h"
 
 // Text that went to the caller as it stands: an escape sequence in it may have changed the
 // caller's colours, so the next colour is sent whatever it is.
-void CallerSawRawText(const std::string& text);
+void CallerSawRawText(std::string_view text);

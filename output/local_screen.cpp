@@ -1,15 +1,18 @@
 // The operations of the print pipeline that touch only the sysop's side.
 #include "output/output_state.h"
 #include "output/print_text.h"
+#include "platform/pc/bios_data.h"
 #include "platform/pc/bios_keyboard.h"
 #include "platform/pc/bios_video.h"
 #include "platform/pc/cpu.h"
+#include "platform/pc/memory.h"
 #include "platform/pc/video_memory.h"
 #include "screen/text_window.h"
 
-void LocalWrite(const std::string& text, bool newline) {
+void LocalWrite(std::string_view text, bool newline) {
   int16_t status;
-  WriteWindowText(outputState.currentWindow, newline ? text + "\r\n" : text, status);
+  if (newline) WriteWindowLine(outputState.currentWindow, text, status);
+  else WriteWindowText(outputState.currentWindow, text, status);
 }
 
 void SetLocalColour(int foreground, int background) {
@@ -46,6 +49,15 @@ void SetCursorShape(uint16_t scanLines) {
 void ShowLocalCursor() { SetCursorShape(cursorUnderline); }
 
 void HideLocalCursor() { SetCursorShape(cursorOff); }
+
+bool LocalCursorOnCallerWindow() {
+  int16_t status;
+  const TextWindow* window = SelectWindow(CallerWindow, status);
+  if (window == nullptr || PeekWord(biosDataSegment, cursorShape) != cursorUnderline) return false;
+  int row, column;
+  GetHardwareCursor(window->page & 7, row, column);
+  return row == window->cursorRow && column == window->cursorColumn;
+}
 
 bool KeyPressed(std::string& key) {
   Registers regs;

@@ -33,10 +33,19 @@ void PagePrompt() {
   RunUtilityCommand();
 }
 
+// A byte a literal print shows as a blank.
+bool Unprintable(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < firstPrintable || byte == rubout;
+}
+
 // EmitCodedText's counterpart for literal text: the status line first, the carrier after.
+// The text is copied only when it holds a byte to blank, which names and fields seldom do.
 void EmitLiteralText(const std::string& text) {
   DrawStatusLine();
-  const std::string shown = LiteralText(text);
+  const bool printable = std::none_of(text.begin(), text.end(), Unprintable);
+  const std::string blanked = printable ? std::string() : LiteralText(text);
+  const std::string& shown = printable ? text : blanked;
   if (!LocalSession()) {
     for (char c : shown) WritePortCharacter(c);
   }
@@ -48,12 +57,14 @@ void EmitLiteralText(const std::string& text) {
 void PrintWith(const std::string& text, int bell, int newlines, int colour,
                void (*emit)(const std::string&)) {
   SendToCaller(ColourSequence(colour, outputState.currentBackground));
-  std::string shown = text;
+  // Padded for a tab column only: the text is not copied otherwise.
+  std::string padded;
   if (outputState.tabColumn != 0) {
     int pad = std::max(0, outputState.tabColumn - LocalCursorColumn());
-    shown.insert(0, size_t(pad), ' ');
+    padded = std::string(size_t(pad), ' ') + text;
     outputState.tabColumn = 0;
   }
+  const std::string& shown = padded.empty() ? text : padded;
   if (outputState.timeCheckSkip != "N") {
     callerSession.minutesLeft = MinutesLeftNow();
     CheckTimeLimit(callerSession.minutesLeft);
@@ -77,10 +88,7 @@ void PrintLiteral(const std::string& text, int bell, int newlines, int colour) {
 
 std::string LiteralText(std::string_view text) {
   std::string shown(text);
-  for (char& c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < firstPrintable || byte == rubout) c = ' ';
-  }
+  std::replace_if(shown.begin(), shown.end(), Unprintable, ' ');
   return shown;
 }
 

@@ -112,6 +112,9 @@ void DrawDoorRow() {
   PadToColumn(lastColumn);
 }
 
+// The clock as the door row shows it: hours and minutes.
+int ClockMinute() { return int(TimeOfDaySeconds()) / 60; }
+
 // Everything the two rows show.
 struct StatusFields {
   bool fileSharing = false;
@@ -122,9 +125,7 @@ struct StatusFields {
   float printerOn = 0, pageBell = 0, callerAlarm = 0, graphicsMode = 0, minutesLeft = 0;
   std::string doorName, doorVersion, startTime;
   float exitToDos = 0, sysopNext = 0;
-  std::string clock;
-
-  bool operator==(const StatusFields&) const = default;
+  int clockMinute = 0;
 };
 
 StatusFields CurrentFields() {
@@ -132,7 +133,19 @@ StatusFields CurrentFields() {
   return {doorConfig.fileSharing, s.nodeNumber, LocalSession(), s.baudRate, s.userName,
           s.printerOn, s.pageBell, s.callerAlarm, s.graphicsMode, s.minutesLeft,
           doorConfig.doorName, doorConfig.doorVersion, s.startTime, s.exitToDos, s.sysopNext,
-          TimeOfDayText().substr(0, 5)};
+          ClockMinute()};
+}
+
+// Compared where they stand, without a copy: this runs before every printed text.
+bool FieldsAsShown(const StatusFields& f) {
+  const CallerSession& s = callerSession;
+  return f.fileSharing == doorConfig.fileSharing && f.nodeNumber == s.nodeNumber &&
+         f.baudRate == s.baudRate && f.printerOn == s.printerOn && f.pageBell == s.pageBell &&
+         f.callerAlarm == s.callerAlarm && f.graphicsMode == s.graphicsMode &&
+         f.minutesLeft == s.minutesLeft && f.exitToDos == s.exitToDos &&
+         f.sysopNext == s.sysopNext && f.local == LocalSession() && f.userName == s.userName &&
+         f.startTime == s.startTime && f.doorName == doorConfig.doorName &&
+         f.doorVersion == doorConfig.doorVersion && f.clockMinute == ClockMinute();
 }
 
 // Where a row of the window starts in video memory, and how many bytes its cells take.
@@ -177,19 +190,29 @@ const TextWindow* StatusWindowRecord() {
   return SelectWindow(StatusWindow, status);
 }
 
-bool UnchangedSinceDrawn(const StatusFields& fields) {
+// The record compared as bytes: the saved one is a copy of it, so equal bytes mean equal
+// fields, and a record that differs only in its padding is merely drawn again.
+bool SameWindow(const TextWindow& window, const TextWindow& saved) {
+  return std::memcmp(&window, &saved, sizeof window) == 0;
+}
+
+bool UnchangedSinceDrawn() {
   const TextWindow* window = StatusWindowRecord();
-  return drawn.valid && window && fields == drawn.fields && *window == drawn.window &&
-         CellsAsSaved(*window, drawn.cells);
+  return drawn.valid && window && SameWindow(*window, drawn.window) &&
+         FieldsAsShown(drawn.fields) && CellsAsSaved(*window, drawn.cells);
 }
 
 }  // namespace
 
 void DrawStatusLine() {
+  // The usual case: the caller window is current and nothing shown has changed.
+  if (outputState.currentWindow == CallerWindow && UnchangedSinceDrawn() &&
+      LocalCursorOnCallerWindow())
+    return;
   int16_t row, column, status;
   GetWindowCursor(outputState.currentWindow, row, column, status);
-  const StatusFields fields = CurrentFields();
-  if (!UnchangedSinceDrawn(fields)) {
+  if (!UnchangedSinceDrawn()) {
+    const StatusFields fields = CurrentFields();
     HideLocalCursor();
     outputState.currentWindow = StatusWindow;
     DrawCallerRow();

@@ -3,6 +3,7 @@
 // the two handles.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "quillon/screen.h"
 
@@ -51,6 +52,9 @@ extern WindowLibrary windowLibrary;
 
 // The record of a handle, with status WindowDone; null and BadWindowHandle for any other.
 TextWindow* SelectWindow(int16_t handle, int16_t& status);
+
+// The text and then CR LF, with one move of the hardware cursor at the end.
+void WriteWindowLine(int16_t handle, std::string_view text, int16_t& status);
 
 
 // Both records and the library state back to their start-of-program values.

@@ -74,6 +74,22 @@ void WritePlainCharacter(TextWindow& window, uint8_t character) {
   window.writeOffset = uint16_t(window.writeOffset + 2);
 }
 
+void WritePlainRun(TextWindow& window, const char* characters, size_t count) {
+  const size_t bytes = 2 * count;
+  // A run that would wrap at the end of the segment or of memory goes cell by cell.
+  if (window.writeOffset + bytes > 0x10000 ||
+      LinearAddress(window.videoSegment, window.writeOffset) + bytes > memorySize) {
+    for (size_t i = 0; i < count; ++i) WritePlainCharacter(window, uint8_t(characters[i]));
+    return;
+  }
+  uint8_t* cell = RealPointer(window.videoSegment, window.writeOffset);
+  for (size_t i = 0; i < count; ++i) {
+    *cell++ = uint8_t(characters[i]);
+    *cell++ = window.attribute;
+  }
+  window.writeOffset = uint16_t(window.writeOffset + bytes);
+}
+
 void BlankCells(const TextWindow& window, int row, int fromColumn, int toColumn) {
   for (int column = fromColumn; column <= toColumn; ++column)
     StoreCell(window, row, column, {blankCharacter, window.attribute});

@@ -1,6 +1,7 @@
 #pragma once
 // A window's cells and cursor on the screen: cell access with the CGA retrace wait, blanking,
 // scrolling through the BIOS and the hardware cursor.
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/pc/video_memory.h"
@@ -13,6 +14,9 @@ void StoreCell(const TextWindow& window, int row, int column, VideoCell cell);
 
 // The plain writer: the character in the current attribute at `writeOffset`, which advances.
 void WritePlainCharacter(TextWindow& window, uint8_t character);
+// `count` characters in the current attribute from `writeOffset` on, which advances past them;
+// they must fit in the row and the window must not wait for the retrace.
+void WritePlainRun(TextWindow& window, const char* characters, size_t count);
 
 // Blanks the cells of one row from `fromColumn` to `toColumn` with the current attribute.
 void BlankCells(const TextWindow& window, int row, int fromColumn, int toColumn);

@@ -87,16 +87,71 @@ void WriteByte(TextWindow& window, uint8_t byte) {
   UpdateWriteOffset(window);
 }
 
+// Whether the byte is shown as a glyph in its cell and moves the cursor one column on.
+bool GlyphByte(const TextWindow& window, uint8_t byte) {
+  switch (byte) {
+    case carriageReturn:
+    case bellCharacter:
+    case backspace:
+    case horizontalTab:
+    case lineFeed:
+    case formFeed: return false;
+    default: return !(window.ansiOutput && byte == escape);
+  }
+}
+
+// The glyphs from `at` on that stay left of the window's right edge go into video memory in
+// one step; the cell at the edge, which may break the line, is left to WriteByte. Returns how
+// many were written. A window that waits for the CGA's retrace writes each cell on its own.
+size_t WriteGlyphRun(TextWindow& window, std::string_view text, size_t at) {
+  if (window.snowPort != 0 || (window.ansiOutput && window.ansiState != ansiNormal) ||
+      window.cursorColumn < window.left || window.cursorColumn >= window.right)
+    return 0;
+  const size_t room = std::min(text.size() - at, size_t(window.right - window.cursorColumn));
+  size_t count = 0;
+  while (count < room && GlyphByte(window, uint8_t(text[at + count]))) ++count;
+  if (count == 0) return 0;
+  WritePlainRun(window, text.data() + at, count);
+  window.cursorColumn = uint8_t(window.cursorColumn + count);
+  return count;
+}
+
+void WriteBytes(TextWindow& window, std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    const size_t run = WriteGlyphRun(window, text, at);
+    if (run > 0) at += run;
+    else WriteByte(window, uint8_t(text[at++]));
+  }
+}
+
+TextWindow* DefinedWindow(int16_t handle, int16_t& status) {
+  TextWindow* window = SelectWindow(handle, status);
+  if (window != nullptr && window->top == windowUndefined) {
+    status = WindowNotDefined;
+    return nullptr;
+  }
+  return window;
+}
+
 }  // namespace
 
-void WriteWindowText(int16_t handle, const std::string& text, int16_t& status) {
-  TextWindow* window = SelectWindow(handle, status);
-  if (window == nullptr || text.empty()) return;
-  if (window->top == windowUndefined) {
-    status = WindowNotDefined;
+// The console draws when the hardware cursor moves, so that happens once per text.
+void WriteWindowText(int16_t handle, std::string_view text, int16_t& status) {
+  if (text.empty()) {
+    SelectWindow(handle, status);
     return;
   }
-  for (char byte : text) WriteByte(*window, uint8_t(byte));
-  // The console draws when the hardware cursor moves, so that happens once per text.
+  TextWindow* window = DefinedWindow(handle, status);
+  if (window == nullptr) return;
+  WriteBytes(*window, text);
   MoveHardwareCursor(*window);
 }
+
+void WriteWindowLine(int16_t handle, std::string_view text, int16_t& status) {
+  TextWindow* window = DefinedWindow(handle, status);
+  if (window == nullptr) return;
+  WriteBytes(*window, text);
+  WriteBytes(*window, "\r\n");
+  MoveHardwareCursor(*window);
+}
+

@@ -1,10 +1,12 @@
 // The floor of the door benchmark: the same file work as the door does for a PCBoard 14 board
 // (configuration, drop file, node status records under their locks, the last record of each
-// caller log of a node in a door) and the same rows, written as the least a caller must
-// receive: the text, CR LF, and a colour sequence only where the colour changes. Plain POSIX
-// and stdio, no machine, no screen.
+// caller log of a node in a door, the drop file written back safely: a new file, flushed,
+// renamed over the old one, the folder flushed) and the same rows, written as the least a
+// caller must receive: the text, CR LF, and a colour sequence only where the colour changes.
+// Plain POSIX and stdio, no machine, no screen. --no-locks leaves the record locks out, for
+// the figure beside the whole one.
 //
-//   door_floor DRIVE_C_DIR 'C:\DOOR.CFG' > rows
+//   door_floor [--no-locks] DRIVE_C_DIR 'C:\DOOR.CFG' > rows
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -94,18 +96,42 @@ struct Output {
   }
 };
 
+// The drop file as the door leaves it: whole in a new file beside it, flushed, renamed over
+// it, and the folder flushed so the rename holds.
+void WriteBack(const std::string& path, const std::string& data) {
+  const std::string fresh = path + ".new";
+  const int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) std::exit(1);
+  if (write(fd, data.data(), data.size()) != ssize_t(data.size()) || fsync(fd) != 0) std::exit(1);
+  close(fd);
+  if (rename(fresh.c_str(), path.c_str()) != 0) std::exit(1);
+  const int folder = open(path.substr(0, path.rfind('/')).c_str(), O_RDONLY | O_DIRECTORY);
+  if (folder >= 0) {
+    fsync(folder);
+    close(folder);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool locks = !(argc > 1 && std::strcmp(argv[1], "--no-locks") == 0);
+  if (!locks) {
+    --argc;
+    ++argv;
+  }
   if (argc < 3) return 2;
   drive = argv[1];
   const std::vector<std::string> config = ReadLines(HostPath(argv[2]));
   if (config.size() < 19) return 1;
   int ownNode = 0;
-  if (int fd = open(HostPath(config[0]).c_str(), O_RDONLY); fd >= 0) {
-    unsigned char node = 0;
-    if (pread(fd, &node, 1, 111) == 1) ownNode = node;
+  const std::string dropPath = HostPath(config[0]);
+  std::string dropFile;
+  if (int fd = open(dropPath.c_str(), O_RDONLY); fd >= 0) {
+    char block[4096];
+    for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;) dropFile.append(block, size_t(got));
     close(fd);
+    if (dropFile.size() > 111) ownNode = static_cast<unsigned char>(dropFile[111]);
   }
   const std::string letters = "ABDEGLOPRTUX";
   std::map<char, std::string> texts;
@@ -130,10 +156,10 @@ int main(int argc, char** argv) {
       lock.l_type = F_RDLCK;
       lock.l_start = off_t(k - 1) * 53;
       lock.l_len = 53;
-      fcntl(status, F_OFD_SETLK, &lock);
+      if (locks) fcntl(status, F_OFD_SETLK, &lock);
       active = pread(status, record, 53, lock.l_start) == 53 && std::memcmp(record + 2, "  ", 2);
       lock.l_type = F_UNLCK;
-      fcntl(status, F_OFD_SETLK, &lock);
+      if (locks) fcntl(status, F_OFD_SETLK, &lock);
     }
     if (!active) {
       out.At(3, std::to_string(k));
@@ -175,5 +201,7 @@ int main(int argc, char** argv) {
     out.End();
   }
   if (status >= 0) close(status);
+  std::fflush(stdout);
+  WriteBack(dropPath, dropFile);
   return 0;
 }

@@ -104,3 +104,6 @@ double TimeOfDaySeconds();        // seconds since midnight, with hundredths
 std::string TimeOfDayText();      // "HH:MM:SS"
 std::string DateText();           // "MM-DD-YYYY"
 int DayOfWeek();                  // 0 = Sunday
+// The date and the seconds since its midnight from one reading, so the two always belong
+// together (also when midnight passes), as numbers: time limits are checked at every print.
+void ReadDateAndTime(int& year, int& month, int& day, double& seconds);

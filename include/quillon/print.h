@@ -70,7 +70,7 @@ std::string LiteralText(std::string_view text);
 void NewLines(int n);
 
 // Into the current local window only; with `newline` CR LF follows the text.
-void LocalWrite(const std::string& text, bool newline);
+void LocalWrite(std::string_view text, bool newline);
 
 // Foreground 16-31 blinks.
 void SetLocalColour(int foreground, int background);

@@ -5,6 +5,7 @@
 // status through its last argument.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 constexpr int16_t CallerWindow = 1;  // screen rows 1 to 23
 constexpr int16_t StatusWindow = 2;  // screen rows 24 and 25
@@ -26,7 +27,7 @@ void DefineWindow(int16_t handle, int16_t page, int16_t top, int16_t left, int16
 void SetAnsiOutput(int16_t handle, int16_t& status);
 void SetPlainOutput(int16_t handle, int16_t& status);
 void SetVideoSegment(int16_t handle, int16_t segment, int16_t& status);
-void WriteWindowText(int16_t handle, const std::string& text, int16_t& status);
+void WriteWindowText(int16_t handle, std::string_view text, int16_t& status);
 void GetWindowCursor(int16_t handle, int16_t& row, int16_t& column, int16_t& status);
 // The characters one row of the window shows, row 1 its top; empty for a row outside it.
 void ReadWindowRow(int16_t handle, int16_t row, std::string& text, int16_t& status);

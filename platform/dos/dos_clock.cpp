@@ -64,9 +64,10 @@ int DaysInMonth(int year, int month) {
 }  // namespace
 
 double TimeOfDaySeconds() {
-  const ClockReading now = ReadClock();
-  return now.local.tm_hour * 3600 + now.local.tm_min * 60 + now.local.tm_sec +
-         now.hundredths / 100.0;
+  int year, month, day;
+  double seconds;
+  ReadDateAndTime(year, month, day, seconds);
+  return seconds;
 }
 
 std::string TimeOfDayText() {
@@ -89,6 +90,15 @@ std::string DateText() {
   text += '-';
   AppendDigits(text, now.local.tm_year + 1900, 4);
   return text;
+}
+
+void ReadDateAndTime(int& year, int& month, int& day, double& seconds) {
+  const ClockReading now = ReadClock();
+  year = now.local.tm_year + 1900;
+  month = now.local.tm_mon + 1;
+  day = now.local.tm_mday;
+  seconds = now.local.tm_hour * 3600 + now.local.tm_min * 60 + now.local.tm_sec +
+            now.hundredths / 100.0;
 }
 
 int DayOfWeek() { return ReadClock().local.tm_wday; }

@@ -46,8 +46,23 @@ uint16_t CheckInsideDrives(const std::string& hostPath, char letter, std::string
 void ForgetDirectoryNames();
 
 void StoreSharingRetries(uint16_t retries, uint16_t delayTicks);
-// Runs `attempt`, and again as the sharing-retry setting says while it answers `conflict`.
-uint16_t RetrySharing(uint16_t conflict, const std::function<uint16_t()>& attempt);
+// How many more tries the sharing-retry setting gives a request that met a conflict, and the
+// wait before each.
+uint16_t SharingRetryCount();
+void WaitBeforeSharingRetry();
+
+// Runs `attempt`, and again as the sharing-retry setting says while it answers `conflict`. A
+// template: every record lock and open goes through it, and a std::function would be made
+// for each.
+template <typename Attempt>
+uint16_t RetrySharing(uint16_t conflict, const Attempt& attempt) {
+  uint16_t result = attempt();
+  for (uint16_t retry = 0; retry < SharingRetryCount() && result == conflict; ++retry) {
+    WaitBeforeSharingRetry();
+    result = attempt();
+  }
+  return result;
+}
 
 // Boot-time state of each unit.
 void ResetProcessState();

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -41,6 +40,12 @@ std::string Join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
+// Join in place: the path grows where it stands instead of being built anew per name.
+void Append(std::string& path, const std::string& name) {
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+}
+
 bool EntryExists(const std::string& path) {
   struct stat status;
   return lstat(path.c_str(), &status) == 0;
@@ -60,7 +65,7 @@ struct DirectoryNames {
   std::unordered_map<std::string, std::string> byUpperName;
 };
 
-std::map<std::string, DirectoryNames> directories;
+std::unordered_map<std::string, DirectoryNames> directories;
 
 const DirectoryNames* ReadDirectory(const std::string& where) {
   std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(where.c_str()), closedir);
@@ -94,7 +99,8 @@ std::string Answer(const DirectoryNames& directory, const std::string& name) {
 // file made since in another case beside one the listing matches is seen once the listings
 // are read again.)
 std::string FindEntry(const std::string& dir, const std::string& name) {
-  const std::string where = dir.empty() ? "." : dir;
+  static const std::string here = ".";
+  const std::string& where = dir.empty() ? here : dir;
   auto known = directories.find(where);
   if (known != directories.end()) {
     std::string found = Answer(known->second, name);
@@ -206,22 +212,28 @@ std::string HostPath(const std::string& givenPath, uint16_t& error) {
   }
 
   // Resolved by names, never by the host's "..": a drive's root is the top, whatever links
-  // the folders on the way are.
-  std::vector<std::string> folders;
-  if (pos >= dosPath.size() || !IsSeparator(dosPath[pos])) folders = mapped->currentFolder;
+  // the folders on the way are. `ends` holds where each folder's name ends in `host`, so ".."
+  // cuts the path back.
   const std::string& root = mapped->drive.hostDir;
   std::string host = root;
-  for (const std::string& folder : folders) host = Join(host, folder);
+  host.reserve(root.size() + dosPath.size() + 16);
+  std::vector<size_t> ends;
+  if (pos >= dosPath.size() || !IsSeparator(dosPath[pos])) {
+    for (const std::string& folder : mapped->currentFolder) {
+      Append(host, folder);
+      ends.push_back(host.size());
+    }
+  }
+  std::string name;
   while (pos < dosPath.size()) {
     size_t end = pos;
     while (end < dosPath.size() && !IsSeparator(dosPath[end])) ++end;
-    const std::string name = dosPath.substr(pos, end - pos);
+    name.assign(dosPath, pos, end - pos);
     pos = end + 1;
     if (name.empty() || name == ".") continue;
     if (name == "..") {
-      if (!folders.empty()) folders.pop_back();
-      host = root;
-      for (const std::string& folder : folders) host = Join(host, folder);
+      if (!ends.empty()) ends.pop_back();
+      host.resize(ends.empty() ? root.size() : ends.back());
       continue;
     }
     std::string asFound = FindEntry(host, name);
@@ -232,8 +244,8 @@ std::string HostPath(const std::string& givenPath, uint16_t& error) {
       if (bare != name) asFound = FindEntry(host, bare);
       if (asFound.empty()) asFound = bare;
     }
-    folders.push_back(asFound);
-    host = Join(host, asFound);
+    Append(host, asFound);
+    ends.push_back(host.size());
   }
   return host.empty() ? "." : host;
 }

@@ -25,15 +25,10 @@ void GetSharingRetries(uint16_t& retries, uint16_t& delayTicks) {
   delayTicks = sharingDelayTicks;
 }
 
-uint16_t RetrySharing(uint16_t conflict, const std::function<uint16_t()>& attempt) {
-  uint16_t result = attempt();
-  for (uint16_t retry = 0; retry < sharingRetries && result == conflict; ++retry) {
-    // Interrupts (the serial port, the timer hook) are still taken while DOS waits, as they
-    // are during SHARE's retry loop.
-    IdleWait(sharingDelayTicks * delayUnit);
-    result = attempt();
-  }
-  return result;
-}
+uint16_t SharingRetryCount() { return sharingRetries; }
+
+// Interrupts (the serial port, the timer hook) are still taken while DOS waits, as they are
+// during SHARE's retry loop.
+void WaitBeforeSharingRetry() { IdleWait(sharingDelayTicks * delayUnit); }
 
 void ResetSharingRetries() { StoreSharingRetries(defaultRetries, defaultDelayTicks); }

@@ -1,6 +1,7 @@
 #include "platform/host/web_client.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,6 +15,55 @@ constexpr char keyVariable[] = "QUILLON_API_KEY";
 constexpr size_t longestKey = 4096;
 
 std::string webKey;
+
+// libcurl, and all it brings (TLS, Kerberos, LDAP, ...), takes longer to load and relocate than
+// a small board's whole run, and only a board with a web endpoint needs it: it is loaded at
+// the first fetch.
+struct CurlCalls {
+  decltype(&curl_global_init) globalInit = nullptr;
+  decltype(&curl_easy_init) easyInit = nullptr;
+  decltype(&curl_easy_setopt) setOption = nullptr;
+  decltype(&curl_easy_perform) perform = nullptr;
+  decltype(&curl_easy_getinfo) getInfo = nullptr;
+  decltype(&curl_easy_strerror) errorText = nullptr;
+  decltype(&curl_easy_cleanup) cleanup = nullptr;
+  decltype(&curl_slist_append) listAppend = nullptr;
+  decltype(&curl_slist_free_all) listFree = nullptr;
+};
+
+template <typename Call>
+bool Resolve(void* library, const char* name, Call& call) {
+  call = reinterpret_cast<Call>(dlsym(library, name));
+  return call != nullptr;
+}
+
+// The calls, or null with the reason in `failure`.
+const CurlCalls* Curl(std::string& failure) {
+  static CurlCalls calls;
+  static std::string loadFailure;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      loadFailure = dlerror();
+    } else if (!(Resolve(library, "curl_global_init", calls.globalInit) &&
+                 Resolve(library, "curl_easy_init", calls.easyInit) &&
+                 Resolve(library, "curl_easy_setopt", calls.setOption) &&
+                 Resolve(library, "curl_easy_perform", calls.perform) &&
+                 Resolve(library, "curl_easy_getinfo", calls.getInfo) &&
+                 Resolve(library, "curl_easy_strerror", calls.errorText) &&
+                 Resolve(library, "curl_easy_cleanup", calls.cleanup) &&
+                 Resolve(library, "curl_slist_append", calls.listAppend) &&
+                 Resolve(library, "curl_slist_free_all", calls.listFree))) {
+      loadFailure = "libcurl.so.4 lacks a call the web client makes";
+    } else if (calls.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+      loadFailure = "libcurl cannot start";
+    }
+  }
+  failure = loadFailure;
+  return loadFailure.empty() ? &calls : nullptr;
+}
 
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
@@ -69,13 +119,13 @@ std::string LowerFirst(std::string text) {
   return text;
 }
 
-std::string FailureWords(CURL* curl, CURLcode code, const char* details, const Body& body,
-                         const WebRequest& request) {
+std::string FailureWords(const CurlCalls& api, CURL* curl, CURLcode code, const char* details,
+                         const Body& body, const WebRequest& request) {
   if (body.tooLong) {
     return "the answer is longer than " + std::to_string(request.largestBody) + " bytes";
   }
   long osError = 0;
-  curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osError);
+  api.getInfo(curl, CURLINFO_OS_ERRNO, &osError);
   switch (code) {
     case CURLE_OPERATION_TIMEDOUT: return "no answer within " + SecondsText(request.limit);
     case CURLE_UNSUPPORTED_PROTOCOL: return "not an http:// or https:// URL";
@@ -84,7 +134,7 @@ std::string FailureWords(CURL* curl, CURLcode code, const char* details, const B
       break;
     default: break;
   }
-  return LowerFirst(details[0] != '\0' ? details : curl_easy_strerror(code));
+  return LowerFirst(details[0] != '\0' ? details : api.errorText(code));
 }
 
 }  // namespace
@@ -123,14 +173,18 @@ bool LoadWebKey(const std::string& keyFile, std::string& error) {
   return true;
 }
 
-void StartWebClient() {
-  curl_global_init(CURL_GLOBAL_DEFAULT);
-  InstallWebClient(FetchFromWeb);
-}
+void StartWebClient() { InstallWebClient(FetchFromWeb); }
 
 WebAnswer FetchFromWeb(const WebRequest& request) {
   WebAnswer answer;
-  CURL* curl = curl_easy_init();
+  std::string failure;
+  const CurlCalls* calls = Curl(failure);
+  if (calls == nullptr) {
+    answer.cause = "the web client cannot start (" + failure + ")";
+    return answer;
+  }
+  const CurlCalls& api = *calls;
+  CURL* curl = api.easyInit();
   if (curl == nullptr) {
     answer.cause = "the web client cannot start";
     return answer;
@@ -138,39 +192,39 @@ WebAnswer FetchFromWeb(const WebRequest& request) {
   Body body;
   body.largest = request.largestBody;
   char details[CURL_ERROR_SIZE] = "";
-  curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
+  curl_slist* headers = api.listAppend(nullptr, "Accept: application/json");
   const bool sendKey = !request.keyHeader.empty() && !webKey.empty() &&
                        request.keyHeader.find_first_of(":\r\n") == std::string::npos;
   if (sendKey) {
     const std::string header = request.keyHeader + ": " + webKey;
-    headers = curl_slist_append(headers, header.c_str());
+    headers = api.listAppend(headers, header.c_str());
   }
   const long limitMs = long(request.limit.count());
-  curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  api.setOption(curl, CURLOPT_URL, request.url.c_str());
+  api.setOption(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   // A redirect, or a proxy named in the BBS's environment, could carry the key to another
   // host: none is followed, none used.
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_PROXY, "");
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limitMs);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limitMs);
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "quillon/" QUILLON_VERSION);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, TakeBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, details);
-  const CURLcode code = curl_easy_perform(curl);
+  api.setOption(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  api.setOption(curl, CURLOPT_PROXY, "");
+  api.setOption(curl, CURLOPT_NOSIGNAL, 1L);
+  api.setOption(curl, CURLOPT_TIMEOUT_MS, limitMs);
+  api.setOption(curl, CURLOPT_CONNECTTIMEOUT_MS, limitMs);
+  api.setOption(curl, CURLOPT_HTTPHEADER, headers);
+  api.setOption(curl, CURLOPT_USERAGENT, "quillon/" QUILLON_VERSION);
+  api.setOption(curl, CURLOPT_WRITEFUNCTION, TakeBody);
+  api.setOption(curl, CURLOPT_WRITEDATA, &body);
+  api.setOption(curl, CURLOPT_ERRORBUFFER, details);
+  const CURLcode code = api.perform(curl);
   answer.keySent = sendKey;
   if (code == CURLE_OK) {
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    api.getInfo(curl, CURLINFO_RESPONSE_CODE, &status);
     answer.status = int(status);
     answer.body = std::move(body.text);
   } else {
-    answer.cause = FailureWords(curl, code, details, body, request);
+    answer.cause = FailureWords(api, curl, code, details, body, request);
   }
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
+  api.listFree(headers);
+  api.cleanup(curl);
   return answer;
 }

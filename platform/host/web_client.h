@@ -10,7 +10,8 @@
 // False, with the reason, when the file cannot be read or holds no usable key.
 bool LoadWebKey(const std::string& keyFile, std::string& error);
 
-// Sets libcurl up and installs the fetch below as DOS's web client; once, before any thread.
+// Installs the fetch below as DOS's web client. libcurl is loaded and set up at the first
+// fetch (a fetch answers with the cause when it cannot be).
 void StartWebClient();
 
 WebAnswer FetchFromWeb(const WebRequest& request);

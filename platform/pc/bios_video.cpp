@@ -27,15 +27,20 @@ void ScrollUp(int lines, uint8_t attribute, int top, int left, int bottom, int r
   const int page = ActivePage();
   const int height = bottom - top + 1;
   if (lines <= 0 || lines > height) lines = height;
-  // Row by row: the rows of a rectangle narrower than the screen are not contiguous.
-  const size_t width = size_t(right - left + 1) * sizeof(VideoCell);
-  for (int row = top; row + lines <= bottom; ++row)
-    std::memmove(VideoCellPointer(page, row, left), VideoCellPointer(page, row + lines, left),
-                 width);
-  for (int row = std::max(top, bottom - lines + 1); row <= bottom; ++row) {
-    VideoCell* cell = VideoCellPointer(page, row, left);
-    for (int column = left; column <= right; ++column) *cell++ = {' ', attribute};
+  // Full-width rows follow each other in memory, so the move is one block; a narrower
+  // rectangle's rows are moved one by one.
+  VideoCell* const topLeft = VideoCellPointer(page, top, left);
+  const int width = right - left + 1;
+  const int kept = height - lines;
+  if (width == textColumns) {
+    std::memmove(topLeft, topLeft + lines * textColumns, size_t(kept * width) * sizeof(VideoCell));
+  } else {
+    for (int row = 0; row < kept; ++row)
+      std::memmove(topLeft + row * textColumns, topLeft + (row + lines) * textColumns,
+                   size_t(width) * sizeof(VideoCell));
   }
+  for (int row = kept; row < height; ++row)
+    std::fill_n(topLeft + row * textColumns, width, VideoCell{' ', attribute});
 }
 
 void Teletype(uint8_t character) {

@@ -6,8 +6,10 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/pc/bios_timer.h"
 #include "platform/pc/far_side.h"
 #include "platform/pc/pic8259.h"
+#include "platform/pc/timer_tick.h"
 #include "platform/pc/uart8250.h"
 
 namespace {
@@ -53,8 +55,18 @@ bool wakePending = false;  // guarded by Lock()
 std::atomic<bool> interruptFlag{true};
 
 // The longest a time slice given up may last: one timer tick, so that the machine moves on
-// even with the tick thread stopped.
+// even with the tick stopped.
 constexpr auto timeSliceLimit = std::chrono::microseconds(54925);
+// How long a wait may sleep through unhooked ticks (about five wake-ups a second): the ticks
+// are counted when it wakes, and the program's own deadlines are found when it looks again.
+constexpr auto unwatchedSliceLimit = std::chrono::milliseconds(200);
+// At most this many ticks slept through are taken one by one (a minute's; a machine that was
+// stopped longer takes the rest as one, as missed ticks merge on the chip).
+constexpr int ticksTakenEachLimit = 1092;
+
+// Set by a wait that ended (program thread only): the ticks due at the next safe point fell
+// while the program slept, and it would have woken for each of them.
+bool sleptThroughTicks = false;
 
 bool Flag() { return interruptFlag.load(std::memory_order_relaxed); }
 
@@ -72,8 +84,22 @@ void TakeInterrupts(LockHolder& lock) {
   }
 }
 
-void TakeInterruptsAndClock(LockHolder& lock) {
+bool raisingTicks = false;  // program thread only
+
+void TakeTicksAndInterrupts(LockHolder& lock) {
+  // The safe points of a tick's own handlers take other requests, not the next tick.
+  if (raisingTicks) return TakeInterrupts(lock);
+  raisingTicks = true;
+  const bool each = sleptThroughTicks;
+  for (int ticks = 0; RaiseDueTimerTick(each && ticks < ticksTakenEachLimit); ++ticks)
+    TakeInterrupts(lock);
+  sleptThroughTicks = false;
+  raisingTicks = false;
   TakeInterrupts(lock);
+}
+
+void TakeInterruptsAndClock(LockHolder& lock) {
+  TakeTicksAndInterrupts(lock);
   if (!UartsNeedClock()) return;
   // With the flag set and every deliverable request taken, the program has had its chance
   // to service the UARTs.
@@ -85,8 +111,17 @@ void TakeInterruptsAndClock(LockHolder& lock) {
 void WaitForEvent(Clock::time_point until) {
   LockHolder lock(Lock());
   until = std::min(until, std::max(UartsNextDeadline(Flag()), Clock::now() + uartPaceBatch));
-  wakeSignal.wait_until(lock, until, [] { return wakePending; });
+  const bool watched = TimerTickHooked();
+  if (watched) until = std::min(until, NextTimerTick());
+  wakeSignal.wait_until(lock, until,
+                        [watched] { return wakePending || (watched && TimerTickDue()); });
   wakePending = false;
+  sleptThroughTicks = true;
+}
+
+// How long one given-up time slice may last.
+std::chrono::microseconds SliceLimit() {
+  return TimerTickHooked() ? timeSliceLimit : unwatchedSliceLimit;
 }
 
 }  // namespace
@@ -131,7 +166,7 @@ MachineGuard::~MachineGuard() { Lock().unlock(); }
 bool MachineLockHeld() { return Lock().HeldHere(); }
 
 void SafePoint() {
-  if (!(Flag() && InterruptRequested()) && !UartsNeedClock()) return;
+  if (!(Flag() && InterruptRequested()) && !UartsNeedClock() && !TimerTickDue()) return;
   LockHolder lock(Lock());
   TakeInterruptsAndClock(lock);
 }
@@ -145,7 +180,7 @@ void WakeMachine() {
 void GiveUpTimeSlice() {
   SafePoint();
   RefreshDisplay(false);
-  WaitForEvent(Clock::now() + timeSliceLimit);
+  WaitForEvent(Clock::now() + SliceLimit());
   SafePoint();
 }
 
@@ -154,7 +189,7 @@ void IdleWait(std::chrono::microseconds duration) {
   do {
     SafePoint();
     RefreshDisplay(false);
-    WaitForEvent(std::min(until, Clock::now() + timeSliceLimit));
+    WaitForEvent(std::min(until, Clock::now() + SliceLimit()));
   } while (Clock::now() < until);
   SafePoint();
 }

@@ -2,17 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
-#include <pthread.h>
 
 #include "platform/pc/cpu.h"
 #include "platform/pc/pic8259.h"
 #include "platform/pc/pit8253.h"
-#include "platform/pc/power.h"
 
 namespace {
 
@@ -21,8 +14,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double pitInputHz = 1193182.0;
 constexpr auto shortestPeriod = std::chrono::milliseconds(1);
 constexpr int timerIrq = 0;
-
-std::atomic<uint64_t> ticksRaised{0};
+constexpr Clock::rep stopped = Clock::time_point::max().time_since_epoch().count();
 
 // Channel 0's count as the program set it (0 counts 65536, the BIOS's value).
 Clock::duration TickPeriod() {
@@ -33,90 +25,50 @@ Clock::duration TickPeriod() {
   return std::max<Clock::duration>(period, shortestPeriod);
 }
 
-struct TickThread {
-  std::mutex mutex;
-  std::condition_variable stopSignal;
-  bool stopping = false;  // guarded by mutex
-  bool wanted = true;     // program thread only
-  bool registered = false;  // the power-off and fork routines are in place
-  bool forking = false;     // the thread was running when fork() began
-  std::thread thread;
+// When the next tick is due; `stopped` while the tick is off. Written under the machine lock,
+// read without it by the safe points' quick check.
+std::atomic<Clock::rep> nextTick{stopped};
+bool wanted = true;  // program thread only
+std::atomic<uint64_t> ticksRaised{0};
 
-  ~TickThread() { Stop(); }
-
-  void Run() {
-    auto period = TickPeriod();
-    auto next = Clock::now() + period;
-    std::unique_lock lock(mutex);
-    while (!stopSignal.wait_until(lock, next, [this] { return stopping; })) {
-      lock.unlock();
-      {
-        MachineGuard guard;
-        PulseIrq(timerIrq);
-      }
-      ++ticksRaised;
-      period = TickPeriod();
-      lock.lock();
-      next += period;
-      auto now = Clock::now();
-      if (next <= now) next = now + period;
-    }
-  }
-
-  void Launch() { thread = std::thread([this] { Run(); }); }
-
-  void Stop() {
-    if (!thread.joinable()) return;
-    {
-      std::lock_guard lock(mutex);
-      stopping = true;
-    }
-    stopSignal.notify_all();
-    thread.join();
-    stopping = false;
-  }
-};
-
-// Made at the first start, after the machine lock exists, so it is destroyed before it.
-TickThread& Ticks() {
-  static TickThread ticks;
-  return ticks;
-}
-
-// A forked child has no tick thread, and one that held the machine lock would leave it held:
-// the thread stops for the fork and starts again on both sides.
-void StopForFork() {
-  Ticks().forking = Ticks().thread.joinable();
-  Ticks().Stop();
-}
-
-void RestartAfterFork() {
-  if (Ticks().forking) Ticks().Launch();
-  Ticks().forking = false;
-}
+Clock::time_point NextTick() { return Clock::time_point(Clock::duration(nextTick.load())); }
 
 }  // namespace
 
 void StartTimerTick() {
-  TickThread& ticks = Ticks();
-  ticks.wanted = true;
-  if (ticks.thread.joinable()) return;
-  if (!ticks.registered) {
-    AddPowerOffRoutine([] { Ticks().Stop(); });
-    pthread_atfork(StopForFork, RestartAfterFork, RestartAfterFork);
-    ticks.registered = true;
-  }
-  ticks.Launch();
+  wanted = true;
+  MachineGuard guard;
+  if (nextTick.load() == stopped)
+    nextTick.store((Clock::now() + TickPeriod()).time_since_epoch().count());
 }
 
 void StopTimerTick() {
-  TickThread& ticks = Ticks();
-  ticks.wanted = false;
-  ticks.Stop();
+  wanted = false;
+  MachineGuard guard;
+  nextTick.store(stopped);
 }
 
 void BootTimerTick() {
-  if (Ticks().wanted) StartTimerTick();
+  if (wanted) StartTimerTick();
 }
+
+bool TimerTickDue() {
+  return nextTick.load(std::memory_order_relaxed) <= Clock::now().time_since_epoch().count();
+}
+
+bool RaiseDueTimerTick(bool each) {
+  AssertMachineLockHeld();
+  const auto now = Clock::now();
+  auto next = NextTick();
+  if (nextTick.load() == stopped || now < next) return false;
+  PulseIrq(timerIrq);
+  ++ticksRaised;
+  next += TickPeriod();
+  if (!each && next <= now) next = now + TickPeriod();
+  nextTick.store(next.time_since_epoch().count());
+  return true;
+}
+
+std::chrono::steady_clock::time_point NextTimerTick() { return NextTick(); }
 
 uint64_t TimerTicksRaised() { return ticksRaised; }

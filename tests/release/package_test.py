@@ -97,8 +97,12 @@ class DebianPackage(unittest.TestCase):
         # The libraries the program names itself; theirs are their packages' to declare.
         needed = re.findall(r"NEEDED\s+(\S+)", subprocess.run(
             ["objdump", "-p", program], capture_output=True, text=True, check=True).stdout)
-        found = dict(re.findall(r"(\S+) => (/\S+)", subprocess.run(
-            ["ldd", program], capture_output=True, text=True, check=True).stdout))
+        loaded = subprocess.run(["ldd", program], capture_output=True, text=True,
+                                check=True).stdout
+        found = dict(re.findall(r"(\S+) => (/\S+)", loaded))
+        # The dynamic loader stands in the list by its path alone.
+        found.update((os.path.basename(path), path)
+                     for path in re.findall(r"^\s*(/\S+) \(", loaded, re.M))
         self.assertTrue(needed)
         for name in needed:
             library = found[name]
@@ -108,6 +112,7 @@ class DebianPackage(unittest.TestCase):
                 owner = subprocess.run(["dpkg", "-S", library], capture_output=True, text=True)
             package = owner.stdout.split(":")[0]
             self.assertIn(package, depends, library)
+        self.assertIn("libcurl4", depends, "loaded at the first fetch from a web endpoint")
 
     def test_the_installed_program_passes_its_check_on_the_example_board(self):
         examples = os.path.join(self.root, "usr/share/doc/quillon/examples")

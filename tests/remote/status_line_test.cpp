@@ -7,6 +7,8 @@
 #include "dropfiles/caller_session.h"
 #include "output/print_text.h"
 #include "remote/status_line.h"
+#include "platform/pc/bios_video.h"
+#include "platform/pc/cpu.h"
 #include "platform/pc/video_memory.h"
 #include "screen/text_window.h"
 #include "tests/output/output_fixture.h"
@@ -163,6 +165,14 @@ TEST_F(StatusLineTest, ADrawingLeftOutLooksAsOneDrawnAnew) {
          int16_t status;
          SetWindowAttribute(StatusWindow, 0x1F, status);
        }},
+      {"the local cursor hidden", [] { HideLocalCursor(); }},
+      {"the hardware cursor moved off the caller window's cursor", [] {
+         Registers regs;
+         regs.ax = Word(videoSetCursor, 0);
+         regs.bx = 0;
+         regs.dx = Word(10, 40);
+         Interrupt(biosVideoInterrupt, regs);
+       }},
       {"the status window current, its cursor moved", [] {
          outputState.currentWindow = StatusWindow;
          SetLocalCursor(1, 5);
@@ -187,6 +197,7 @@ TEST_F(StatusLineTest, ADrawingLeftOutLooksAsOneDrawnAnew) {
     DrawStatusLine();
     c.change();
     DrawStatusLine();
+    EXPECT_TRUE(LocalCursorOnCallerWindow());
     const std::string drawnAfterChange = rows();
     const TextWindow statusAfterChange = textWindows[1];
     int row, column;

@@ -9,6 +9,7 @@
 #include "platform/pc/bios_timer.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/pic8259.h"
+#include "platform/pc/pit8253.h"
 #include "tests/platform/pc/machine_fixture.h"
 
 namespace {
@@ -147,6 +148,14 @@ TEST_F(CpuTest, TheMachineLockKnowsItsHolder) {
 #endif
 }
 
+// Channel 0 of the timer counting 10 ms, so tests of the tick need not wait for 55 ms ones.
+void TickEvery10Ms() {
+  constexpr uint16_t count = 11932;
+  Out(pitBase + pitCommand, pitAccessLowHigh | pitModeSquareWave << pitModeShift);
+  Out(pitBase + pitChannel0, uint8_t(count));
+  Out(pitBase + pitChannel0, uint8_t(count >> 8));
+}
+
 TEST_F(CpuTest, TimerTickCountsBiosTicksAndCallsTheUserHook) {
   SetVector(userTickInterrupt, [](Registers&) { ++userTicks; });
   userTicks = 0;
@@ -158,14 +167,54 @@ TEST_F(CpuTest, TimerTickCountsBiosTicksAndCallsTheUserHook) {
   EXPECT_EQ(BiosTicks() - before, uint32_t(userTicks));
 }
 
+// Ticks are counted from the clock when the program reaches a safe point: a program waiting
+// in time slices takes each one as it falls due, never early, and the hook sees every one the
+// BIOS counts.
+TEST_F(CpuTest, WaitingProgramTakesEachTickAsItFallsDue) {
+  TickEvery10Ms();
+  SetVector(userTickInterrupt, [](Registers&) { ++userTicks; });
+  userTicks = 0;
+  const uint32_t before = BiosTicks();
+  const auto start = std::chrono::steady_clock::now();
+  StartTimerTick();
+  for (int slice = 0; slice < 400 && userTicks < 10; ++slice) GiveUpTimeSlice();
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  StopTimerTick();
+  EXPECT_GE(userTicks, 10);
+  EXPECT_EQ(BiosTicks() - before, uint32_t(userTicks));
+  EXPECT_GE(elapsed, std::chrono::milliseconds(10) * userTicks.load()) << "a tick came early";
+}
+
+// With no hook of the program's on the tick, a wait sleeps through ticks and takes each of
+// them when it wakes: the BIOS count is what the clock says, not one merged tick per wake.
+TEST_F(CpuTest, WaitSleepingThroughUnhookedTicksCountsEachOne) {
+  TickEvery10Ms();
+  ASSERT_FALSE(TimerTickHooked());
+  const uint32_t before = BiosTicks();
+  const auto start = std::chrono::steady_clock::now();
+  StartTimerTick();
+  const auto slice = std::chrono::steady_clock::now();
+  GiveUpTimeSlice();
+  const auto slept = std::chrono::steady_clock::now() - slice;
+  StopTimerTick();
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const auto ticks = int(BiosTicks() - before);
+  EXPECT_GE(slept, std::chrono::milliseconds(150)) << "woken by a tick nobody watches";
+  EXPECT_LE(ticks, int(elapsed / std::chrono::milliseconds(10)));
+  EXPECT_GE(ticks, int(slept / std::chrono::milliseconds(10)) - 1);
+}
+
 TEST_F(CpuTest, TicksMissedWithInterruptsOffMergeIntoOne) {
   DisableInterrupts();
   StartTimerTick();
   const uint64_t raisedBefore = TimerTicksRaised();
-  // Five ticks raised while the flag is clear; the limit only ends a hung tick thread.
+  // Five ticks raised at the safe points of a program running with the flag clear; the limit
+  // only ends a tick that never comes.
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (TimerTicksRaised() < raisedBefore + 5 && std::chrono::steady_clock::now() < giveUp)
+  while (TimerTicksRaised() < raisedBefore + 5 && std::chrono::steady_clock::now() < giveUp) {
+    SafePoint();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   StopTimerTick();
   ASSERT_GE(TimerTicksRaised(), raisedBefore + 5);
   EXPECT_TRUE(ReadIrr(masterPicBase) & 1);

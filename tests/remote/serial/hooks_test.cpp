@@ -29,6 +29,22 @@ TEST_F(HooksTest, PortIsServicedWithinTwoTicksWhenItsInterruptIsLost) {
   EXPECT_EQ(ReceiveCount(), 1);
 }
 
+// The same watch with the tick counted from the clock while the program waits in time
+// slices: the port is serviced at the second tick the handler before the driver's sees, as
+// with ticks delivered one by one.
+TEST_F(HooksTest, ClockTicksServiceAPortWhoseInterruptIsLostAsDeliveredOnesDo) {
+  SetVector(userTimerVector, CountTick);
+  Open();
+  Out(masterMask, In(masterMask) | 1 << 4);
+  line.Send("a");
+  ticksPassedOn = 0;
+  StartTimerTick();
+  ASSERT_TRUE(WaitFor([] { return ReceiveCount() == 1; }));
+  const int ticksTaken = ticksPassedOn;
+  StopTimerTick();
+  EXPECT_EQ(ticksTaken, 2);
+}
+
 // A paced line, whose transmitter raises its interrupt one character time after each byte.
 class SilentIrqTest : public HooksTest {
  protected:
