@@ -25,8 +25,7 @@ NodeRead ReadMagickaNode(MagickaBoard& board, int k, NodeActivity& activity) {
   const std::string path = board.folder + board.prefix + std::to_string(k);
   const uint16_t error = ReadFileStart(path, longestLine, bytes, length);
   if (error != dosOk) {
-    const std::string problem = NodeFileProblem(error, path, k, "Magicka", board.folderTold);
-    if (!problem.empty()) board.warnings.push_back(problem);
+    AddNodeFileProblem(board.warnings, error, path, k, "Magicka", board.folderTold);
     return NodeRead::done;
   }
   activity.active = true;

@@ -10,7 +10,7 @@
 struct MagickaBoard {
   std::string folder;  // the BBS's folder, with its separator
   std::string prefix;  // "nodeinuse.", as line 6 spells it
-  std::vector<std::string> warnings;  // for the sysop; each reported once
+  NodeWarnings warnings;              // for the sysop, once the table is done
   bool folderTold = false;            // the folder is missing, and a warning says so
 };
 

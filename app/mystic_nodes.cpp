@@ -54,16 +54,15 @@ NodeRead ReadMysticNode(MysticBoard& board, int k, NodeActivity& activity) {
   MysticChatRecord record{};
   const uint16_t error = ReadFileStart(path, sizeof record, bytes, length);
   if (error != dosOk) {
-    const std::string problem = NodeFileProblem(error, path, k, "Mystic", board.folderTold);
-    if (!problem.empty()) board.warnings.push_back(problem);
+    AddNodeFileProblem(board.warnings, error, path, k, "Mystic", board.folderTold);
     return NodeRead::done;
   }
   if (length == 0) return NodeRead::done;
   if (length != sizeof record || bytes.size() != sizeof record) {
-    board.warnings.push_back("Mystic node file ( " + path + " ) holds " + std::to_string(length) +
-                             " bytes, not the " + std::to_string(sizeof record) +
-                             " of Mystic 1.10's layout, so node " + std::to_string(k) +
-                             " shows as inactive");
+    board.warnings.Add("size", "Mystic node file ( " + path + " ) holds " + std::to_string(length) +
+                                   " bytes, not the " + std::to_string(sizeof record) +
+                                   " of Mystic 1.10's layout, so node " + std::to_string(k) +
+                                   " shows as inactive");
     return NodeRead::done;
   }
   std::memcpy(&record, bytes.data(), sizeof record);

@@ -29,7 +29,7 @@ static_assert(sizeof(MysticChatRecord) == 117);
 struct MysticBoard {
   std::string folder;  // the data folder, with its separator
   std::string prefix, suffix;  // around the node number, as line 6 spells them
-  std::vector<std::string> warnings;  // for the sysop; each reported once
+  NodeWarnings warnings;       // for the sysop, once the table is done
   bool folderTold = false;            // the data folder is missing, and a warning says so
 };
 

@@ -77,3 +77,33 @@ std::string NodeFileProblem(uint16_t error, const std::string& path, int k,
   return package + " node file ( " + path + " ) cannot be read, so node " + std::to_string(k) +
          " shows as inactive: " + FailureCause();
 }
+
+void NodeWarnings::Add(const std::string& kind, const std::string& text) {
+  for (Kind& known : kinds) {
+    if (known.kind == kind) {
+      ++known.moreNodes;
+      return;
+    }
+  }
+  kinds.push_back({kind, text});
+}
+
+std::vector<std::string> NodeWarnings::Take() {
+  std::vector<std::string> lines;
+  for (const Kind& known : kinds) {
+    std::string line = known.text;
+    if (known.moreNodes == 1) line += " (so does 1 more node, for the same reason)";
+    if (known.moreNodes > 1) {
+      line += " (so do " + std::to_string(known.moreNodes) + " more nodes, for the same reason)";
+    }
+    lines.push_back(line);
+  }
+  kinds.clear();
+  return lines;
+}
+
+void AddNodeFileProblem(NodeWarnings& warnings, uint16_t error, const std::string& path, int k,
+                        const std::string& package, bool& folderTold) {
+  const std::string problem = NodeFileProblem(error, path, k, package, folderTold);
+  if (!problem.empty()) warnings.Add("DOS error " + std::to_string(error), problem);
+}

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct NodeActivity {
   bool active = false;      // false: "(Inactive Node)"
@@ -56,3 +57,25 @@ std::string FolderOf(const std::string& path);
 inline uint16_t LittleEndianWord(const uint8_t (&bytes)[2]) {
   return uint16_t(bytes[1] << 8 | bytes[0]);
 }
+
+// What a reader found wrong with its nodes' files, for the sysop: one warning per kind of
+// problem for the whole table, so a board of many nodes does not flood the run log. Each keeps
+// the first node's words and counts the nodes after it.
+class NodeWarnings {
+ public:
+  void Add(const std::string& kind, const std::string& text);
+  // One line per kind, in the order first met; then none until more are added.
+  std::vector<std::string> Take();
+  bool Empty() const { return kinds.empty(); }
+
+ private:
+  struct Kind {
+    std::string kind, text;
+    int moreNodes = 0;
+  };
+  std::vector<Kind> kinds;
+};
+
+// NodeFileProblem's warning, under a kind of its own for each DOS error.
+void AddNodeFileProblem(NodeWarnings& warnings, uint16_t error, const std::string& path, int k,
+                        const std::string& package, bool& folderTold);

@@ -160,6 +160,10 @@ void ReportReaderWarnings(std::vector<std::string>& warnings) {
   warnings.clear();
 }
 
+void ReportReaderWarnings(NodeWarnings& warnings) {
+  for (const std::string& warning : warnings.Take()) ReportWarning(warning);
+}
+
 }  // namespace
 
 // A switch, so that a layout added later cannot go without its words.
@@ -184,16 +188,8 @@ NodeRead ReadNodeActivity(int k, NodeActivity& activity) {
   switch (files.layout) {
     case NodeFileLayout::synchronet: return ReadSynchronetNode(files.synchronet, k, activity);
     case NodeFileLayout::wwiv: return ReadWwivInstance(files.wwiv, k, activity);
-    case NodeFileLayout::mystic: {
-      const NodeRead read = ReadMysticNode(files.mystic, k, activity);
-      ReportReaderWarnings(files.mystic.warnings);
-      return read;
-    }
-    case NodeFileLayout::magicka: {
-      const NodeRead read = ReadMagickaNode(files.magicka, k, activity);
-      ReportReaderWarnings(files.magicka.warnings);
-      return read;
-    }
+    case NodeFileLayout::mystic: return ReadMysticNode(files.mystic, k, activity);
+    case NodeFileLayout::magicka: return ReadMagickaNode(files.magicka, k, activity);
     case NodeFileLayout::enigma: return ReadEnigmaNode(files.enigma, k, activity);
     case NodeFileLayout::statusRecords: break;
   }
@@ -343,6 +339,9 @@ void OpenNodeFile() {
 }
 
 void CloseNodeFile() {
+  // The table is done: what its rows met is told now, once per kind of problem.
+  ReportReaderWarnings(files.mystic.warnings);
+  ReportReaderWarnings(files.magicka.warnings);
   CloseRecords(files.nodeStatus);
   CloseSynchronetBoard(files.synchronet);
   files.wwiv = WwivBoard{};
@@ -372,6 +371,7 @@ void RunNodeMonitor() {
   PrepareTable();
   PrintTableTop();
   for (int k = 1; float(k) <= nodeMonitorSettings.nodeCount; ++k) PrintNodeRow(k);
+  CloseNodeFile();
   if (doorConfig.pauseAtEnd) PressAnyKeyPrompt();
   ExitDoor();
 }

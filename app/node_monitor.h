@@ -67,4 +67,5 @@ NodeFileKind KindOfNodeFile(const std::string& path);
 // web server when it is an http:// or https:// address, else as node status records.
 void OpenNodeFile();
 void PrintNodeRow(int k);
+// After the rows: what their files had wrong is told, one warning per kind of problem.
 void CloseNodeFile();

@@ -3,5 +3,7 @@
 #include "quillon/host.h"
 
 int main(int argc, char** argv) {
+  // The node monitor is quillon under whatever name a BBS installs it.
+  NameDoorProgram("quillon");
   return RunDoorProgram(argc, argv, RunNodeMonitor, RunSetupCheck);
 }

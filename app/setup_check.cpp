@@ -20,6 +20,7 @@ constexpr int lastFrameworkLine = 4;
 constexpr int commentLine = 5;
 constexpr int nodeFileLine = 6;
 constexpr int firstCallerLogLine = nodeCountLine + 1;
+constexpr float minutesForTheRows = 60;
 
 const char* const frameworkLineWords[] = {"", "", "the board's name", "the sysop's first name",
                                           "the sysop's last name"};
@@ -256,6 +257,25 @@ void ReportTable() {
   }
 }
 
+bool tableTried = false;
+
+void ReportNodeRows() {
+  tableTried = true;
+  // No line leads to the caller: the rows are drawn on the sysop's side only.
+  callerSession.baudRate = 1;
+  PrepareTable();
+  ReportTable();
+  CloseNodeFile();
+}
+
+// A drop file that ends the check still leaves the node rows to show: the node file does not
+// depend on the caller. Nobody's time runs out meanwhile.
+void ReportNodeRowsAtEnd() {
+  if (tableTried) return;
+  callerSession.endMinute = SessionMinute() + minutesForTheRows;
+  ReportNodeRows();
+}
+
 void ReportResult() {
   Report("");
   Report(doorConfig.exitCode == 0 ? "The door would serve a caller (exit code 0)."
@@ -269,12 +289,9 @@ void RunSetupCheck() {
   AddEndRoutine(ReportResult);
   ReadDoorSetup();
   ReportConfiguration();
+  AddEndRoutine(ReportNodeRowsAtEnd);
   ReadCallerDropFile();
   ReportCaller();
-  // No line leads to the caller: the rows are drawn on the sysop's side only.
-  callerSession.baudRate = 1;
-  PrepareTable();
-  ReportTable();
-  CloseNodeFile();
+  ReportNodeRows();
   ExitDoor();
 }

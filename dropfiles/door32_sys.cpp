@@ -82,14 +82,16 @@ void ReadDoor32Sys(const std::string& irqOption, const std::string& addressOptio
   given.telnetFramed = line.telnetFramed;
   // A comm type 0 file may still have its caller on a line: Linux BBSes write it for a door
   // they run on the caller's pty or socket. The host knows where the caller really is.
-  switch (HandOverLine(callerPort, given)) {
+  std::string why;
+  switch (HandOverLine(callerPort, given, why)) {
     case HandOverAnswer::local: SetDoor32Remote(false); break;
     case HandOverAnswer::line: SetDoor32Remote(true); break;
     case HandOverAnswer::noLine:
       FailStartUp("Serial port of the caller not given: name its device with --line");
     case HandOverAnswer::failed:
       FailStartUp("The caller's connection (DOOR32.SYS line 2: " + std::to_string(line.handle) +
-                  ") cannot be used");
+                  ") cannot be used",
+                  why);
   }
   CompleteSession(allowance, irqOption, addressOption);
 }

@@ -12,12 +12,29 @@ add_custom_target(compressed_manual ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/quil
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/FILE_ID.DIZ.in FILE_ID.DIZ @ONLY NEWLINE_STYLE CRLF)
 
+set(CPACK_PACKAGE_CONTACT "quillon maintainers <quillon@localhost>")
+
+# What Debian wants beside every package's files: the copyright in its machine-readable form
+# and the changelog, compressed as the manual page. Dates follow SOURCE_DATE_EPOCH when set,
+# so the same sources make the same package.
+string(TIMESTAMP QUILLON_COPYRIGHT_YEAR "%Y" UTC)
+string(TIMESTAMP QUILLON_RELEASE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright.in copyright @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.Debian.in changelog.Debian @ONLY)
+add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz
+                   COMMAND gzip -9nc changelog.Debian > changelog.Debian.gz
+                   DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian
+                   WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+add_custom_target(compressed_changelog ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz)
+
 # Neither component is part of a plain `cmake --install`.
 install(TARGETS quillon RUNTIME DESTINATION bin COMPONENT deb EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/quillon.1.gz DESTINATION share/man/man1
         COMPONENT deb EXCLUDE_FROM_ALL)
 install(DIRECTORY demo/ DESTINATION share/doc/quillon/examples COMPONENT deb EXCLUDE_FROM_ALL)
 install(DIRECTORY contrib DESTINATION share/doc/quillon COMPONENT deb EXCLUDE_FROM_ALL)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz
+        DESTINATION share/doc/quillon COMPONENT deb EXCLUDE_FROM_ALL)
 
 install(TARGETS quillon RUNTIME DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/quillon.1 ${CMAKE_CURRENT_BINARY_DIR}/FILE_ID.DIZ
@@ -27,7 +44,6 @@ install(DIRECTORY contrib DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGE_NAME quillon)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "quillon maintainers <quillon@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "who's-online door for multi-node BBSes")
 set(CPACK_PACKAGE_DESCRIPTION "Started by the BBS for a caller, it shows who is on every node \
 right now, writes the drop file back and ends. It reads the node files of PCBoard, Synchronet, WWIV, \

@@ -41,6 +41,11 @@ OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& options);
 // program with exit code 0.
 using DoorProgram = void (*)();
 
+// The name the machine's own texts give the door (--help, --version, "NAME: " before its
+// messages on standard error); call it before RunDoorProgram or ParseHostOptions. Without it
+// the door goes by its argv[0]'s last name, as it was started.
+void NameDoorProgram(const std::string& name);
+
 // Runs the program on a machine set up as the options say and ends the process with the
 // program's exit code; returns only a code for options that end the run before it starts
 // (2 for a wrong option, 0 after --help or --version), for main to return. With --check the

@@ -107,7 +107,8 @@ std::string CommandInterpreter();
 
 // Where the standard devices lead, set by the host before the program starts. `keyboard`:
 // someone can type at the console (else standard input is NUL). `errorFd`: the host
-// descriptor that standard error reaches, each line after "quillon: ", or -1 (NUL).
+// descriptor that standard error reaches, each line after "NAME: " (the program's name), or -1
+// (NUL).
 void SetStandardDevices(bool keyboard, int errorFd);
 // Where standard output leads: a device of the host's that takes the bytes written, or NUL
 // (nullptr), the default, since a BBS's door may have the caller on the host's stdout.

@@ -1,7 +1,10 @@
 #pragma once
 // What the pieces of DOS share among themselves; the program sees only dos.h.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,13 +37,38 @@ bool DriveLetter(const std::string& dosPath, char& letter);
 const DosDrive* FindDrive(char letter);
 void SetDriveTable(const std::vector<DosDrive>& drives);
 std::vector<DosDrive> MappedDrives();
-// dosOk when the place `hostPath` names, after every symbolic link (the last name's too, also
-// when what it names does not exist yet), lies inside the folder of a mapped drive; `real` is
-// that place. Otherwise dosAccessDenied, with "HOSTPATH: it lies outside drive L:" as the
-// cause, `letter` being the drive the DOS path named. With `opened` ("/proc/self/fd/N") the
-// place is that of the file a descriptor has open, whatever links have changed since.
-uint16_t CheckInsideDrives(const std::string& hostPath, char letter, std::string& real,
-                           const std::string& opened = {});
+// A host folder inside the drives, opened by walking to it from its drive's root without
+// following any link the host could swap; `real` is where it lies, with no link in it.
+struct HostFolder {
+  HostFolder(int openFd, std::string realPath) : fd(openFd), real(std::move(realPath)) {}
+  ~HostFolder();
+  HostFolder(const HostFolder&) = delete;
+  HostFolder& operator=(const HostFolder&) = delete;
+  std::string PathOf(const std::string& name) const;  // a name in it, as the host names it
+  int fd;
+  std::string real;
+};
+// Where a host path's last name lies: its folder (null when the host could not open it,
+// errno then telling why) and the name in it.
+struct DrivePlace {
+  std::shared_ptr<const HostFolder> folder;
+  std::string name;
+};
+// The folder of `hostPath` (a path HostPath made), every link on the way followed only while
+// it stays inside a mapped drive's folder; the last name is not followed. dosAccessDenied,
+// with "HOSTPATH: it lies outside drive L:" as the cause, when a link leads outside; `letter`
+// is the drive the DOS path named.
+uint16_t FindInsideDrives(const std::string& hostPath, char letter, DrivePlace& place);
+// Opens `hostPath` with openat `flags` and `mode` relative to its folder, a link as last name
+// followed the same way (O_NOFOLLOW is added: the link is read, never followed by the host);
+// `place` is where the file lies after every link. dosOk with `fd` -1 and errno set when the
+// host refused the open (place.folder null when a folder on the way was what failed).
+uint16_t OpenInsideDrives(const std::string& hostPath, char letter, int flags, mode_t mode,
+                          DrivePlace& place, int& fd);
+// The folder handles kept between opens are closed (a place held elsewhere keeps its own).
+void ForgetFolderHandles();
+// For tests: runs between a folder's handle being found and the open of the name in it.
+void SetBeforeLastOpenHook(void (*hook)());
 // The directory listings HostPath remembers are dropped: a name it found there was not on
 // disk any more.
 void ForgetDirectoryNames();

@@ -110,6 +110,16 @@ uint16_t RunChild(const std::string& program, const std::string& tail, uint8_t& 
     uint16_t error;
     hostProgram = HostPath(program, error);
     if (error != dosOk) return error;
+    // Started by the place it really is: a program only from inside the drives.
+    char letter;
+    if (!DriveLetter(program, letter)) letter = DosCurrentDrive();
+    DrivePlace place;
+    int fd;
+    error = OpenInsideDrives(hostProgram, letter, O_RDONLY | O_NONBLOCK, 0, place, fd);
+    if (error != dosOk) return error;
+    if (fd < 0) return SpawnError(errno, hostProgram);
+    close(fd);
+    hostProgram = place.folder->PathOf(place.name);
   }
   std::vector<std::string> arguments = ChildArguments(hostProgram, isInterpreter, tail);
   std::vector<char*> argv;

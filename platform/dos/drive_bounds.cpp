@@ -1,7 +1,11 @@
-// Where a host path really is, after every symbolic link, and whether that lies inside the
-// drives. Anybody who may write in a BBS's folders can put a link there (a PCBOARD.SYS that
-// names /etc/shadow), and a door that runs as root would read or rewrite whatever it names:
-// DOS refuses a file whose real place is outside every mapped drive's folder.
+// Host files are reached only from inside the drives. Anybody who may write in a BBS's folders
+// can put a link there (a PCBOARD.SYS that names /etc/shadow), and a door that runs as root
+// would read or rewrite whatever it names. So a path is walked from its drive's root one
+// folder at a time, each opened relative to the one before without following links; a link is
+// read and followed by hand, and only while what it names stays inside a mapped drive's
+// folder. The last name is opened relative to its folder's handle the same way, so no link
+// made or changed between a check and an open can lead outside: there is no such gap.
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,51 +14,21 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/dos/dos_kernel.h"
 
 namespace {
 
 constexpr int mostLinks = 40;  // as the host follows them before it gives up (ELOOP)
+// Handles kept at most: the door opens files in a few folders, and each handle is a
+// descriptor the program might want for its own files.
+constexpr size_t mostFolders = 64;
 
 std::string Real(const std::string& path) {
   std::unique_ptr<char, void (*)(void*)> real(realpath(path.c_str(), nullptr), std::free);
   return real ? std::string(real.get()) : std::string();
-}
-
-std::string Folder(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string LastName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The place `path` names after every link, also when its last names do not exist yet (a
-// file about to be made, or a link that leads to nothing: opening it to write would make the
-// file it names). Empty when the host cannot tell: then no open can reach it either.
-std::string RealLocation(std::string path) {
-  for (int links = 0; links <= mostLinks; ++links) {
-    if (std::string real = Real(path); !real.empty()) return real;
-    if (errno != ENOENT) return {};
-    struct stat status;
-    if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-      char target[PATH_MAX];
-      const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
-      if (length <= 0) return {};
-      const std::string named(target, size_t(length));
-      path = named[0] == '/' ? named : Folder(path) + "/" + named;
-      continue;
-    }
-    const std::string folder = Folder(path);
-    if (folder == path) return {};
-    const std::string realFolder = RealLocation(folder);
-    if (realFolder.empty()) return {};
-    return (realFolder == "/" ? "" : realFolder) + "/" + LastName(path);
-  }
-  return {};
 }
 
 // A drive's folder as the host names it after every link; asked once, as the drive table
@@ -66,33 +40,205 @@ const std::string& RealRoot(const std::string& hostDir) {
   return known->second;
 }
 
-bool Below(const std::string& root, const std::string& place) {
-  if (root == "/") return true;
-  return place.compare(0, root.size(), root) == 0 &&
-         (place.size() == root.size() || place[root.size()] == '/');
+// The length of `root` without the slashes it may end with ("/srv/bbs/" as a drive's folder).
+size_t TopLength(const std::string& root) {
+  size_t length = root.size();
+  while (length > 0 && root[length - 1] == '/') --length;
+  return length;
 }
 
-// Where the file a descriptor has open lies, as the host names it (a name it reached through
-// links has none of them left in it).
-std::string OpenedLocation(const std::string& descriptorLink) {
-  char place[PATH_MAX];
-  const ssize_t length = readlink(descriptorLink.c_str(), place, sizeof place - 1);
-  return length > 0 ? std::string(place, size_t(length)) : std::string();
+bool Below(const std::string& root, const std::string& place) {
+  const size_t length = TopLength(root);
+  return place.compare(0, length, root, 0, length) == 0 &&
+         (place.size() == length || place[length] == '/');
+}
+
+// The names of `path` in turn, "." and ".." taken by their words: applied to a folder that has
+// no link in it, which is what a link's target is read against.
+std::string Normalized(const std::string& path) {
+  std::vector<std::string> names;
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    const std::string name = path.substr(pos, end - pos);
+    if (name == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!name.empty() && name != ".") {
+      names.push_back(name);
+    }
+    pos = end + 1;
+  }
+  std::string joined;
+  for (const std::string& name : names) joined += "/" + name;
+  return joined.empty() ? "/" : joined;
+}
+
+// What the link `name` in `folder` names, as a place with no "." or ".." left; false when it
+// is no link (errno as the host left it).
+bool LinkTarget(int folder, const std::string& real, const std::string& name,
+                std::string& target) {
+  char named[PATH_MAX];
+  const int before = errno;
+  const ssize_t length = readlinkat(folder, name.c_str(), named, sizeof named - 1);
+  if (length <= 0) {
+    errno = before;
+    return false;
+  }
+  const std::string text(named, size_t(length));
+  target = Normalized(text[0] == '/' ? text : Normalized(real + "/" + text));
+  return true;
+}
+
+std::unordered_map<std::string, std::shared_ptr<const HostFolder>> folders;
+void (*beforeLastOpen)() = nullptr;
+
+std::shared_ptr<const HostFolder> Remember(const std::string& key,
+                                           std::shared_ptr<const HostFolder> folder) {
+  if (folders.size() >= mostFolders) folders.clear();  // held places keep theirs open
+  folders.emplace(key, folder);
+  return folder;
+}
+
+std::shared_ptr<const HostFolder> OpenRoot(const DosDrive& drive) {
+  auto known = folders.find(drive.hostDir);
+  if (known != folders.end()) return known->second;
+  const std::string& real = RealRoot(drive.hostDir);
+  if (real.empty()) return nullptr;
+  const int fd = open(drive.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  return Remember(drive.hostDir, std::make_shared<const HostFolder>(fd, real));
+}
+
+int OpenFolder(int parent, const std::string& name) {
+  const int flags = O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  const int fd = openat(parent, name.c_str(), O_RDONLY | flags);
+  // A folder that may be searched but not read is still a way through.
+  if (fd < 0 && errno == EACCES) return openat(parent, name.c_str(), O_PATH | flags);
+  return fd;
+}
+
+// The folder `path` names, opened by walking from the root of the drive it lies in. Null with
+// errno when the host cannot open it, and with `outside` set when it, or a link on the way,
+// lies outside every drive's folder.
+std::shared_ptr<const HostFolder> FolderAt(const std::string& path, int& links, bool& outside) {
+  if (auto known = folders.find(path); known != folders.end()) return known->second;
+  // The drive it lies in: by the names HostPath made, or by a link's real target.
+  const DosDrive* in = nullptr;
+  size_t below = 0;
+  for (const DosDrive& drive : MappedDrives()) {
+    for (const std::string* top : {&drive.hostDir, &RealRoot(drive.hostDir)}) {
+      if (!top->empty() && Below(*top, path) && (!in || TopLength(*top) > below)) {
+        in = FindDrive(drive.letter);
+        below = TopLength(*top);
+      }
+    }
+  }
+  if (!in) {
+    outside = true;
+    errno = EACCES;
+    return nullptr;
+  }
+  std::shared_ptr<const HostFolder> folder = OpenRoot(*in);
+  if (!folder) return nullptr;
+  std::string real = folder->real;
+  int fd = -1;  // our own, below the root
+  size_t pos = below + 1;
+  while (pos < path.size()) {
+    size_t end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    const std::string name = path.substr(pos, end - pos);
+    pos = end + 1;
+    if (name.empty()) continue;
+    const int parent = fd >= 0 ? fd : folder->fd;
+    const int next = OpenFolder(parent, name);
+    if (next < 0) {
+      const int failure = errno;
+      std::string target;
+      const bool isLink =
+          (failure == ELOOP || failure == ENOTDIR) && LinkTarget(parent, real, name, target);
+      if (fd >= 0) close(fd);
+      if (!isLink) {
+        errno = failure;
+        return nullptr;
+      }
+      if (++links > mostLinks) {
+        errno = ELOOP;
+        return nullptr;
+      }
+      if (end < path.size()) target = Normalized(target + path.substr(end));
+      std::shared_ptr<const HostFolder> linked = FolderAt(target, links, outside);
+      return linked ? Remember(path, linked) : nullptr;
+    }
+    if (fd >= 0) close(fd);
+    fd = next;
+    real = real == "/" ? "/" + name : real + "/" + name;
+  }
+  if (fd < 0) return Remember(path, folder);  // the root itself
+  return Remember(path, std::make_shared<const HostFolder>(fd, real));
+}
+
+void SplitLast(const std::string& path, std::string& folder, std::string& name) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) {
+    folder = ".";
+    name = path;
+  } else {
+    folder = slash == 0 ? "/" : path.substr(0, slash);
+    name = path.substr(slash + 1);
+  }
+  if (name.empty()) name = ".";
+}
+
+uint16_t Outside(const std::string& hostPath, char letter) {
+  return NoteError(dosAccessDenied,
+                   hostPath + ": it lies outside drive " + std::string(1, letter) + ":");
 }
 
 }  // namespace
 
-uint16_t CheckInsideDrives(const std::string& hostPath, char letter, std::string& real,
-                           const std::string& opened) {
-  real = opened.empty() ? RealLocation(hostPath) : OpenedLocation(opened);
-  if (real.empty()) {
-    real = hostPath;  // the host's own error will tell why it cannot be opened
-    return dosOk;
+std::string HostFolder::PathOf(const std::string& name) const {
+  return real == "/" ? "/" + name : real + "/" + name;
+}
+
+HostFolder::~HostFolder() {
+  if (fd >= 0) close(fd);
+}
+
+void ForgetFolderHandles() { folders.clear(); }
+
+void SetBeforeLastOpenHook(void (*hook)()) { beforeLastOpen = hook; }
+
+uint16_t FindInsideDrives(const std::string& hostPath, char letter, DrivePlace& place) {
+  std::string folder;
+  SplitLast(hostPath, folder, place.name);
+  int links = 0;
+  bool outside = false;
+  place.folder = FolderAt(folder, links, outside);
+  return outside ? Outside(hostPath, letter) : dosOk;
+}
+
+uint16_t OpenInsideDrives(const std::string& hostPath, char letter, int flags, mode_t mode,
+                          DrivePlace& place, int& fd) {
+  fd = -1;
+  std::string path = hostPath;
+  std::string folder;
+  int links = 0;
+  for (;;) {
+    SplitLast(path, folder, place.name);
+    bool outside = false;
+    place.folder = FolderAt(folder, links, outside);
+    if (outside) return Outside(hostPath, letter);
+    if (!place.folder) return dosOk;
+    if (beforeLastOpen) beforeLastOpen();
+    fd = openat(place.folder->fd, place.name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != ELOOP) return dosOk;
+    std::string target;
+    if (!LinkTarget(place.folder->fd, place.folder->real, place.name, target)) return dosOk;
+    if (++links > mostLinks) {
+      errno = ELOOP;
+      return dosOk;
+    }
+    path = target;
   }
-  for (const DosDrive& drive : MappedDrives()) {
-    const std::string& root = RealRoot(drive.hostDir);
-    if (!root.empty() && Below(root, real)) return dosOk;
-  }
-  return NoteError(dosAccessDenied,
-                   hostPath + ": it lies outside drive " + std::string(1, letter) + ":");
 }

@@ -55,9 +55,13 @@ struct OpenFile {
   std::vector<LockedRange> locks;
   bool wholeFileLocked = false;
   // A replacement: the host path it takes the place of, and the old file, held open with a
-  // write claim so that nobody denies writes to it until the rename.
+  // write claim so that nobody denies writes to it until the rename; the folder both lie in,
+  // with the names of the file and of the new copy there.
   std::string replaces;
   int oldFd = -1;
+  std::shared_ptr<const HostFolder> folder;
+  std::string replacedName;
+  std::string copyName;
   // The file pointer, kept by DOS in its own table as DOS does: reads and writes are
   // positioned, and a seek costs the host nothing.
   uint64_t position = 0;
@@ -96,16 +100,6 @@ uint8_t DriveNumber(const std::string& dosPath) {
 
 char DriveLetterOf(uint8_t driveNumber) { return char('A' + driveNumber); }
 
-// The file a descriptor has open lies inside the drives: a link changed between the check of
-// the path and the open cannot lead outside. The descriptor is closed when it does not.
-uint16_t CheckOpenedInsideDrives(int fd, const std::string& hostPath, uint8_t driveNumber) {
-  std::string real;
-  const uint16_t result = CheckInsideDrives(hostPath, DriveLetterOf(driveNumber), real,
-                                            "/proc/self/fd/" + std::to_string(fd));
-  if (result != dosOk) close(fd);
-  return result;
-}
-
 // A host failure that no DOS answer explains goes to the critical-error handler, as a disk
 // error would on DOS. True when the handler asks for a retry.
 bool RetryAfterCriticalError(int error, bool writing, uint8_t drive, const char* operation,
@@ -126,19 +120,11 @@ bool RetryAfterCriticalError(int error, bool writing, uint8_t drive, const char*
   }
 }
 
-std::string ParentOf(const std::string& hostPath) {
-  const size_t slash = hostPath.find_last_of('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
-}
 
-bool ParentIsDirectory(const std::string& hostPath) {
-  struct stat status;
-  return stat(ParentOf(hostPath).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-uint16_t OpenErrorCode(int error, const std::string& hostPath) {
+// `folderFound`: the folder the name lies in could be opened, so a missing name is the file's.
+uint16_t OpenErrorCode(int error, bool folderFound) {
   switch (error) {
-    case ENOENT: return ParentIsDirectory(hostPath) ? dosFileNotFound : dosPathNotFound;
+    case ENOENT: return folderFound ? dosFileNotFound : dosPathNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP: return dosPathNotFound;
@@ -148,26 +134,29 @@ uint16_t OpenErrorCode(int error, const std::string& hostPath) {
   }
 }
 
-uint16_t OpenError(int error, const std::string& hostPath) {
-  return NoteError(OpenErrorCode(error, hostPath), hostPath + ": " + std::strerror(error));
+uint16_t OpenError(int error, const std::string& hostPath, bool folderFound = true) {
+  return NoteError(OpenErrorCode(error, folderFound), hostPath + ": " + std::strerror(error));
 }
 
 // Read-write whenever the host allows it, whatever DOS access was asked for: the handle's
 // byte-range locks then exclude other processes' readers and writers, as DOS locks do, and
-// the sharing marks (read locks) can be taken. DOS access is checked by DOS itself.
-int OpenHost(const std::string& hostPath, const SharingClaim& claim, bool create,
-             bool& hostWritable) {
-  const int flags = O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0);
-  int fd = open(hostPath.c_str(), O_RDWR | flags, 0666);
-  if (fd >= 0) {
+// the sharing marks (read locks) can be taken. DOS access is checked by DOS itself. Only
+// inside the drives: dosAccessDenied (cause noted) when the path leads outside, else dosOk
+// with `fd` the descriptor, or -1 and errno.
+uint16_t OpenHost(const std::string& hostPath, char letter, const SharingClaim& claim,
+                  bool create, bool& hostWritable, DrivePlace& place, int& fd) {
+  const int flags = O_NOCTTY | (create ? O_CREAT : 0);
+  uint16_t error = OpenInsideDrives(hostPath, letter, O_RDWR | flags, 0666, place, fd);
+  if (error != dosOk || fd >= 0) {
     hostWritable = true;
-    return fd;
+    return error;
   }
   const bool tryNarrower = errno == EACCES || errno == EPERM || errno == EROFS ||
                            errno == ETXTBSY;
-  if (!tryNarrower || (claim.read && claim.write)) return -1;
+  if (!tryNarrower || (claim.read && claim.write)) return dosOk;
   hostWritable = claim.write;
-  return open(hostPath.c_str(), (claim.write ? O_WRONLY : O_RDONLY) | flags, 0666);
+  return OpenInsideDrives(hostPath, letter, (claim.write ? O_WRONLY : O_RDONLY) | flags, 0666,
+                          place, fd);
 }
 
 // A file, not a directory, whose sharing allows the claim; the descriptor is closed when not.
@@ -186,6 +175,11 @@ uint16_t ClaimOpenedFile(int fd, bool writable, const SharingClaim& claim,
   }
   if (result != dosOk) close(fd);
   return result;
+}
+
+bool FolderRemoved(const HostFolder& folder) {
+  struct stat status;
+  return fstat(folder.fd, &status) != 0 || status.st_nlink == 0;
 }
 
 // The lowest handle not in use; dosTooManyFiles when all are.
@@ -218,37 +212,35 @@ uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool tru
   file.canWrite = claim.write;
   file.driveNumber = DriveNumber(path);
   bool lookedAgain = false;
+  DrivePlace place;
   for (;;) {
-    // Checked before the open too: a file outside is never opened at all (a FIFO or a device
-    // would act on the open), and an open that makes a file through a link that leads nowhere
-    // yet would make it there.
-    std::string real;
-    error = CheckInsideDrives(hostPath, DriveLetterOf(file.driveNumber), real);
+    // A file outside is never opened at all (a FIFO or a device would act on the open), and
+    // an open that makes a file through a link that leads nowhere yet never makes it there.
+    error = OpenHost(hostPath, DriveLetterOf(file.driveNumber), claim, create,
+                     file.hostWritable, place, file.fd);
     if (error != dosOk) return error;
-    file.fd = OpenHost(hostPath, claim, create, file.hostWritable);
     if (file.fd >= 0) break;
     if (errno == EINTR) continue;
     if ((errno == ENOENT || errno == ENOTDIR) && !lookedAgain) {
-      // The remembered listing named a file that has gone since, or missed a new one.
+      // The remembered listing named a file that has gone since, or missed a new one; or the
+      // folder's kept handle is of one removed since (a new one may stand in its place).
       const int missing = errno;
       lookedAgain = true;
       ForgetDirectoryNames();
       const std::string again = HostPath(path, error);
       if (error != dosOk) return error;
-      if (again != hostPath) {
+      if (again != hostPath || !place.folder || FolderRemoved(*place.folder)) {
         hostPath = again;
         continue;
       }
       errno = missing;
     }
-    if (IsOrdinaryHostError(errno)) return OpenError(errno, hostPath);
+    if (IsOrdinaryHostError(errno)) return OpenError(errno, hostPath, place.folder != nullptr);
     if (!RetryAfterCriticalError(errno, false, file.driveNumber, "open", hostPath)) {
       return dosAccessDenied;
     }
   }
   file.hostPath = hostPath;
-  error = CheckOpenedInsideDrives(file.fd, hostPath, file.driveNumber);
-  if (error != dosOk) return error;
   const uint16_t claimed = ClaimOpenedFile(file.fd, file.hostWritable, claim, hostPath);
   if (claimed != dosOk) return claimed;
   if (truncate && ftruncate(file.fd, 0) != 0) {
@@ -330,7 +322,7 @@ uint16_t DosClose(uint16_t handle) {
   const int closed = close(file->fd);
   const int error = errno;
   if (!file->replaces.empty()) {
-    unlink(file->hostPath.c_str());
+    unlinkat(file->folder->fd, file->copyName.c_str(), 0);
     if (file->oldFd >= 0) close(file->oldFd);
   }
   *file = OpenFile{};
@@ -481,15 +473,15 @@ uint16_t DosDelete(const std::string& path) {
   const std::string hostPath = HostPath(path, error);
   if (error != dosOk) return error;
   // The link itself goes, not what it names; a link whose folder lies outside is left alone.
-  std::string real;
-  error = CheckInsideDrives(ParentOf(hostPath), DriveLetterOf(DriveNumber(path)), real);
+  DrivePlace place;
+  error = FindInsideDrives(hostPath, DriveLetterOf(DriveNumber(path)), place);
   if (error != dosOk) return error;
-  if (unlink(hostPath.c_str()) == 0) return dosOk;
+  if (place.folder && unlinkat(place.folder->fd, place.name.c_str(), 0) == 0) return dosOk;
   const int failure = errno;
   if (!IsOrdinaryHostError(failure) && failure != EBUSY) {
     ReportHostError("delete", hostPath, failure);
   }
-  return OpenError(failure, hostPath);
+  return OpenError(failure, hostPath, place.folder != nullptr);
 }
 
 namespace {
@@ -497,26 +489,17 @@ namespace {
 constexpr uint32_t copyNumbers = 1000000;  // the tail: up to six digits
 constexpr size_t longestTail = 6;
 
-std::string FolderPart(const std::string& target) {
-  const size_t slash = target.find_last_of('/');
-  return slash == std::string::npos ? "" : target.substr(0, slash + 1);
-}
-
-std::string NamePart(const std::string& target) {
-  const size_t slash = target.find_last_of('/');
-  return slash == std::string::npos ? target : target.substr(slash + 1);
-}
-
 // A new file beside `target`, named after it with a dot before and a random tail after, so
 // that a leftover of a killed program is plainly not the file itself. It is the creator's
 // alone (0600) from the start, whatever the umask, and locked while it is written, so that
 // the next run can tell a leftover from a copy another program is still writing.
-int CreateBeside(const std::string& target, std::string& created) {
+// Made in the folder's handle, never through a link (O_EXCL).
+int CreateBeside(const HostFolder& folder, const std::string& name, std::string& created) {
   static std::mt19937 random{std::random_device{}()};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    created = FolderPart(target) + "." + NamePart(target) + "." +
-              std::to_string(random() % copyNumbers);
-    const int fd = open(created.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    created = "." + name + "." + std::to_string(random() % copyNumbers);
+    const int fd = openat(folder.fd, created.c_str(),
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd >= 0) {
       flock(fd, LOCK_EX | LOCK_NB);
       return fd;
@@ -540,23 +523,26 @@ bool Before(const timespec& a, const timespec& b) {
 
 // A copy of `target` that a program killed while writing it left behind: older than this run
 // and nobody's to finish (no lock on it). Copies still being written are left alone.
-void RemoveLeftoverCopies(const std::string& target) {
-  const std::string folder = FolderPart(target);
-  const std::string name = NamePart(target);
-  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.empty() ? "." : folder.c_str()),
-                                              closedir);
-  if (!listing) return;
+void RemoveLeftoverCopies(const HostFolder& folder, const std::string& name) {
+  const int listed = openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(fdopendir(listed), closedir);
+  if (!listing) {
+    close(listed);
+    return;
+  }
   while (const dirent* entry = readdir(listing.get())) {
     if (!CopyOf(entry->d_name, name)) continue;
-    const std::string path = folder + entry->d_name;
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = openat(folder.fd, entry->d_name,
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) continue;
     struct stat opened, named;
-    const bool leftover = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-                          Before(opened.st_mtim, runStart) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                          lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
-                          named.st_dev == opened.st_dev;
-    if (leftover) unlink(path.c_str());
+    const bool leftover =
+        fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && Before(opened.st_mtim, runStart) &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        fstatat(folder.fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
+    if (leftover) unlinkat(folder.fd, entry->d_name, 0);
     close(fd);
   }
 }
@@ -573,8 +559,8 @@ bool TakeOverAttributes(int fd, const struct stat& old) {
 
 // The rename itself reaches the disk only with its directory. False, with errno, when it
 // could not be flushed.
-bool CommitDirectory(const std::string& hostPath) {
-  const int directory = open(ParentOf(hostPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool CommitDirectory(const HostFolder& folder) {
+  const int directory = openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory < 0) return false;
   const bool flushed = fsync(directory) == 0;
   const int error = errno;
@@ -597,31 +583,38 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
   OpenFile file;
   file.canWrite = true;
   file.driveNumber = DriveNumber(path);
+  // Walked afresh: a kept handle may be of a folder removed or moved since, and the new file
+  // must land where the path names now (inside the drives all the same).
+  ForgetFolderHandles();
   // A link is followed, so the file it names is replaced and the link stays; but only inside
-  // the drives.
-  std::string target;
-  error = CheckInsideDrives(hostPath, DriveLetterOf(file.driveNumber), target);
-  if (error != dosOk) return error;
-  file.replaces = target;
-  // The old file must take a writer, as it would have to if it were emptied and rewritten.
+  // the drives. The old file must take a writer, as it would have to if it were emptied and
+  // rewritten.
   const SharingClaim writeClaim{.write = true};
-  file.oldFd = OpenHost(target, writeClaim, false, file.hostWritable);
-  if (file.oldFd < 0 && errno != ENOENT) return OpenError(errno, target);
+  DrivePlace place;
+  error = OpenHost(hostPath, DriveLetterOf(file.driveNumber), writeClaim, false,
+                   file.hostWritable, place, file.oldFd);
+  const int openFailure = errno;
+  if (error != dosOk) return error;
+  if (!place.folder) return OpenError(openFailure, hostPath, false);
+  const std::string target = place.folder->PathOf(place.name);
+  if (file.oldFd < 0 && openFailure != ENOENT) return OpenError(openFailure, target);
   if (file.oldFd >= 0) {
-    error = CheckOpenedInsideDrives(file.oldFd, hostPath, file.driveNumber);
-    if (error != dosOk) return error;
     const uint16_t claimed = ClaimOpenedFile(file.oldFd, file.hostWritable, writeClaim, target);
     if (claimed != dosOk) return claimed;
   }
-  file.fd = CreateBeside(target, file.hostPath);
+  file.replaces = target;
+  file.folder = place.folder;
+  file.replacedName = place.name;
+  file.fd = CreateBeside(*file.folder, file.replacedName, file.copyName);
   if (file.fd < 0) {
     const int failure = errno;
     if (!IsOrdinaryHostError(failure)) ReportHostError("create a file beside", target, failure);
     if (file.oldFd >= 0) close(file.oldFd);
-    return NoteError(OpenErrorCode(failure, target),
-                     "cannot make a new file in " + ParentOf(target) + ": " +
+    return NoteError(OpenErrorCode(failure, true),
+                     "cannot make a new file in " + file.folder->real + ": " +
                          std::strerror(failure));
   }
+  file.hostPath = file.folder->PathOf(file.copyName);
   file.hostWritable = true;
   // The old file's owner and permissions before any byte is written: the copy is never more
   // open to others than the file it replaces (a new file's stays private).
@@ -629,7 +622,7 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
   if (file.oldFd >= 0 && fstat(file.oldFd, &old) == 0 && !TakeOverAttributes(file.fd, old)) {
     const int failure = errno;
     ReportHostError("give the old file's permissions to the new copy of", target, failure);
-    unlink(file.hostPath.c_str());
+    unlinkat(file.folder->fd, file.copyName.c_str(), 0);
     close(file.fd);
     close(file.oldFd);
     return NoteError(dosAccessDenied, target + ": cannot take over the old file's permissions: " +
@@ -650,14 +643,17 @@ uint16_t DosCommitReplacement(uint16_t handle) {
     DosClose(handle);
     return dosAccessDenied;
   }
-  if (rename(file->hostPath.c_str(), file->replaces.c_str()) != 0) {
+  if (renameat(file->folder->fd, file->copyName.c_str(), file->folder->fd,
+               file->replacedName.c_str()) != 0) {
     const int failure = errno;
     if (!IsOrdinaryHostError(failure)) ReportHostError("replace", file->replaces, failure);
     DosClose(handle);
     return OpenError(failure, file->replaces);
   }
   const std::string replaced = file->replaces;
-  const bool committed = CommitDirectory(replaced);
+  const std::shared_ptr<const HostFolder> folder = file->folder;
+  const std::string name = file->replacedName;
+  const bool committed = CommitDirectory(*folder);
   const int failure = errno;
   close(file->fd);
   if (file->oldFd >= 0) close(file->oldFd);
@@ -666,9 +662,9 @@ uint16_t DosCommitReplacement(uint16_t handle) {
     // The new file is in place, but a crash now could still bring the old one back.
     ReportHostError("put on the disk the folder of", replaced, failure);
     return NoteError(dosAccessDenied,
-                     ParentOf(replaced) + ": cannot be put on the disk: " + std::strerror(failure));
+                     folder->real + ": cannot be put on the disk: " + std::strerror(failure));
   }
-  RemoveLeftoverCopies(replaced);
+  RemoveLeftoverCopies(*folder, name);
   return dosOk;
 }
 

@@ -165,6 +165,7 @@ const DosDrive* FindDrive(char letter) {
 
 void SetDriveTable(const std::vector<DosDrive>& drives) {
   driveTable.clear();
+  ForgetFolderHandles();
   for (const DosDrive& drive : drives) {
     MappedDrive mapped{{UpperAscii(drive.letter), drive.hostDir}, {}};
     if (FindMapped(mapped.drive.letter)) continue;  // the first mapping of a letter holds
@@ -188,7 +189,10 @@ uint16_t DosSelectDrive(char letter) {
 
 char DosCurrentDrive() { return currentDrive; }
 
-void ForgetDirectoryNames() { directories.clear(); }
+void ForgetDirectoryNames() {
+  directories.clear();
+  ForgetFolderHandles();
+}
 
 std::string HostPath(const std::string& givenPath, uint16_t& error) {
   error = dosOk;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/dos/dos_kernel.h"
+#include "platform/pc/program_name.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ uint16_t WriteStandardError(const void* buffer, uint16_t count, uint16_t& done) 
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    WriteAll(errorDescriptor, "quillon: " + line + "\n");
+    WriteAll(errorDescriptor, MessagePrefix() + line + "\n");
     start = end + 1;
   }
   return dosOk;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/pc/program_name.h"
+
 namespace {
 
 constexpr std::string_view dropFileWord = "DROPFILE=";
@@ -17,7 +19,7 @@ std::string RealPath(const std::string& path) {
 }
 
 bool Fail(const std::string& message) {
-  std::fprintf(stderr, "quillon: --dropfile %s\n", message.c_str());
+  std::fprintf(stderr, "%s--dropfile %s\n", MessagePrefix().c_str(), message.c_str());
   return false;
 }
 

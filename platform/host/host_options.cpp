@@ -9,10 +9,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/pc/program_name.h"
+
 namespace {
 
+constexpr char usageLine[] = " [HOST OPTIONS] [--] CONFIG [DOOR OPTIONS...]\n";
 constexpr char usage[] =
-    "usage: quillon [HOST OPTIONS] [--] CONFIG [DOOR OPTIONS...]\n"
     "\n"
     "Host options (a value follows as the next argument or after '='):\n"
     "  --line WIRE      the wire of the COM port the drop file names: stdio, fd:N,\n"
@@ -81,8 +83,8 @@ const Option* FindOption(std::string_view text) {
 }
 
 OptionsOutcome Fail(const std::string& message) {
-  std::fprintf(stderr, "quillon: %s\nTry 'quillon --help' for more information.\n",
-               message.c_str());
+  std::fprintf(stderr, "%s%s\nTry '%s --help' for more information.\n", MessagePrefix().c_str(),
+               message.c_str(), ProgramName().c_str());
   return OptionsOutcome::exitError;
 }
 
@@ -141,9 +143,20 @@ OptionsOutcome SetListenWait(std::string_view value, HostOptions& hostOptions) {
   return OptionsOutcome::run;
 }
 
+// The framework's own program is "quillon 0.1.0"; a door on it says what it runs on.
+std::string VersionText() {
+  const std::string framework = "quillon " QUILLON_VERSION;
+  return ProgramName() == "quillon" ? framework : ProgramName() + " (" + framework + ")";
+}
+
 }  // namespace
 
 OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& hostOptions) {
+  // A door not named by its author goes by the name it was started as, as Linux tools do.
+  if (!ProgramNamed() && argc > 0 && argv[0] != nullptr) {
+    const std::string_view started = argv[0];
+    SetProgramName(std::string(started.substr(started.find_last_of('/') + 1)));
+  }
   int next = 1;
   while (next < argc) {
     std::string_view argument = argv[next];
@@ -202,11 +215,9 @@ OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& hostOptions)
           return OptionsOutcome::exitError;
         break;
       case OptionName::help:
-        std::fputs(usage, stdout);
+        std::printf("usage: %s%s%s", ProgramName().c_str(), usageLine, usage);
         return OptionsOutcome::exitOk;
-      case OptionName::version:
-        std::fputs("quillon " QUILLON_VERSION "\n", stdout);
-        return OptionsOutcome::exitOk;
+      case OptionName::version: std::puts(VersionText().c_str()); return OptionsOutcome::exitOk;
     }
   }
 

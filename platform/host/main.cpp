@@ -15,6 +15,7 @@
 #include "platform/pc/board.h"
 #include "platform/pc/far_side.h"
 #include "platform/pc/power.h"
+#include "platform/pc/program_name.h"
 
 namespace {
 
@@ -22,7 +23,9 @@ constexpr uint8_t doorFailedExitCode = 1;
 
 // After the door's own words on a missing command tail, where the sysop can read them.
 void SuggestHelp() {
-  if (StandardErrorFree()) std::fputs("quillon: see quillon --help\n", stderr);
+  if (StandardErrorFree()) {
+    std::fprintf(stderr, "%ssee %s --help\n", MessagePrefix().c_str(), ProgramName().c_str());
+  }
 }
 
 ConsoleCharset reportCharset;
@@ -43,17 +46,20 @@ void WriteReport(const char* bytes, size_t count) {
 
 // A check opens no line: a connection the drop file says the BBS handed over is taken as
 // given.
-HandOverAnswer TakeHandOverAsGiven(int, const LineHandOver&) { return HandOverAnswer::line; }
+HandOverAnswer TakeHandOverAsGiven(int, const LineHandOver&, std::string&) {
+  return HandOverAnswer::line;
+}
 
 // The door's check on a machine that writes nothing: no run log, disks write-protected, no
 // line, no console; its report on standard output.
 int RunCheck(const HostOptions& options, DoorProgram check) {
   if (!check) {
-    std::fputs("quillon: --check: this door has no check of its set-up\n", stderr);
+    std::fprintf(stderr, "%s--check: this door has no check of its set-up\n",
+                 MessagePrefix().c_str());
     return 2;
   }
   if (std::string error; !LoadWebKey(options.apiKeyFile, error)) {
-    std::fprintf(stderr, "quillon: %s\n", error.c_str());
+    std::fprintf(stderr, "%s%s\n", MessagePrefix().c_str(), error.c_str());
     return 2;
   }
   StartWebClient();
@@ -69,6 +75,8 @@ int RunCheck(const HostOptions& options, DoorProgram check) {
 }
 
 }  // namespace
+
+void NameDoorProgram(const std::string& name) { SetProgramName(name); }
 
 // The machine's start, as a C main would be: the door's own main hands over its program.
 int RunDoorProgram(int argc, char** argv, DoorProgram program, DoorProgram check) {
@@ -86,11 +94,12 @@ int RunDoorProgram(const HostOptions& given, DoorProgram program, DoorProgram ch
   if (!HandDropFile(options)) return 2;
   if (options.check) return RunCheck(options, check);
   if (!options.log.empty() && !OpenRunLog(options.log)) {
-    std::fprintf(stderr, "quillon: --log %s: %s\n", options.log.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "%s--log %s: %s\n", MessagePrefix().c_str(), options.log.c_str(),
+                 std::strerror(errno));
     return wrongOptionExitCode;
   }
   if (std::string error; !LoadWebKey(options.apiKeyFile, error)) {
-    std::fprintf(stderr, "quillon: %s\n", error.c_str());
+    std::fprintf(stderr, "%s%s\n", MessagePrefix().c_str(), error.c_str());
     return 2;
   }
   StartWebClient();

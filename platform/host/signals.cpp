@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/dos/dos.h"
+#include "platform/pc/program_name.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void Install(int signalNumber, void (*handler)(int), int flags) {
   action.sa_flags = flags;
   if (sigaction(signalNumber, &action, nullptr) != 0) {
     // Only a signal number the system lacks is refused; the run goes on without its handler.
-    std::fprintf(stderr, "quillon: cannot handle signal %d: %s\n", signalNumber,
+    std::fprintf(stderr, "%scannot handle signal %d: %s\n", MessagePrefix().c_str(), signalNumber,
                  std::strerror(errno));
   }
 }

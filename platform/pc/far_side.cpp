@@ -28,7 +28,7 @@ void LineChosen(bool handOverFollows) {
   if (farSide.lineChosen) farSide.lineChosen(handOverFollows);
 }
 
-HandOverAnswer HandOverLine(int com, const LineHandOver& given) {
-  if (farSide.handOverLine) return farSide.handOverLine(com, given);
+HandOverAnswer HandOverLine(int com, const LineHandOver& given, std::string& why) {
+  if (farSide.handOverLine) return farSide.handOverLine(com, given, why);
   return given.kind == StarterLine::none ? HandOverAnswer::local : HandOverAnswer::noLine;
 }

@@ -2,6 +2,7 @@
 // What the machine asks of the host that runs it. Each hook may be left empty: then nothing
 // is shown or heard, as on a PC without a monitor.
 #include <cstdint>
+#include <string>
 
 // How the program's starter says its caller is connected.
 enum class StarterLine {
@@ -21,7 +22,7 @@ enum class HandOverAnswer {
   local,   // nowhere: nobody is on a line
   line,    // the caller's line, from the port's open on
   noLine,  // a serial port the host was not given a device for
-  failed,  // the connection cannot be used; the host has said why on stderr
+  failed,  // the connection cannot be used; the host says why in words
 };
 
 struct FarSide {
@@ -40,8 +41,8 @@ struct FarSide {
   // Until then the host shows nothing on a terminal that might turn out to be the caller's.
   void (*lineChosen)(bool handOverFollows) = nullptr;
   // The starter's word on the caller's connection, for COM `com`; from the port's open on, COM
-  // `com` talks through what the answer names.
-  HandOverAnswer (*handOverLine)(int com, const LineHandOver& given) = nullptr;
+  // `com` talks through what the answer names. For `failed`, `why` says why.
+  HandOverAnswer (*handOverLine)(int com, const LineHandOver& given, std::string& why) = nullptr;
   // The program has ended, its exit code not yet told: what the far side still holds of its
   // output (the line's last bytes) goes out now.
   void (*programEnded)() = nullptr;
@@ -56,5 +57,5 @@ void ChildEnded();
 int OpenChildTerminal();
 void LineChosen(bool handOverFollows);
 // Without a host to ask: local for StarterLine::none, else noLine.
-HandOverAnswer HandOverLine(int com, const LineHandOver& given);
+HandOverAnswer HandOverLine(int com, const LineHandOver& given, std::string& why);
 void ProgramEnded();

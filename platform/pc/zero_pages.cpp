@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/pc/program_name.h"
+
 void* MapZeroPages(size_t bytes) {
   void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (pages == MAP_FAILED) {
-    std::perror("quillon: the machine's memory");
+    std::perror((MessagePrefix() + "the machine's memory").c_str());
     std::abort();
   }
   return pages;

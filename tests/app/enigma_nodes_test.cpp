@@ -57,6 +57,8 @@ TEST_F(EnigmaBoardTest, RowsFromTheNodesList) {
       {"node": 7, "authenticated": "yes", "action": 12, "username": ["x"]},
       {"node": 8, "authenticated": true, "action": "|07\u001b[2J", "username": "\u0007bell"},
       {"node": 4, "authenticated": true, "action": "a second node 4", "username": "dup"},
+      {"node": 10, "authenticated": true, "action": "@X0FChat @USER@", "username": "@X1Fred",
+       "location": "@X4E"},
       {"node": "9", "action": "a node number as text"},
       {"node": 0, "action": "no node 0"},
       {"node": 1.5, "action": "nor a fraction"},
@@ -77,6 +79,7 @@ TEST_F(EnigmaBoardTest, RowsFromTheNodesList) {
       Row(7, "status L"),  // fields of the wrong kind count as missing
       Row(8, "|07 [2J", " bell"),
       Row(9, "(Inactive Node)"),
+      Row(10, "@X0FChat @USER@", "@X1Fred (@X4E)"),  // other people's words, never codes
   };
   for (size_t i = 0; i < std::size(rows); ++i) {
     SCOPED_TRACE("node " + std::to_string(i + 1));

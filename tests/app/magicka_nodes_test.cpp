@@ -42,12 +42,13 @@ TEST_F(MagickaBoardTest, AFolderThatIsNotThere) {
   NodeActivity activity;
   for (int k = 1; k <= 3; ++k) ReadMagickaNode(board, k, activity);
   EXPECT_FALSE(activity.active);
-  EXPECT_EQ(board.warnings, std::vector<std::string>{
-      "Magicka folder ( C:\\GONE\\ ) is not there, so every node shows as inactive"});
+  EXPECT_EQ(board.warnings.Take(),
+            std::vector<std::string>{
+                "Magicka folder ( C:\\GONE\\ ) is not there, so every node shows as inactive"});
   Make("magicka/nodeinuse.2", "apam");
   OpenMagickaBoard(board, "C:\\MAGICKA\\NODEINUSE.1");
   ReadMagickaNode(board, 1, activity);
-  EXPECT_TRUE(board.warnings.empty()) << "a node not in use is no problem";
+  EXPECT_TRUE(board.warnings.Empty()) << "a node not in use is no problem";
 }
 
 TEST_F(MagickaBoardTest, TheOwnNodeAndNamesOfTheFile) {

@@ -98,11 +98,14 @@ TEST_F(MysticBoardTest, MissingEmptyAndWrongSizedFiles) {
     ReadMysticNode(board, k, activity);
     EXPECT_FALSE(activity.active) << "node " << k;
   }
-  EXPECT_EQ(board.warnings, (std::vector<std::string>{
-      "Mystic node file ( c:\\mystic\\data\\chat2.dat ) holds 116 bytes, not the 117 of Mystic "
-      "1.10's layout, so node 2 shows as inactive",
-      "Mystic node file ( c:\\mystic\\data\\chat3.dat ) holds 118 bytes, not the 117 of Mystic "
-      "1.10's layout, so node 3 shows as inactive"}));
+  // One warning for both, in the first one's words.
+  EXPECT_EQ(
+      board.warnings.Take(),
+      (std::vector<std::string>{
+          "Mystic node file ( c:\\mystic\\data\\chat2.dat ) holds 116 bytes, not the 117 of Mystic "
+          "1.10's layout, so node 2 shows as inactive (so does 1 more node, for the same "
+          "reason)"}));
+  EXPECT_TRUE(board.warnings.Empty());
   ReadMysticNode(board, 5, activity);
   EXPECT_TRUE(activity.active);
   EXPECT_EQ(activity.actionText, "Reading messages");
@@ -116,14 +119,19 @@ TEST_F(MysticBoardTest, AFolderThatIsNotThereAndAFileThatCannotBeRead) {
   ReadMysticNode(board, 1, activity);
   ReadMysticNode(board, 2, activity);
   EXPECT_FALSE(activity.active);
-  ASSERT_EQ(board.warnings.size(), 1u);
-  EXPECT_EQ(board.warnings[0].rfind("Mystic node file ( C:\\MYSTIC\\DATA\\CHAT2.DAT ) cannot be "
-                                    "read, so node 2 shows as inactive: ", 0), 0u)
-      << board.warnings[0];
+  const std::vector<std::string> unreadable = board.warnings.Take();
+  ASSERT_EQ(unreadable.size(), 1u);
+  EXPECT_EQ(unreadable[0].rfind("Mystic node file ( C:\\MYSTIC\\DATA\\CHAT2.DAT ) cannot be "
+                                "read, so node 2 shows as inactive: ",
+                                0),
+            0u)
+      << unreadable[0];
   OpenMysticBoard(board, "C:\\MYSTIC\\GONE\\CHAT1.DAT");
   for (int k = 1; k <= 3; ++k) ReadMysticNode(board, k, activity);
-  EXPECT_EQ(board.warnings, std::vector<std::string>{
-      "Mystic folder ( C:\\MYSTIC\\GONE\\ ) is not there, so every node shows as inactive"});
+  EXPECT_EQ(
+      board.warnings.Take(),
+      std::vector<std::string>{
+          "Mystic folder ( C:\\MYSTIC\\GONE\\ ) is not there, so every node shows as inactive"});
 }
 
 TEST_F(MysticBoardTest, TheOwnNodeAndNamesOfTheFile) {

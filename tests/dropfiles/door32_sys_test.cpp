@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "tests/door/door_fixture.h"
 #include "drop_lines.h"
 #include "dropfiles/door32_sys.h"
@@ -15,11 +17,13 @@ struct HandOver {
   int com = 0;
   LineHandOver given;
   HandOverAnswer answer = HandOverAnswer::line;
+  std::string why;
 };
 HandOver handOver;
 
-HandOverAnswer RecordHandOver(int com, const LineHandOver& given) {
+HandOverAnswer RecordHandOver(int com, const LineHandOver& given, std::string& why) {
   ++handOver.calls;
+  why = handOver.why;
   handOver.com = com;
   handOver.given = given;
   return handOver.answer;
@@ -147,11 +151,28 @@ TEST_F(Door32Sys, HandsTheConnectionOverBeforeThePortOpens) {
   }
 }
 
-TEST_F(Door32Sys, ALineTheHostCannotGiveEndsTheDoor) {
-  for (HandOverAnswer answer : {HandOverAnswer::noLine, HandOverAnswer::failed}) {
-    handOver.answer = answer;
+TEST_F(Door32Sys, ALineTheHostCannotGiveEndsTheDoorWithItsCause) {
+  struct Case {
+    HandOverAnswer answer;
+    std::string why;
+    std::string shown;  // on standard error, as in the frame and the run log
+  } cases[] = {
+      {HandOverAnswer::noLine, "",
+       "quillon: Serial port of the caller not given: name its device with --line\n"},
+      {HandOverAnswer::failed, "cannot open line fd:7: Too many open files",
+       "quillon: The caller's connection \\(DOOR32.SYS line 2: 7\\) cannot be used\n"
+       "quillon: cannot open line fd:7: Too many open files\n"},
+  };
+  for (const Case& c : cases) {
+    handOver.answer = c.answer;
+    handOver.why = c.why;
     Make("DOOR32.SYS", Joined(WithLines(door32Lines, {{1, "1"}})));
-    EXPECT_EXIT(ReadDoor32Sys("", ""), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(
+        {
+          SetStandardDevices(false, STDERR_FILENO);
+          ReadDoor32Sys("", "");
+        },
+        ::testing::ExitedWithCode(1), c.shown);
   }
 }
 

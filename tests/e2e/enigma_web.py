@@ -19,9 +19,10 @@ ENIGMA_NODES = {"data": [
 class EnigmaWebServer:
     """ENiGMA½'s web server as the door sees it: GET /_enig/api/v1/system/nodes with the key in
     X-ENiGMA-API-Key, or a 401 answer as the board gives without it. `answer`: "nodes" (that),
-    "401" (always), "huge" (an endless body), or "never" (takes the connection and says nothing)."""
+    "401" (always), "huge" (an endless body), or "never" (takes the connection and says nothing);
+    `nodes` the list it gives."""
 
-    def __init__(self, answer="nodes"):
+    def __init__(self, answer="nodes", nodes=ENIGMA_NODES):
         self.requests = []
         if answer == "never":
             self.silent = socket.socket()
@@ -48,7 +49,7 @@ class EnigmaWebServer:
                     return
                 if (answer == "nodes" and self.path == "/_enig/api/v1/system/nodes"
                         and self.headers.get("X-ENiGMA-API-Key") == API_KEY):
-                    status, body = 200, ENIGMA_NODES
+                    status, body = 200, nodes
                 else:
                     status, body = 401, {"type": "/_enig/api/v1/errors/401",
                                          "title": "Authentication Required", "status": 401}

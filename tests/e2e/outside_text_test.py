@@ -7,6 +7,7 @@ import re
 import sys
 import unittest
 
+from enigma_web import API_KEY, EnigmaWebServer
 from fixture_bbs import (FixtureBbs, mystic_chat, pcboard14, synchronet_node,
                          synchronet_user, wwiv_instance)
 from remote_run import run_remote
@@ -133,19 +134,40 @@ def mystic(bbs):
 
 
 class OutsideTextIsShownNeverObeyed(unittest.TestCase):
+    def enigma(self, bbs):
+        bells = BELLS.replace(b"\x00", b"")
+        server = EnigmaWebServer(nodes={"data": [
+            {"node": 1, "authenticated": True, "action": WAITS.decode("cp437"),
+             "username": CODES.decode("cp437"), "location": bells.decode("cp437")},
+            {"node": 2, "authenticated": True, "action": "Who's Online",
+             "username": CALLER.decode("cp437")},
+            {"node": 3, "authenticated": True, "action": "@X0FChat", "username": "@X1Fred",
+             "location": DOOR.decode("cp437")},
+        ]})
+        self.addCleanup(server.close)
+        self.env = {"QUILLON_API_KEY": API_KEY}
+        bbs.write_config(node_status=f"http://127.0.0.1:{server.port}", node_count="3")
+        return r"C:\DOOR.CFG", [
+            row("1", read(WAITS), read(CODES), read(bells)),  # the BBS's own words for its action
+            row("2", "Checking whose online", read(CALLER), "ONLINE"),
+            row("3", "@X0FChat", "@X1Fred", read(DOOR)),
+        ]
+
     def test_every_layout(self):
         for name, board, caller_node in [("53-byte node records and caller logs",
                                           status_records, 3),
                                          ("Synchronet", synchronet, 2),
-                                         ("WWIV", wwiv, 2), ("Mystic", mystic, 2)]:
+                                         ("WWIV", wwiv, 2), ("Mystic", mystic, 2),
+                                         ("ENiGMA\u00bd", self.enigma, 2)]:
             with self.subTest(name):
                 bbs = FixtureBbs()
                 self.addCleanup(bbs.cleanup)
                 bbs.write("Pcb/PCBoard.Sys", pcboard14({
                     13: b"38400", 18: b"38400", 84: CALLER.ljust(25), 111: bytes([caller_node]),
                     125: b"1"}))
+                self.env = None
                 config, rows = board(bbs)
-                run = run_remote(QUILLON, bbs.root, [config], extra=["--utf8"])
+                run = run_remote(QUILLON, bbs.root, [config], extra=["--utf8"], env=self.env)
                 console, caller = run.console, run.caller.view
                 # No @WAIT@ or @MORE@ held the table up: it ended with no key typed.
                 self.assertEqual(run.code, 0, console.text())

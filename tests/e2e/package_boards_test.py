@@ -158,6 +158,24 @@ class PackageBoards(unittest.TestCase):
             "  6   (Inactive Node)",
         ])
 
+    def test_a_later_mystic_warns_once_for_all_its_nodes(self):
+        """Files of a size other than Mystic 1.10's, on a board of many nodes: one warning in
+        the run log, with the count, not one per node per run."""
+        self.bbs.write("mystic/temp3/PCBOARD.SYS", remote_drop_file(3))
+        for k in range(1, 41):
+            self.bbs.write(f"mystic/data/chat{k}.dat", mystic_chat("Ada", "Browsing", "") + b"12")
+        self.bbs.write_config(r"mystic/doors/quillon.cfg", drop_file=r"C:\MYSTIC\TEMP3\PCBOARD.SYS",
+                              node_status=r"C:\MYSTIC\DATA\CHAT1.DAT", node_count="40")
+        log = self.bbs.host("quillon.log")
+        self.run_caller(r"C:\MYSTIC\DOORS\QUILLON.CFG", extra=["--log", log])
+        with open(log, encoding="latin-1") as lines:
+            warnings = [line.split("] ", 1)[1].rstrip("\n") for line in lines
+                        if "] warning: " in line]
+        self.assertEqual(warnings, [
+            r"warning: Mystic node file ( C:\MYSTIC\DATA\CHAT1.DAT ) holds 119 bytes, not the 117 "
+            "of Mystic 1.10's layout, so node 1 shows as inactive (so do 39 more nodes, for the "
+            "same reason)"])
+
     def test_magicka_board(self):
         self.bbs.write("magicka/node2/PCBOARD.SYS", remote_drop_file(2))
         self.bbs.write("magicka/nodeinuse.1", "apam")

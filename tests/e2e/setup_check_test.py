@@ -114,6 +114,15 @@ class SetupCheck(unittest.TestCase):
         self.assertEqual(code, 1, report)
         self.assertIn("the drop file: drive Q: is not mapped (give --drive Q:DIR)",
                       self.problems(report))
+        self.assert_node_rows_after_a_failed_drop_file(report)
+
+    def assert_node_rows_after_a_failed_drop_file(self, report):
+        """The node file does not depend on the caller: its rows are shown all the same, once,
+        before the verdict."""
+        self.assertEqual(report.count("Table\n"), 1, report)
+        table = report.index("Table\n")
+        self.assertLess(report.index("  1   "), report.index("The door would not serve a caller"))
+        self.assertGreater(report.index("  1   "), table)
 
     def test_a_remote_caller_and_a_port_the_driver_refuses(self):
         """The caller's port is opened as a run opens it (no line behind it): its settings are
@@ -132,6 +141,7 @@ class SetupCheck(unittest.TestCase):
         self.assertEqual(self.problems(report)[-2:], [
             "Error -2 opening comm port",
             "port speed 57601 (the option word LOCKED:57601): unknown to the driver"])
+        self.assert_node_rows_after_a_failed_drop_file(report)
 
     def test_an_enigma_board_that_cannot_be_reached(self):
         """The door serves all the same, every node inactive, and the report says why."""

@@ -5,6 +5,7 @@ through two More prompts ("Y", then "N"), its graphics variant for the ANSI call
 plain form for the other, back to the menu, Q; the drop file written back. The sysop's keys
 at the door's question: a chat, then F8, told in the run log."""
 import os
+import subprocess
 import sys
 import unittest
 
@@ -144,6 +145,36 @@ class BulletinDoor(unittest.TestCase):
         session.sysop_types(b"\r")
         self.assertEqual(session.finish(), 0, session.console.text())
         self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), drop_file, "nothing written back")
+
+
+class TheDoorsOwnName(unittest.TestCase):
+    """The machine's texts name the door a BBS runs, not the framework's own program."""
+
+    def run_door(self, *args):
+        return subprocess.run([BULLETINS, *args], capture_output=True, text=True, timeout=30,
+                              stdin=subprocess.DEVNULL)
+
+    def test_help_version_and_messages(self):
+        shown = self.run_door("--help")
+        self.assertEqual(shown.returncode, 0, shown.stderr)
+        self.assertTrue(shown.stdout.startswith("usage: bulletins [HOST OPTIONS] [--] CONFIG"),
+                        shown.stdout)
+        shown = self.run_door("--version")
+        self.assertRegex(shown.stdout, r"^bulletins \(quillon \d+\.\d+\.\d+\)\n$")
+        shown = self.run_door("--bogus")
+        self.assertEqual(shown.returncode, 2)
+        self.assertEqual(shown.stderr, "bulletins: unknown option '--bogus'\n"
+                                       "Try 'bulletins --help' for more information.\n")
+        shown = self.run_door("--console", "none", "--drive", "C:/nonexistent-quillon-drive")
+        self.assertTrue(shown.stderr.startswith("bulletins: --drive"), shown.stderr)
+        bbs = FixtureBbs()
+        self.addCleanup(bbs.cleanup)
+        shown = self.run_door("--console", "none", "--drive", "C:" + bbs.root, "C:\\NONE.CFG")
+        self.assertEqual(shown.returncode, 1)
+        self.assertIn("bulletins: Configuration file ( C:\\NONE.CFG ) not found!\n", shown.stderr)
+        self.assertNotIn("quillon:", shown.stderr)
+        shown = self.run_door("--console", "none")
+        self.assertIn("bulletins: see bulletins --help\n", shown.stderr)
 
 
 if __name__ == "__main__":

@@ -66,6 +66,31 @@ class DebianPackage(unittest.TestCase):
                      "usr/share/doc/quillon/contrib/README.md"]:
             self.assertTrue(os.path.isfile(os.path.join(self.root, path)), path)
 
+    def test_copyright_and_changelog_where_debian_looks(self):
+        doc = os.path.join(self.root, "usr/share/doc/quillon")
+        with open(os.path.join(doc, "copyright")) as copyright:
+            paragraphs = [dict(re.findall(r"^(\S[^:]*): *(.*)$", block, re.M))
+                          for block in copyright.read().strip().split("\n\n")]
+        self.assertEqual(paragraphs[0]["Format"],
+                         "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
+        self.assertEqual(paragraphs[0]["Upstream-Name"], "quillon")
+        self.assertEqual(paragraphs[1]["Files"], "*")
+        self.assertRegex(paragraphs[1]["Copyright"], r"^\d{4} the quillon developers$")
+        self.assertTrue(paragraphs[1]["License"])
+        changelog = subprocess.run(["dpkg-parsechangelog", "-l",
+                                    os.path.join(doc, "changelog.Debian.gz")],
+                                   capture_output=True, text=True)
+        if changelog.returncode != 0:   # an older dpkg reads no compressed changelog
+            changelog = subprocess.run(
+                f"gzip -dc {doc}/changelog.Debian.gz | dpkg-parsechangelog -l -",
+                shell=True, capture_output=True, text=True)
+        self.assertEqual(changelog.returncode, 0, changelog.stderr)
+        fields = dict(re.findall(r"^(\S+): (.*)$", changelog.stdout, re.M))
+        self.assertEqual(fields["Source"], "quillon")
+        self.assertEqual(fields["Version"], self.field("Version"))
+        for name in ("copyright", "changelog.Debian.gz"):
+            self.assertEqual(os.stat(os.path.join(doc, name)).st_mode & 0o777, 0o644, name)
+
     def test_every_library_the_program_loads_is_declared(self):
         depends = {re.split(r"[ (:]", item.strip())[0] for item in self.field("Depends").split(",")}
         program = os.path.join(self.root, "usr/bin/quillon")

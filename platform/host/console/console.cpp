@@ -18,17 +18,18 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host/console/console_keys.h"
 #include "platform/host/console/console_charset.h"
+#include "platform/host/console/console_keys.h"
 #include "platform/host/console/console_paint.h"
 #include "platform/host/console/console_view.h"
 #include "platform/host/console/terminal_caps.h"
-#include "platform/host/signals.h"
 #include "platform/host/console/terminfo_keys.h"
+#include "platform/host/signals.h"
 #include "platform/host/terminal_identity.h"
 #include "platform/pc/bios_keyboard.h"
 #include "platform/pc/far_side.h"
 #include "platform/pc/power.h"
+#include "platform/pc/program_name.h"
 
 namespace {
 
@@ -103,8 +104,10 @@ bool EnterRawMode() {
 // A console whose terminal cannot be put into raw mode is not drawn on: the door goes on
 // without it.
 void GiveUpRawMode() {
-  std::fprintf(stderr, "quillon: %s: cannot enter raw mode: %s; running without the sysop's "
-               "console\n", console.path.c_str(), std::strerror(errno));
+  std::fprintf(stderr,
+               "%s%s: cannot enter raw mode: %s; running without the sysop's "
+               "console\n",
+               MessagePrefix().c_str(), console.path.c_str(), std::strerror(errno));
   StopConsole();
 }
 
@@ -324,30 +327,33 @@ bool StartConsole(const std::string& where, dev_t lineTerminal, bool held) {
   if (fd < 0) {
     if (!required) return true;
     if (where == "tty")
-      std::fprintf(stderr, "quillon: --console tty: no controlling terminal\n");
+      std::fprintf(stderr, "%s--console tty: no controlling terminal\n", MessagePrefix().c_str());
     else
-      std::fprintf(stderr, "quillon: --console %s: %s\n", where.c_str(), std::strerror(errno));
+      std::fprintf(stderr, "%s--console %s: %s\n", MessagePrefix().c_str(), where.c_str(),
+                   std::strerror(errno));
     return false;
   }
   if (!isatty(fd) || tcgetattr(fd, &console.original) != 0) {
     close(fd);
     if (!required) return true;
-    std::fprintf(stderr, "quillon: --console %s: not a terminal\n", where.c_str());
+    std::fprintf(stderr, "%s--console %s: not a terminal\n", MessagePrefix().c_str(),
+                 where.c_str());
     return false;
   }
   const dev_t terminal = TerminalDevice(fd);
   if (lineTerminal != 0 && terminal == lineTerminal) {
     close(fd);
     if (!required) return true;
-    std::fprintf(stderr, "quillon: --console %s: %s is the caller's terminal\n", where.c_str(),
-                 TerminalName(terminal).c_str());
+    std::fprintf(stderr, "%s--console %s: %s is the caller's terminal\n", MessagePrefix().c_str(),
+                 where.c_str(), TerminalName(terminal).c_str());
     return false;
   }
 
   std::string problem;
   if (!LoadTerminalCaps(nullptr, console.caps, problem)) {
     close(fd);
-    std::fprintf(stderr, "quillon: %s; running without the sysop's console\n", problem.c_str());
+    std::fprintf(stderr, "%s%s; running without the sysop's console\n", MessagePrefix().c_str(),
+                 problem.c_str());
     return true;
   }
 
@@ -392,7 +398,7 @@ bool ConsoleShows() { return console.fd >= 0 && !console.dark; }
 bool StepAsideFor(dev_t lineTerminal) {
   if (console.fd < 0 || lineTerminal == 0 || console.terminal != lineTerminal) return true;
   if (!console.where.empty()) {
-    std::fprintf(stderr, "quillon: --console %s: %s is the caller's terminal\n",
+    std::fprintf(stderr, "%s--console %s: %s is the caller's terminal\n", MessagePrefix().c_str(),
                  console.where.c_str(), TerminalName(lineTerminal).c_str());
     return false;
   }

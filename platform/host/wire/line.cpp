@@ -20,6 +20,7 @@
 #include "platform/dos/host_errors.h"
 #include "platform/host/console/console.h"
 #include "platform/host/signals.h"
+#include "platform/host/standard_devices.h"
 #include "platform/host/terminal_identity.h"
 #include "platform/host/wire/listen_wait.h"
 #include "platform/host/wire/telnet.h"
@@ -27,8 +28,8 @@
 #include "platform/host/wire/utf8_caller.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/far_side.h"
-#include "platform/host/standard_devices.h"
 #include "platform/pc/power.h"
+#include "platform/pc/program_name.h"
 #include "platform/pc/uart8250.h"
 
 namespace {
@@ -41,6 +42,7 @@ SavedTerminal lineTerminal;  // what raw mode replaced, put back at the end and 
 dev_t lineDevice = 0;        // the terminal device of a line that is a terminal
 std::string lineFailure;     // why the line could not be opened
 bool lineWronglyNamed = false;
+bool failureToProgram = false;  // a handed-over line's failure: the program shows it
 
 LineOptions runOptions;      // the run's, from OpenCallerLine
 bool lineNamed = false;      // --line named the line: a handed-over connection does not count
@@ -55,7 +57,8 @@ void RestoreLineTerminal() { RestoreTerminal(lineTerminal); }  // in a signal: n
 
 void Fail(const std::string& line, const char* why) {
   lineFailure = "cannot open line " + line + ": " + why;
-  std::fprintf(stderr, "quillon: %s\n", lineFailure.c_str());
+  if (!failureToProgram)
+    std::fprintf(stderr, "%s%s\n", MessagePrefix().c_str(), lineFailure.c_str());
 }
 
 // A --line that names no line at all: a wrong host option rather than a line that failed.
@@ -156,7 +159,8 @@ int OpenListener(const std::string& line, const std::string& portText, uint16_t&
     return -1;
   }
   port = ntohs(address.sin_port);
-  std::fprintf(stderr, "quillon: waiting for a caller on 127.0.0.1:%u\n", unsigned(port));
+  std::fprintf(stderr, "%swaiting for a caller on 127.0.0.1:%u\n", MessagePrefix().c_str(),
+               unsigned(port));
   return fd;
 }
 
@@ -227,8 +231,8 @@ void FinishLine() {
     ReportHostError("set the speed and framing of", "the serial device", settingsError);
   }
   if (!RestoreTerminal(lineTerminal)) {
-    std::fprintf(stderr, "quillon: cannot put the line's terminal settings back: %s\n",
-                 std::strerror(errno));
+    std::fprintf(stderr, "%scannot put the line's terminal settings back: %s\n",
+                 MessagePrefix().c_str(), std::strerror(errno));
   }
   RemoveSignalRestore(RestoreLineTerminal);
 }
@@ -279,7 +283,7 @@ HandOverAnswer Local() {
   return HandOverAnswer::local;
 }
 
-HandOverAnswer HandOver(int com, const LineHandOver& given) {
+HandOverAnswer HandOver(int com, const LineHandOver& given, std::string& why) {
   // The command line's --line wins: the caller is on it, or on none.
   if (lineNamed) return lineNamedNone ? Local() : HandOverAnswer::line;
   if (given.kind == StarterLine::serialPort) {
@@ -313,7 +317,11 @@ HandOverAnswer HandOver(int com, const LineHandOver& given) {
   LineOptions options = runOptions;
   if (options.telnet == TelnetChoice::byLine)
     options.telnet = socket && given.telnetFramed ? TelnetChoice::on : TelnetChoice::off;
-  if (!OpenLine(line, attachedLine, options)) {
+  failureToProgram = true;
+  const bool opened = OpenLine(line, attachedLine, options);
+  failureToProgram = false;
+  if (!opened) {
+    why = lineFailure;
     ConnectStandardDevices();
     return HandOverAnswer::failed;
   }

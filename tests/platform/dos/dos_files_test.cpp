@@ -11,11 +11,13 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/dos_kernel.h"
 #include "platform/dos/text_file.h"
 #include "tests/temp_folder.h"
 
@@ -150,7 +152,7 @@ TEST_F(DosFiles, LinksLeadOnlyInsideTheDrives) {
   std::ofstream(outside + "/secret") << "outside";
   fs::create_directory(outside + "/d");
   std::ofstream(outside + "/d/nodes.dat") << "on D";
-  InstallDos("", {{'C', root}, {'D', outside + "/d"}});
+  InstallDos("", {{'C', root}, {'D', outside + "/d/"}});  // a folder written with its slash
   Make("pcb/pcboard.sys", "inside");
   fs::create_directory(root + "/node1");
   fs::create_symlink("../pcb/pcboard.sys", root + "/node1/PCBOARD.SYS");  // inside
@@ -204,6 +206,104 @@ TEST_F(DosFiles, LinksLeadOnlyInsideTheDrives) {
   EXPECT_EQ(DosDelete("C:\\PCB\\DOOR.SYS"), dosOk) << "a link itself is the drive's";
   std::ifstream secret(outside + "/secret");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(secret), {}), "outside");
+}
+
+// A link made, or a folder swapped for one, while a call is half-way (between finding a
+// folder and opening the name in it) or between two calls: what the door opens or writes is
+// still the drive's own file or nothing, never the place the new link names.
+std::function<void()> betweenSteps;
+void RunBetweenSteps() {
+  if (betweenSteps) std::exchange(betweenSteps, nullptr)();
+}
+
+TEST_F(DosFiles, LinksMadeMeanwhileNeverLeadOutside) {
+  const TempFolder outsideFolder("quillon-outside");
+  const std::string outside = outsideFolder.Path().string();
+  std::ofstream(outside + "/door.sys") << "outside";
+  Make("node/door.sys", "inside");
+  const auto swapFolder = [&] {
+    fs::rename(root + "/node", root + "/real");
+    fs::create_directory_symlink(outside, root + "/node");
+  };
+  SetBeforeLastOpenHook(RunBetweenSteps);
+  const struct {
+    const char* what;
+    std::function<void()> meanwhile;
+    std::function<uint16_t()> call;
+    uint16_t error;
+    const char* inside;  // the drive's file afterwards
+  } cases[] = {
+      {"a link made where a new file is about to be",
+       [&] { fs::create_symlink(outside + "/made", root + "/node/NEW.SYS"); },
+       [] {
+         uint16_t handle = 0;
+         return DosCreate("C:\\NODE\\NEW.SYS", handle);
+       },
+       dosAccessDenied, "inside"},
+      {"the folder swapped during a write-back", swapFolder,
+       [] { return ReplaceWholeFile("C:\\NODE\\DOOR.SYS", "written"); }, dosOk, "written"},
+      {"the folder swapped during a read", swapFolder,
+       [] {
+         std::string bytes;
+         return ReadWholeFile("C:\\NODE\\DOOR.SYS", bytes) && bytes == "inside" ? dosOk
+                                                                                : dosAccessDenied;
+       },
+       dosOk, "inside"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root + "/node");
+    fs::remove_all(root + "/real");
+    Make("node/door.sys", "inside");
+    std::string before;
+    ASSERT_TRUE(ReadWholeFile("C:\\NODE\\DOOR.SYS", before));  // its folder's handle is kept
+    betweenSteps = c.meanwhile;
+    EXPECT_EQ(c.call(), c.error);
+    EXPECT_EQ(betweenSteps, nullptr) << "the step ran";
+    const std::string real = fs::exists(root + "/real") ? "real" : "node";
+    EXPECT_EQ(Content(real + "/door.sys"), c.inside);
+    if (c.error != dosOk) {
+      const std::string cause = DosErrorCause();
+      EXPECT_NE(cause.find(": it lies outside drive C:"), std::string::npos) << cause;
+    }
+    EXPECT_FALSE(fs::exists(outside + "/made")) << "no file made outside";
+    std::ifstream kept(outside + "/door.sys");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "outside");
+    if (fs::is_symlink(root + "/node")) fs::remove(root + "/node");
+  }
+  SetBeforeLastOpenHook(nullptr);
+
+  // Between two calls a read through the folder's kept handle still reads the drive's own
+  // folder; a write-back walks afresh, sees the link and refuses it, and so does a read once
+  // the remembered names are dropped.
+  fs::remove_all(root + "/node");
+  fs::remove_all(root + "/real");
+  Make("node/door.sys", "inside");
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile("C:\\NODE\\DOOR.SYS", bytes));
+  swapFolder();
+  ASSERT_TRUE(ReadWholeFile("C:\\NODE\\DOOR.SYS", bytes));
+  EXPECT_EQ(bytes, "inside");
+  EXPECT_EQ(ReplaceWholeFile("C:\\NODE\\DOOR.SYS", "again"), dosAccessDenied);
+  EXPECT_EQ(Content("real/door.sys"), "inside");
+  ForgetDirectoryNames();
+  EXPECT_FALSE(ReadWholeFile("C:\\NODE\\DOOR.SYS", bytes));
+  std::ifstream kept(outside + "/door.sys");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "outside");
+}
+
+// A program is started only from inside the drives, through links that stay inside.
+TEST_F(DosFiles, ProgramsStartOnlyFromInsideTheDrives) {
+  Make("bin/four", "#!/bin/sh\nexit 4\n");
+  fs::permissions(root + "/bin/four", fs::perms::owner_all);
+  fs::create_symlink("bin/four", root + "/linked");
+  fs::create_symlink("/bin/true", root + "/outside");
+  EXPECT_EQ(DosExec("C:\\LINKED", ""), dosOk);
+  EXPECT_EQ(DosChildExitCode(), 4);
+  EXPECT_EQ(DosExec("C:\\OUTSIDE", ""), dosAccessDenied);
+  const std::string cause = DosErrorCause();
+  EXPECT_NE(cause.find(": it lies outside drive C:"), std::string::npos) << cause;
+  EXPECT_EQ(DosChildExitCode(), 4) << "nothing ran";
 }
 
 // Folder listings are read once and trusted; what changes on disk since is still found.

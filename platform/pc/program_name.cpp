@@ -1,0 +1,20 @@
+#include "platform/pc/program_name.h"
+
+namespace {
+
+std::string programName = "quillon";
+bool named = false;
+
+}  // namespace
+
+void SetProgramName(const std::string& name) {
+  if (name.empty()) return;
+  programName = name;
+  named = true;
+}
+
+const std::string& ProgramName() { return programName; }
+
+bool ProgramNamed() { return named; }
+
+std::string MessagePrefix() { return programName + ": "; }
