@@ -209,9 +209,10 @@ bool DoorOfNode(int k, std::string& doorName) {
   uint32_t length = 0;
   RecordFileLength(log, length);
   // The nearest whole record, halves to the even one: a log cut short in its last record.
-  uint32_t last = length / sizeof(CallerLogRecord);
-  const uint32_t rest = length % sizeof(CallerLogRecord);
-  if (2 * rest > sizeof(CallerLogRecord) || (2 * rest == sizeof(CallerLogRecord) && last % 2 == 1)) ++last;
+  constexpr uint32_t recordBytes = sizeof(CallerLogRecord);
+  uint32_t last = length / recordBytes;
+  const uint32_t rest = length % recordBytes;
+  if (2 * rest > recordBytes || (2 * rest == recordBytes && last % 2 == 1)) ++last;
   CallerLogRecord record{};
   uint16_t done = 0;
   if (last >= 1 && GetRecord(log, last, &record, done) == dosOk) {
