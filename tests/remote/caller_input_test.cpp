@@ -195,6 +195,14 @@ struct TimeOutCase {
 const double morning = 10 * 3600 + 20 * 60 + 10;
 const double beforeMidnight = 23 * 3600 + 58 * 60;
 
+// The session started at the case's time of day, with time to spare and its keys queued.
+void StartCase(const TimeOutCase& c) {
+  SetClockTo(c.startTime);
+  StartSessionClock();
+  callerSession.endMinute = SessionMinute() + 100;
+  consoleScript.assign(c.steps.begin(), c.steps.end());
+}
+
 TEST_F(CallerInputTest, KeysBeforeTheDeadlineLeaveTheDoorWaiting) {
   const TimeOutCase cases[] = {
       {"299 seconds without a key", morning, singleKey, {After(299), Press('y')}},
@@ -205,10 +213,7 @@ TEST_F(CallerInputTest, KeysBeforeTheDeadlineLeaveTheDoorWaiting) {
   for (const TimeOutCase& c : cases) {
     Restart();
     SCOPED_TRACE(c.name);
-    SetClockTo(c.startTime);
-    StartSessionClock();
-    callerSession.endMinute = SessionMinute() + 100;
-    consoleScript.assign(c.steps.begin(), c.steps.end());
+    StartCase(c);
     InputAnswer(prompt, 0, c.maximumLength, 14);
     EXPECT_EQ(answerText, "y");
   }
@@ -232,10 +237,7 @@ TEST_F(CallerInputTest, NobodyTypingForTheKeyboardTimeOutEndsTheDoor) {
   for (const TimeOutCase& c : cases) {
     Restart();
     SCOPED_TRACE(c.name);
-    SetClockTo(c.startTime);
-    StartSessionClock();
-    callerSession.endMinute = SessionMinute() + 100;
-    consoleScript.assign(c.steps.begin(), c.steps.end());
+    StartCase(c);
     EXPECT_EXIT(
         {
           AddEndRoutine(ReportScreen);
