@@ -21,11 +21,13 @@
 
 class BenchLine {
  public:
-  explicit BenchLine(int com) {
+  // `paced`: the line keeps the speed the port is programmed for.
+  explicit BenchLine(int com, bool paced = false) {
     int ends[2];
     socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends);
     farFd = ends[1];
     wire = std::make_unique<StreamWire>(ends[0], ends[0], StreamWire::Modem::connection, true);
+    wire->SetPace(paced);
     AttachWire(com, *wire);
     wire->Start();
     reader = std::thread([this] { Drain(); });

@@ -57,7 +57,6 @@ double ProcessCpuSeconds() {
 
 void BM_WritePortUnpaced(benchmark::State& state) {
   Boot();
-  SetUartPace(false);
   BenchLine line(1);
   if (!OpenCom1()) return state.SkipWithError("OpenPort failed");
   const auto total = size_t(state.range(0));
@@ -75,8 +74,7 @@ BENCHMARK(BM_WritePortUnpaced)->Arg(1 << 20)->Iterations(3)->UseRealTime()->Unit
 
 void BM_WritePortPaced115200(benchmark::State& state) {
   Boot();
-  SetUartPace(true);
-  BenchLine line(1);
+  BenchLine line(1, true);
   if (!OpenCom1()) return state.SkipWithError("OpenPort failed");
   const auto total = size_t(state.range(0));
   double rate = 0;
@@ -91,7 +89,6 @@ void BM_WritePortPaced115200(benchmark::State& state) {
       return state.SkipWithError("the far end did not get everything");
     rate = double(total) / std::chrono::duration<double>(Clock::now() - start).count();
   }
-  SetUartPace(false);
   state.counters["bytes_per_second"] = rate;
   state.counters["off_goal_percent"] = (rate - pacedGoal) / pacedGoal * 100;
 }

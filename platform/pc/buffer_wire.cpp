@@ -36,11 +36,19 @@ size_t BufferWire::Waiting() {
 void BufferWire::HoldTransmit(bool hold) {
   MachineGuard guard;
   held = hold;
+  passing = 0;
   if (!held && uart) uart->WireReady();
 }
 
+void BufferWire::PassBytes(size_t count) {
+  MachineGuard guard;
+  passing += count;
+  if (uart) uart->WireReady();
+}
+
 bool BufferWire::Transmit(uint8_t byte) {
-  if (held) return false;
+  if (held && passing == 0) return false;
+  if (held) --passing;
   sent.push_back(char(byte));
   return true;
 }

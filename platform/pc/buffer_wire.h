@@ -31,6 +31,8 @@ class BufferWire : public Wire {
   size_t Waiting();
   // While held, the wire refuses bytes, as a line whose host buffer is full.
   void HoldTransmit(bool hold);
+  // While held, takes `count` more bytes, as a slow line does as its buffer empties.
+  void PassBytes(size_t count);
 
   bool Transmit(uint8_t byte) override;
   void SetControlLines(uint8_t mcrLines) override { controlLines = mcrLines; }
@@ -41,4 +43,5 @@ class BufferWire : public Wire {
   std::string sent;
   uint8_t controlLines = 0;
   bool held = false;
+  size_t passing = 0;  // bytes taken while held
 };

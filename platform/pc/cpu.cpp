@@ -110,7 +110,7 @@ void TakeInterruptsAndClock(LockHolder& lock) {
 // One wait for an event, at most until `until`.
 void WaitForEvent(Clock::time_point until) {
   LockHolder lock(Lock());
-  until = std::min(until, std::max(UartsNextDeadline(Flag()), Clock::now() + uartPaceBatch));
+  until = std::min(until, UartsNextDeadline(Flag()));
   const bool watched = TimerTickHooked();
   if (watched) until = std::min(until, NextTimerTick());
   wakeSignal.wait_until(lock, until,

@@ -18,11 +18,7 @@ using TimePoint = SteadyClock::time_point;
 // latch undefined.
 constexpr uint16_t powerOnDivisor = 1;
 constexpr int overrunCharacterTimes = 2;
-// How late a paced transmitter may be serviced and still catch up: a batch, and the host's
-// lateness in waking the machine after it.
-constexpr auto paceCatchUp = 5 * uartPaceBatch;
 
-bool pace = false;            // guarded by the machine lock
 Wire* wireOnOpen = nullptr;   // guarded by the machine lock
 std::atomic<uint8_t> clockMask{0};  // UARTs that wait on time, one bit each
 
@@ -61,8 +57,6 @@ void Uart8250::Reset() {
   divisor = powerOnDivisor;
   thrInterrupt = false;
   thrHeld = false;
-  thrEmptyAt = {};
-  shiftEmptyAt = {};
   lineHead = 0;
   lineCount = 0;
   receiveRefused = false;
@@ -74,8 +68,6 @@ void Uart8250::Reset() {
 }
 
 uint8_t Uart8250::Read(uint16_t offset) {
-  bool transmitting = thrEmptyAt != TimePoint{} || !(lsr & lsrTransmitterEmpty);
-  if (transmitting) CheckTransmitter(SteadyClock::now());
   bool dlab = lcr & lcrDlab;
   switch (offset) {
     case uartRbr: return dlab ? uint8_t(divisor) : ReadRbr();
@@ -129,19 +121,8 @@ void Uart8250::WriteThr(uint8_t value) {
   lsr = uint8_t(lsr & ~(lsrThrEmpty | lsrTransmitterEmpty));
   thrInterrupt = false;
   thrHeld = true;
-  thrEmptyAt = {};
-  auto now = SteadyClock::now();
-  if (pace) {
-    // THR moves on once the shift register has sent the byte before, so a program that
-    // answers THRE within a character time keeps the line busy at exactly its rate. One that
-    // answers late because the machine slept through a batch of character times catches up
-    // from when the byte before went out: the line keeps its rate on average.
-    auto start = shiftEmptyAt >= now - paceCatchUp ? shiftEmptyAt : now;
-    shiftEmptyAt = start + CharacterTime(divisor, lcr);
-    if (start > now) thrEmptyAt = start;
-  }
   HandOver();
-  CheckTransmitter(now);
+  CheckTransmitter();
 }
 
 void Uart8250::WriteIer(uint8_t value) {
@@ -163,6 +144,7 @@ void Uart8250::WriteMcr(uint8_t value) {
   if (wire && OutputLines(mcr) != OutputLines(before)) wire->SetControlLines(OutputLines(mcr));
   if ((before & mcrLoopback) && !(mcr & mcrLoopback)) {
     HandOver();
+    CheckTransmitter();
     NotifyReceiverReady();
   }
 }
@@ -194,13 +176,12 @@ void Uart8250::HandOver() {
   thrHeld = false;
 }
 
-void Uart8250::CheckTransmitter(TimePoint now) {
-  if (thrEmptyAt != TimePoint{} && now >= thrEmptyAt) thrEmptyAt = {};
-  if (!(lsr & lsrThrEmpty) && !thrHeld && thrEmptyAt == TimePoint{}) {
-    lsr |= lsrThrEmpty;
-    thrInterrupt = true;
-  }
-  if ((lsr & lsrThrEmpty) && now >= shiftEmptyAt) lsr |= lsrTransmitterEmpty;
+// The shift register hands its byte to the wire at once: the line's speed, when kept, is the
+// wire's (a modem's buffer), so THR and the shift register empty together.
+void Uart8250::CheckTransmitter() {
+  if ((lsr & lsrThrEmpty) || thrHeld) return;
+  lsr |= lsrThrEmpty | lsrTransmitterEmpty;
+  thrInterrupt = true;
 }
 
 bool Uart8250::Arrive(uint8_t byte) {
@@ -277,13 +258,12 @@ void Uart8250::SetModemInputs(uint8_t lines) {
 void Uart8250::WireReady() {
   AssertMachineLockHeld();
   HandOver();
-  CheckTransmitter(SteadyClock::now());
+  CheckTransmitter();
   UpdateIrq();
   WakeMachine();
 }
 
 void Uart8250::Clock(TimePoint now, bool serviceChance) {
-  CheckTransmitter(now);
   if (serviceChance && lineCount > 0) {
     auto limit = overrunCharacterTimes * CharacterTime(divisor, lcr);
     while (lineCount > 0 && (lsr & lsrDataReady) && now - lineQueue[lineHead].arrival > limit) {
@@ -296,7 +276,7 @@ void Uart8250::Clock(TimePoint now, bool serviceChance) {
 }
 
 TimePoint Uart8250::NextDeadline(bool serviceChance) const {
-  TimePoint next = thrEmptyAt != TimePoint{} ? thrEmptyAt : TimePoint::max();
+  TimePoint next = TimePoint::max();
   if (serviceChance && lineCount > 0) {
     auto limit = overrunCharacterTimes * CharacterTime(divisor, lcr);
     next = std::min(next, lineQueue[lineHead].arrival + limit + std::chrono::microseconds(1));
@@ -318,7 +298,7 @@ void Uart8250::UpdateIrq() {
       (mcr & mcrOut2) && !(mcr & mcrLoopback) && InterruptIdentification() != iirNoInterrupt;
   SetIrqLine(comIrqs[comIndex], 1u << comIndex, irqLevel);
   uint8_t bit = uint8_t(1 << comIndex);
-  bool waitsOnTime = thrEmptyAt != TimePoint{} || lineCount > 0;
+  bool waitsOnTime = lineCount > 0;
   if (waitsOnTime) clockMask.fetch_or(bit, std::memory_order_relaxed);
   else clockMask.fetch_and(uint8_t(~bit), std::memory_order_relaxed);
 }
@@ -344,7 +324,7 @@ void Uart8250::Unbind() {
   UpdateModemStatus();
   // The line is gone: a byte the wire never took is lost, as on a cut cable.
   if (thrHeld && !(mcr & mcrLoopback)) HandOver();
-  CheckTransmitter(SteadyClock::now());
+  CheckTransmitter();
   UpdateIrq();
 }
 
@@ -362,7 +342,6 @@ void DeliverWaiting(Wire& wire, std::deque<uint8_t>& waiting) {
 void ResetUarts() {
   MachineGuard guard;
   wireOnOpen = nullptr;
-  pace = false;
   for (int i = 0; i < comPortCount; ++i) {
     Uart8250& uart = uarts[i];
     uart.comIndex = i;
@@ -398,11 +377,6 @@ void AttachWireOnOpen(Wire& wire) {
     }
   }
   wireOnOpen = &wire;
-}
-
-void SetUartPace(bool on) {
-  MachineGuard guard;
-  pace = on;
 }
 
 bool UartsNeedClock() { return clockMask.load(std::memory_order_relaxed) != 0; }

@@ -109,9 +109,6 @@ struct Uart8250 : PortDevice {
                               // enabled while it is empty), cleared by a THR write or an IIR
                               // read that reports it
   bool thrHeld = false;       // THR waits for the wire to take it
-  // Paced: when THR moves into the transmit shift register, and when that has sent its byte.
-  std::chrono::steady_clock::time_point thrEmptyAt{};
-  std::chrono::steady_clock::time_point shiftEmptyAt{};
   uint8_t modemInputs = 0;    // the wire's DCD, RI, DSR, CTS (MSR bits 4-7)
   // Bytes that arrived while RBR was full, oldest first. One that has waited more than two
   // character times overwrites RBR (overrun), as the receiver shift register would. That is
@@ -135,8 +132,8 @@ struct Uart8250 : PortDevice {
   void SetModemInputs(uint8_t lines);
   void WireReady();
 
-  // Time passes: a paced transmitter empties; with `serviceChance` (the program could have
-  // taken this UART's interrupt just now) bytes kept waiting too long overrun RBR.
+  // Time passes: with `serviceChance` (the program could have taken this UART's interrupt just
+  // now) bytes kept waiting too long overrun RBR.
   void Clock(std::chrono::steady_clock::time_point now, bool serviceChance);
   // The next time Clock has something to do, or time_point::max().
   std::chrono::steady_clock::time_point NextDeadline(bool serviceChance) const;
@@ -155,7 +152,7 @@ struct Uart8250 : PortDevice {
   void LineSettingsChanged();
   void UpdateModemStatus();
   void HandOver();
-  void CheckTransmitter(std::chrono::steady_clock::time_point now);
+  void CheckTransmitter();
   bool Arrive(uint8_t byte);
   void TakeFromLine();
   void NotifyReceiverReady();
@@ -179,14 +176,8 @@ void DetachWire(Wire& wire);
 // opens), since the host does not know which one the program will use.
 void AttachWireOnOpen(Wire& wire);
 
-// --pace: THRE comes back one character time after a THR write, as on a real line.
-void SetUartPace(bool on);
-// A waiting machine wakes for a paced transmitter at most once in this time and lets it catch
-// up, so a fast line costs one wake-up a batch of characters instead of one a character.
-constexpr std::chrono::milliseconds uartPaceBatch{4};
-
 // For the CPU (machine lock held, except UartsNeedClock, a lock-free check): at safe points
-// while some UART waits on time, and in waits for its next deadline. `serviceChance`: the
+// while some UART's receiver waits on time, and in waits for its next deadline. `serviceChance`: the
 // interrupt flag is set and the pending requests were taken.
 bool UartsNeedClock();
 void UartsClock(bool serviceChance);

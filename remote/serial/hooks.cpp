@@ -20,10 +20,12 @@ bool InterruptDue(const PortBlock& block) {
   return !(block.ctsFlow && !(block.lastModemStatus & msrCts));
 }
 
+// Ticks in which the UART is busy count neither way: a line with a buffer of its own takes
+// bytes in bursts, and its UART is ready only between them.
 void WatchIrq(PortBlock& block) {
-  if (block.irqSeen || !InterruptDue(block)) {
+  if (block.irqSeen) {
     block.silentTicks = 0;
-  } else if (++block.silentTicks >= ticksOfSilentIrq) {
+  } else if (InterruptDue(block) && ++block.silentTicks >= ticksOfSilentIrq) {
     block.irqSilent = true;
   }
   block.irqSeen = false;

@@ -138,9 +138,10 @@ class RemoteCaller(unittest.TestCase):
                                  "nothing written back")
 
     def test_a_port_whose_interrupt_never_comes(self):
-        # COM2's UART on IRQ 7: it interrupts on IRQ 3, so its bytes would go out one per
-        # timer tick or two, a minute and more for the table.
-        drop_file = remote_drop_file()
+        # COM2's UART on IRQ 7: it interrupts on IRQ 3, so only the timer tick's service moves
+        # its bytes. At 300 bit/s on a paced line the table outlasts the two seconds the
+        # driver watches for an interrupt while bytes wait.
+        drop_file = remote_drop_file(rate=b"300")
         run = self.run_caller(drop_file, ("IRQ=7", "ADDR=&H2F8"), code=1, extra=("--pace",))
         self.assertLess(run.ended_at - run.started_at, 10)
         rows = run.console.rows()

@@ -164,8 +164,10 @@ int OpenListener(const std::string& line, const std::string& portText, uint16_t&
   return fd;
 }
 
-// The filters the options ask for; `telnetByLine` is what the kind of line implies.
-void AddFilters(StreamWire& wire, const LineOptions& options, bool telnetByLine, bool negotiate) {
+// The pace and the filters the options ask for; `telnetByLine` is what the kind of line
+// implies.
+void ApplyLineOptions(StreamWire& wire, const LineOptions& options, bool telnetByLine, bool negotiate) {
+  wire.SetPace(options.pace);
   const bool telnet = options.telnet == TelnetChoice::on ||
                       (options.telnet == TelnetChoice::byLine && telnetByLine);
   if (telnet) wire.AddFilter(std::make_unique<TelnetFraming>(negotiate));
@@ -177,7 +179,7 @@ void TakeCaller(const std::string& line, int fd, std::unique_ptr<StreamWire>& wi
                 const LineOptions& options) {
   if (fd < 0) return;
   if (MakeWire(line, fd, fd, StreamWire::Modem::connection, true, wire)) {
-    AddFilters(*wire, options, true, true);
+    ApplyLineOptions(*wire, options, true, true);
   }
 }
 
@@ -210,11 +212,14 @@ bool tailSent = false;
 void SendTail() {
   if (!attachedLine || tailSent) return;
   tailSent = true;
-  const size_t unsent = attachedLine->Flush(flushLimit);
-  if (unsent == 0) return;
-  ReportToHost("warning: " + std::to_string(unsent) +
-               " bytes of the door's output were left unsent: the caller's line took none of "
-               "them for " + std::to_string(flushLimit.count()) + " seconds");
+  const StreamWire::Unsent unsent = attachedLine->Flush(flushLimit);
+  if (unsent.bytes == 0) return;
+  const std::string why =
+      unsent.hungUp ? "the line hung up before they went out"
+                    : "the caller's line took none of them for " +
+                          std::to_string(flushLimit.count()) + " seconds";
+  ReportToHost("warning: " + std::to_string(unsent.bytes) +
+               " bytes of the door's output were left unsent: " + why);
 }
 
 void FinishLine() {
@@ -356,7 +361,7 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire,
                   wire)) {
       return false;
     }
-    AddFilters(*wire, options, false, false);
+    ApplyLineOptions(*wire, options, false, false);
     return true;
   }
   if (line.rfind("fd:", 0) == 0) {
@@ -379,7 +384,7 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire,
     if (!MakeWire(line, int(fd), int(fd), StreamWire::Modem::connection, true, wire)) {
       return false;
     }
-    AddFilters(*wire, options, false, false);
+    ApplyLineOptions(*wire, options, false, false);
     return true;
   }
   if (line.rfind("listen:", 0) == 0) {
@@ -392,7 +397,7 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire,
   }
   if (line.find('/') != std::string::npos) {
     if (!OpenDevice(line, wire)) return false;
-    AddFilters(*wire, options, false, false);
+    ApplyLineOptions(*wire, options, false, false);
     return true;
   }
   int fd = -1;
@@ -400,7 +405,7 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire,
   else FailName(line, "expected stdio, fd:N, tcp:HOST:PORT, listen:PORT, a device path or none");
   if (fd < 0) return false;
   if (!MakeWire(line, fd, fd, StreamWire::Modem::connection, true, wire)) return false;
-  AddFilters(*wire, options, false, false);
+  ApplyLineOptions(*wire, options, false, false);
   return true;
 }
 
@@ -420,7 +425,6 @@ bool OpenCallerLine(const std::string& line, const LineOptions& options) {
   lineNamed = !line.empty();
   lineNamedNone = line == "none";
   if (!lineNamed) NoteInheritedDescriptors();
-  SetUartPace(options.pace);
   if (line.rfind("listen:", 0) == 0) {
     listener = OpenListener(line, line.substr(7), listenPort);
     return listener >= 0;

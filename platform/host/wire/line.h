@@ -20,7 +20,7 @@
 #include "quillon/host.h"
 
 struct LineOptions {
-  bool pace = false;  // the UART keeps the programmed line speed
+  bool pace = false;  // the line keeps the speed the UART is programmed for
   // byLine: telnet framing on a connection accepted on listen: (the door negotiates) and on a
   // handed-over telnet socket (it only answers); off for every other line.
   TelnetChoice telnet = TelnetChoice::byLine;

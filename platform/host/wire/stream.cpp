@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +21,9 @@ namespace {
 constexpr size_t outCapacity = 4096;
 constexpr size_t inCapacity = 4096;
 constexpr size_t writeChunk = 4096;
-constexpr int modemPollMs = 100;
+constexpr auto modemPollTime = std::chrono::milliseconds(100);
+
+using Clock = std::chrono::steady_clock;
 
 // For the signal handler: the wake descriptors of the wires there are.
 constexpr int maxWires = 8;
@@ -59,6 +62,7 @@ StreamWire::StreamWire(int readFrom, int writeTo, Modem modemKind, bool ownsDesc
     return;
   }
   signalSlot = RegisterForSignals(wakeFd);
+  SetTiming();
 }
 
 StreamWire::~StreamWire() {
@@ -72,6 +76,11 @@ StreamWire::~StreamWire() {
 
 void StreamWire::AddFilter(std::unique_ptr<LineFilter> filter) {
   filters.push_back(std::move(filter));
+}
+
+void StreamWire::SetPace(bool on) {
+  MachineGuard guard;
+  paced = on;
 }
 
 void StreamWire::Start() {
@@ -107,23 +116,23 @@ void StreamWire::Stop() {
   DetachWire(*this);
 }
 
-size_t StreamWire::Flush(std::chrono::milliseconds limit) {
-  auto until = std::chrono::steady_clock::now() + limit;
+StreamWire::Unsent StreamWire::Flush(std::chrono::milliseconds limit) {
+  auto until = Clock::now() + limit;
   size_t fewest = SIZE_MAX;
   for (;;) {
-    size_t waiting = 0;
+    Unsent left;
     {
       MachineGuard guard;
-      if (connected) waiting = out.size() - outStart;
+      left = connected ? Unsent{Waiting(), false} : Unsent{dropped, true};
     }
-    if (waiting == 0) return 0;
-    const auto now = std::chrono::steady_clock::now();
+    if (left.hungUp || left.bytes == 0) return left;
+    const auto now = Clock::now();
     // A slow line that still takes bytes is waited for; one that takes none is given up.
-    if (waiting < fewest) {
-      fewest = waiting;
+    if (left.bytes < fewest) {
+      fewest = left.bytes;
       until = now + limit;
     } else if (now >= until) {
-      return waiting;
+      return left;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -154,23 +163,83 @@ void StreamWire::HangUpAll() {
 
 bool StreamWire::Transmit(uint8_t byte) {
   if (!connected) return true;  // the line is dead: the byte is lost
+  if (paced) {
+    const size_t queued = pacedQueue.size() - pacedStart;
+    if (queued >= queueCapacity) {
+      transmitRefused = true;
+      return false;
+    }
+    if (queued == 0) {
+      // An idle line starts at once; one still sending its last grain goes on after it. While
+      // the queue holds bytes the thread wakes on their timing: only this byte needs a signal.
+      lineFreeAt = std::max(lineFreeAt, Clock::now());
+      Signal();
+    }
+    pacedQueue.push_back(char(byte));
+    return true;
+  }
   if (out.size() - outStart >= outCapacity) {
     transmitRefused = true;
     return false;
   }
   if (outStart == out.size()) Signal();
+  const char sent = char(byte);
+  Leave({&sent, 1});
+  return true;
+}
+
+// The UART's bytes through the filters, onto what the descriptor is to take.
+void StreamWire::Leave(std::string_view bytes) {
   if (filters.empty()) {
-    out.push_back(char(byte));
-    return true;
+    out.append(bytes);
+    return;
   }
-  std::string bytes(1, char(byte)), filtered;
+  std::string through(bytes), filtered;
   for (auto filter = filters.rbegin(); filter != filters.rend(); ++filter) {
     filtered.clear();
-    (*filter)->Leaving(bytes, filtered);
-    bytes.swap(filtered);
+    (*filter)->Leaving(through, filtered);
+    through.swap(filtered);
   }
-  out += bytes;
-  return true;
+  out += through;
+}
+
+// Paced: once the descriptor has taken the last grain, the next goes to it when its last byte
+// is due; answers when to look again (max: when the descriptor has taken what it holds).
+StreamWire::TimePoint StreamWire::ReleaseDue(TimePoint now) {
+  const size_t queued = pacedQueue.size() - pacedStart;
+  if (queued == 0 || outStart < out.size()) return TimePoint::max();
+  // A line held up (a descriptor that took nothing for a while, a thread woken late) makes up
+  // a grain of its delay at most, so the caller never gets a burst.
+  lineFreeAt = std::max(lineFreeAt, now - characterTime * int64_t(grainBytes));
+  const size_t grain = std::min(queued, grainBytes);
+  const TimePoint dueAt = lineFreeAt + characterTime * int64_t(grain - 1);
+  if (now < dueAt) return dueAt;
+  Leave(std::string_view(pacedQueue).substr(pacedStart, grain));
+  pacedStart += grain;
+  lineFreeAt += characterTime * int64_t(grain);
+  if (pacedStart == pacedQueue.size()) {
+    pacedQueue.clear();
+    pacedStart = 0;
+  } else if (pacedStart >= queueCapacity) {
+    pacedQueue.erase(0, pacedStart);
+    pacedStart = 0;
+  }
+  // Half the queue's room at once: the program refills it in one wake-up.
+  if (transmitRefused && queued - grain <= queueCapacity / 2) {
+    transmitRefused = false;
+    if (uart) uart->WireReady();
+  }
+  return TimePoint::max();
+}
+
+void StreamWire::SetTiming() {
+  characterTime = CharacterTime(divisor, lcr);
+  queueCapacity = std::max(pacedQueueFloor, size_t(pacedQueueTime / characterTime));
+  grainBytes = std::max(size_t(1), size_t(pacedGrain / characterTime));
+}
+
+size_t StreamWire::Waiting() const {
+  return out.size() - outStart + pacedQueue.size() - pacedStart;
 }
 
 void StreamWire::SetControlLines(uint8_t mcrLines) {
@@ -181,9 +250,10 @@ void StreamWire::SetControlLines(uint8_t mcrLines) {
 }
 
 void StreamWire::SetLineSettings(uint16_t newDivisor, uint8_t newLcr) {
-  if (modem != Modem::device) return;
   divisor = newDivisor;
   lcr = newLcr;
+  SetTiming();
+  if (modem != Modem::device) return;
   settingsChanged = true;
   Signal();
 }
@@ -199,8 +269,11 @@ void StreamWire::Signal() { WakeDescriptor(wakeFd); }
 void StreamWire::DropLine() {
   if (!connected) return;
   connected = false;
+  dropped = Waiting();
   out.clear();
   outStart = 0;
+  pacedQueue.clear();
+  pacedStart = 0;
   SetModemLines(*this, 0);
   if (transmitRefused && uart) {
     transmitRefused = false;
@@ -210,18 +283,31 @@ void StreamWire::DropLine() {
 
 void StreamWire::Run() {
   char buffer[inCapacity];
+  TimePoint modemPollAt = Clock::now();
   for (;;) {
     bool live = false, wantRead = false, wantWrite = false, device = false;
+    TimePoint wakeAt = TimePoint::max();
     {
       MachineGuard guard;
       if (stopping) return;
       if (hungUp.load()) DropLine();
       live = connected;
+      if (connected && paced) wakeAt = ReleaseDue(Clock::now());
       wantRead = connected && in.size() < inCapacity;
       wantWrite = connected && outStart < out.size();
       device = connected && modem == Modem::device;
     }
-    if (device) ApplyDeviceSettings();
+    if (device) {
+      ApplyDeviceSettings();
+      wakeAt = std::min(wakeAt, modemPollAt);
+    }
+    timespec wait{};
+    if (wakeAt != TimePoint::max()) {
+      const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(
+          std::max(wakeAt - Clock::now(), Clock::duration::zero()));
+      wait.tv_sec = time_t(left.count() / 1'000'000'000);
+      wait.tv_nsec = long(left.count() % 1'000'000'000);
+    }
 
     // While the line is up its descriptor is watched for hang-up even when there is nothing
     // to move (poll reports POLLHUP and POLLERR unasked); a dead one is not watched at all.
@@ -229,7 +315,8 @@ void StreamWire::Run() {
     if (wantRead) fds[1].events |= POLLIN;
     if (wantWrite && writeFd == readFd) fds[1].events |= POLLOUT;
     if (wantWrite && writeFd != readFd) fds[2] = {writeFd, POLLOUT, 0};
-    if (poll(fds, 3, device ? modemPollMs : -1) < 0 && errno != EINTR) {
+    if (ppoll(fds, 3, wakeAt != TimePoint::max() ? &wait : nullptr, nullptr) < 0 &&
+        errno != EINTR) {
       MachineGuard guard;
       DropLine();
       continue;
@@ -249,7 +336,10 @@ void StreamWire::Run() {
       DropLine();
     }
     if (wantWrite && (writeEvents & (POLLOUT | POLLERR | POLLHUP))) WriteLine();
-    if (device) PollModem();
+    if (device && Clock::now() >= modemPollAt) {
+      PollModem();
+      modemPollAt = Clock::now() + modemPollTime;
+    }
   }
 }
 
@@ -303,7 +393,7 @@ void StreamWire::WriteLine() {
     out.erase(0, outStart);
     outStart = 0;
   }
-  if (transmitRefused && out.size() - outStart < outCapacity) {
+  if (!paced && transmitRefused && out.size() - outStart < outCapacity) {
     transmitRefused = false;
     if (uart) uart->WireReady();
   }

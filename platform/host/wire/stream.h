@@ -7,6 +7,11 @@
 // hangs up (end of file, EIO, POLLHUP, ECONNRESET, EPIPE), then all down for good. A serial
 // device reports its own lines (polled a few times a second) and follows the UART's DTR,
 // RTS, speed and framing.
+//
+// Paced (SetPace), the line keeps the UART's programmed speed as a modem's buffer would: the
+// UART's bytes wait in a queue of about a quarter second of characters, and the thread writes
+// them on the line's timing, a grain of them at a time. A full queue refuses the UART (THR
+// stays held) until it has drained to half, so the program refills many bytes at a wake-up.
 #include <sys/types.h>
 
 #include <chrono>
@@ -14,6 +19,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -21,9 +27,21 @@
 #include "platform/pc/cpu.h"
 #include "platform/pc/wire.h"
 
+// The paced line's queue holds about this much of the line's time, and at least
+// pacedQueueFloor bytes; its thread writes what is due in grains of about pacedGrain (at least
+// one character).
+constexpr std::chrono::milliseconds pacedQueueTime{250};
+constexpr size_t pacedQueueFloor = 16;
+constexpr std::chrono::milliseconds pacedGrain{16};
+
 class StreamWire : public Wire {
  public:
   enum class Modem { connection, device };
+  // What Flush left: bytes still waiting, or dropped when the line hung up.
+  struct Unsent {
+    size_t bytes = 0;
+    bool hungUp = false;
+  };
 
   // Takes `readFd` and `writeFd` (they may be the same) and closes them at the end when
   // `owned`.
@@ -45,10 +63,13 @@ class StreamWire : public Wire {
   // Before Start: a filter between the descriptor and the UART, after those added before it
   // (the first added is nearest the descriptor).
   void AddFilter(std::unique_ptr<LineFilter> filter);
+  // Before Start: the line keeps the speed SetLineSettings gives it.
+  void SetPace(bool on);
   void Start();
   // Waits until what the UART sent has been written to the descriptor or the line hung up, or
-  // until the descriptor has taken nothing for `limit`; answers how many bytes were left.
-  size_t Flush(std::chrono::milliseconds limit);
+  // until the descriptor has taken nothing for `limit`; answers how many bytes were left, or
+  // were dropped by the hang-up.
+  Unsent Flush(std::chrono::milliseconds limit);
   // Ends the thread and detaches the wire from its UART.
   void Stop();
 
@@ -66,8 +87,14 @@ class StreamWire : public Wire {
   void ReceiverReady() override;
 
  private:
+  using TimePoint = std::chrono::steady_clock::time_point;
+
   void Run();
   void ReadLine(char* buffer, size_t room);
+  void Leave(std::string_view bytes);
+  TimePoint ReleaseDue(TimePoint now);
+  void SetTiming();
+  size_t Waiting() const;
   void WriteLine();
   void PollModem();
   void ApplyDeviceSettings();
@@ -89,13 +116,23 @@ class StreamWire : public Wire {
   // Guarded by the machine lock.
   bool connected = true;
   bool stopping = false;
-  std::string out;  // bytes from the UART not yet written, from outStart
+  std::string out;  // bytes for the descriptor not yet written, from outStart
   size_t outStart = 0;
   bool transmitRefused = false;
   std::deque<uint8_t> in;  // bytes read that the UART has not taken yet
   uint8_t controlLines = 0;
-  uint16_t divisor = 0;
-  uint8_t lcr = 0;
+  uint16_t divisor = 1;  // 115200 bit/s 8N1 until the program sets the line
+  uint8_t lcr = 0x03;
+  size_t dropped = 0;  // bytes that were still to go when the line hung up
+  // Paced: the UART's bytes waiting for their character time, from pacedStart (before the
+  // filters), and the line's timing.
+  bool paced = false;
+  std::string pacedQueue;
+  size_t pacedStart = 0;
+  std::chrono::nanoseconds characterTime{};
+  size_t queueCapacity = pacedQueueFloor;
+  size_t grainBytes = 1;
+  TimePoint lineFreeAt{};  // when the queue's first byte may go
   bool controlsChanged = false;
   bool settingsChanged = false;
   int settingsError = 0;

@@ -200,35 +200,27 @@ TEST_F(UartTest, CharacterTimeCountsStartDataParityAndStopBits) {
         << test.divisor << " " << int(test.lcr);
 }
 
-TEST_F(UartTest, PacedTransmitterTakesOneCharacterTimePerByte) {
-  SetUartPace(true);
-  Set(uartLcr, lcrDlab);
-  Set(uartDll, 0x80);  // 300 bit/s: 33 ms a character
-  Set(uartDlm, 0x01);
-  Set(uartLcr, 0x03);
-  Set(uartIer, ierThrEmpty);
-  Reg(uartIir);
-  Set(uartThr, 'p');
-  EXPECT_EQ(Reg(uartLsr) & (lsrThrEmpty | lsrTransmitterEmpty), lsrThrEmpty)
-      << "THR moved into the idle shift register";
-  Reg(uartIir);
-  Set(uartThr, 'q');
-  EXPECT_EQ(line.TakeSent(), "pq") << "bytes go to the wire at once";
-  EXPECT_EQ(Reg(uartLsr) & lsrThrEmpty, 0) << "q waits for p to go out";
-  for (int slice = 0; slice < 100 && !(Reg(uartLsr) & lsrThrEmpty); ++slice) GiveUpTimeSlice();
-  EXPECT_EQ(Reg(uartIir), iirThrEmpty);
-  for (int slice = 0; slice < 100 && !(Reg(uartLsr) & lsrTransmitterEmpty); ++slice)
-    GiveUpTimeSlice();
-  EXPECT_EQ(Reg(uartLsr) & lsrTransmitterEmpty, lsrTransmitterEmpty);
-}
-
+// The line's speed is the wire's: THR and the shift register empty as soon as it takes a byte.
 TEST_F(UartTest, ThrWaitsWhileTheWireRefusesBytes) {
-  line.HoldTransmit(true);
+  constexpr uint8_t empty = lsrThrEmpty | lsrTransmitterEmpty;
+  Set(uartIer, ierThrEmpty);
+  EXPECT_EQ(Reg(uartIir), iirThrEmpty) << "raised by enabling it while THR is empty";
   Set(uartThr, 'a');
-  EXPECT_EQ(Reg(uartLsr) & lsrThrEmpty, 0);
+  EXPECT_EQ(Reg(uartLsr) & empty, empty);
+  EXPECT_EQ(Reg(uartIir), iirThrEmpty);
+  line.HoldTransmit(true);
+  Set(uartThr, 'b');
+  Set(uartThr, 'c');  // replaces b, which never left
+  EXPECT_EQ(Reg(uartLsr) & empty, 0);
+  EXPECT_EQ(Reg(uartIir), iirNoInterrupt);
+  line.PassBytes(1);
+  EXPECT_EQ(Reg(uartLsr) & empty, empty);
+  EXPECT_EQ(Reg(uartIir), iirThrEmpty);
+  Set(uartThr, 'd');
+  EXPECT_EQ(Reg(uartLsr) & empty, 0) << "the line took one byte only";
   line.HoldTransmit(false);
-  EXPECT_EQ(Reg(uartLsr) & lsrThrEmpty, lsrThrEmpty);
-  EXPECT_EQ(line.TakeSent(), "a");
+  EXPECT_EQ(Reg(uartLsr) & empty, empty);
+  EXPECT_EQ(line.TakeSent(), "acd");
 }
 
 TEST_F(UartTest, WireWaitingForAnOpenGoesToTheFirstPortThatRaisesDtrOrOut2) {

@@ -45,16 +45,12 @@ TEST_F(HooksTest, ClockTicksServiceAPortWhoseInterruptIsLostAsDeliveredOnesDo) {
   EXPECT_EQ(ticksTaken, 2);
 }
 
-// A paced line, whose transmitter raises its interrupt one character time after each byte.
 class SilentIrqTest : public HooksTest {
  protected:
-  void SetUp() override {
-    HooksTest::SetUp();
-    SetUartPace(true);
-  }
-  void TearDown() override {
-    SetUartPace(false);
-    HooksTest::TearDown();
+  // A freshly booted machine for each case: an interrupt nobody took stays in service.
+  void Reboot() {
+    TearDown();
+    SetUp();
   }
   static bool Silent() {
     bool silent = false;
@@ -65,40 +61,41 @@ class SilentIrqTest : public HooksTest {
   }
 };
 
+// The line is slow: it takes `burst` bytes every `every` ticks (none: it takes nothing), so
+// the 200 bytes outlast the ticks.
 TEST_F(SilentIrqTest, AnIrqThatNeverComesWhileBytesWaitIsNoticedInTwoSeconds) {
   const struct {
     const char* name;
     int16_t irq;
-    uint8_t lines;     // from the modem
-    bool wireHeld;     // the far side takes nothing
+    uint8_t lines;  // from the modem
+    size_t burst;
+    int every;
+    int ticks;
     bool silent;
   } cases[] = {
-      {"the UART's own IRQ", 4, modemAllUp, false, false},
-      {"another IRQ", 7, modemAllUp, false, true},
-      {"another IRQ, CTS held low", 7, modemAllUp & ~msrCts, false, false},
-      {"another IRQ, a line that takes nothing", 7, modemAllUp, true, false},
+      {"the UART's own IRQ", 4, modemAllUp, 1, 1, 36, false},
+      {"another IRQ", 7, modemAllUp, 1, 1, 36, true},
+      {"another IRQ, CTS held low", 7, modemAllUp & ~msrCts, 1, 1, 36, false},
+      {"another IRQ, a line that takes nothing", 7, modemAllUp, 0, 1, 36, false},
+      // A line with a buffer of its own: the UART is busy between bursts.
+      {"the UART's own IRQ, a line that takes bursts", 4, modemAllUp, 8, 4, 90, false},
+      {"another IRQ, a line that takes bursts", 7, modemAllUp, 8, 4, 90, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetSerialDriver();
+    Reboot();
     int16_t result = 1;
     SetPortAddress(1, com1, c.irq, result);
     Open(1, 300);
     SetCtsFlow(1, true, result);
     line.SetLines(c.lines);
-    line.HoldTransmit(c.wireHeld);
+    line.HoldTransmit(true);
     ASSERT_EQ(Write(std::string(200, 'x')), PortOk);
-    // Two seconds of ticks, each once the UART has taken what the last one gave it (at
-    // 300 bit/s the 200 bytes outlast them).
-    for (int tick = 0; tick < 36; ++tick) {
+    for (int tick = 0; tick < c.ticks; ++tick) {
+      if (tick % c.every == 0) line.PassBytes(c.burst);
       Tick();
-      const uint16_t queued = Queued();
-      if (!c.wireHeld) {
-        ASSERT_TRUE(WaitFor([queued] {
-          return Queued() < queued || (In(com1 + uartLsr) & lsrThrEmpty);
-        }));
-      }
     }
+    ASSERT_GT(Queued(), 0) << "bytes still wait";
     EXPECT_EQ(Silent(), c.silent);
     if (c.silent) {
       Open(1, 300);
