@@ -81,7 +81,8 @@ class RemoteCaller(unittest.TestCase):
     def test_hang_up_while_the_table_is_sent(self):
         # At 300 bit/s on a paced line the table takes half a minute to go out.
         before = remote_drop_file(rate=b"300")
-        run = self.run_caller(before, extra=("--pace",), hang_up_after=40)
+        log = self.bbs.host("quillon.log")
+        run = self.run_caller(before, extra=("--pace", "--log", log), hang_up_after=40)
         self.assertLess(run.ended_at - run.hung_up_at, 2.0, "the door noticed the hang-up")
         rows = run.console.rows()
         self.assertIn("Carrier Dropped...", rows, run.console.text())
@@ -92,6 +93,11 @@ class RemoteCaller(unittest.TestCase):
         self.assertNotIn(b"Carrier", run.caller.received)
         self.assertNotIn(LAST_ROW.encode(), run.caller.received)
         self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), pcboard14_written_back(before))
+        # What the line still held for the caller is counted.
+        events = log_events(log)
+        self.assertEqual([events[-3], events[-1]], ["end: carrier lost", "exit code 0"])
+        self.assertRegex(events[-2], r"^warning: [1-9]\d* bytes of the door's output were left "
+                                     r"unsent: the line hung up before they went out$")
 
     def test_signals_from_the_bbs_are_hang_ups(self):
         # At 2400 bit/s on a paced line the table (310 bytes) takes more than a second; each

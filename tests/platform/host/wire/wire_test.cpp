@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/host/signals.h"
 #include "platform/host/wire/line.h"
@@ -372,6 +373,136 @@ TEST_F(WireTest, BytesSentReachTheFarSideBeforePowerOff) {
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 7) << status;
+}
+
+// A paced line on descriptor `fd`, started on COM1 at 115200 bit/s 8N1.
+std::unique_ptr<StreamWire> PacedLine(int fd) {
+  std::unique_ptr<StreamWire> wire;
+  EXPECT_TRUE(OpenLine("fd:" + std::to_string(fd), wire, {.pace = true}));
+  if (!wire) return wire;
+  Out(com1 + uartLcr, lcrDlab);
+  Out(com1 + uartDll, 1);
+  Out(com1 + uartDlm, 0);
+  Out(com1 + uartLcr, 0x03);
+  AttachWire(1, *wire);
+  wire->Start();
+  return wire;
+}
+
+// Fills what the socket `fd` holds for its far end, so that it takes nothing more until the
+// far end reads; answers how many bytes that took.
+size_t FillSocket(int fd) {
+  int smallest = 1;
+  setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &smallest, sizeof smallest);
+  size_t filled = 0;
+  while (send(fd, "j", 1, MSG_DONTWAIT) == 1) ++filled;
+  return filled;
+}
+
+// A message the far end received: when it came, its size, and the bytes received so far.
+struct Arrival {
+  std::chrono::steady_clock::time_point at;
+  size_t size;
+  size_t total;
+};
+
+TEST_F(WireTest, PacedLineSendsOnItsTimingInGrainsAndTakesBytesUntilItsQueueIsFull) {
+  using Clock = std::chrono::steady_clock;
+  const auto character = CharacterTime(1, 0x03);
+  const size_t capacity = size_t(pacedQueueTime / character);
+  const size_t grain = size_t(pacedGrain / character);
+  const size_t total = 2 * capacity;
+  // A message socket: each write to the descriptor arrives as one message.
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
+  FarEnd far{ends[1]};
+  auto wire = PacedLine(ends[0]);
+  ASSERT_TRUE(wire);
+  std::vector<Arrival> arrivals;
+  std::thread reader([&] {
+    char buffer[65536];
+    size_t got = 0;
+    pollfd watch{far.fd, POLLIN, 0};
+    while (got < total && poll(&watch, 1, 5000) > 0) {
+      const ssize_t n = recv(far.fd, buffer, sizeof buffer, 0);
+      if (n <= 0) return;
+      got += size_t(n);
+      arrivals.push_back({Clock::now(), size_t(n), got});
+    }
+  });
+
+  // THR writes from one refusal to the next; the one refused waits in THR.
+  const auto start = Clock::now();
+  std::vector<size_t> fills{0};
+  for (size_t written = 0; written < total; ++written, ++fills.back()) {
+    if (!(In(com1 + uartLsr) & lsrThrEmpty)) {
+      const auto linePassed = size_t((Clock::now() - start) / character) + 1;
+      EXPECT_LE(written, capacity + 1 + linePassed) << "the queue holds its capacity at most";
+      if (!WaitFor([] { return In(com1 + uartLsr) & lsrThrEmpty; })) {
+        ADD_FAILURE() << "the line took no more bytes";
+        break;
+      }
+      fills.push_back(0);
+    }
+    Out(com1 + uartThr, uint8_t('a' + written % 26));
+  }
+  reader.join();
+
+  ASSERT_GE(fills.size(), 3u);
+  EXPECT_GE(fills[0], capacity + 1) << "a full queue, and a byte in THR";
+  for (size_t refill = 1; refill + 1 < fills.size(); ++refill)
+    EXPECT_GE(fills[refill], capacity - capacity / 2) << "the queue took bytes again at half";
+  ASSERT_FALSE(arrivals.empty());
+  EXPECT_EQ(arrivals.back().total, total);
+  for (const Arrival& arrival : arrivals) {
+    EXPECT_LE(arrival.size, grain) << "no burst beyond a grain";
+    EXPECT_LE(arrival.total, size_t((arrival.at - start) / character) + 1)
+        << "never ahead of the line";
+  }
+  EXPECT_LE(arrivals.size(), 2 * total / grain + 8) << "written a grain at a time";
+  wire->Stop();
+}
+
+struct UnsentCase {
+  const char* name;
+  bool farReads;
+  bool hangUp;
+  size_t unsent;
+};
+
+// The far end's socket full to begin with: nothing reaches it unless it reads.
+TEST_F(WireTest, PacedLineFlushesItsQueueOrCountsWhatWasLeftOrDropped) {
+  constexpr size_t sent = 1000;  // less than the queue holds
+  const UnsentCase cases[] = {
+      {"a caller who reads", true, false, 0},
+      {"a caller who reads nothing", false, false, sent},
+      {"a caller who hangs up", false, true, sent},
+  };
+  for (const UnsentCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    FarEnd far{ends[1]};
+    const size_t filled = FillSocket(ends[0]);
+    auto wire = PacedLine(ends[0]);
+    ASSERT_TRUE(wire);
+    SendByUart(std::string(sent, 'q'));
+    std::string received;
+    std::thread reader;
+    if (test.farReads) reader = std::thread([&] { received = ReadFar(far.fd, filled + sent); });
+    if (test.hangUp) {
+      far.HangUp();
+      ASSERT_TRUE(WaitFor([] { return !Carrier(); }));
+    }
+    const StreamWire::Unsent unsent = wire->Flush(std::chrono::milliseconds(100));
+    if (reader.joinable()) reader.join();
+    EXPECT_EQ(unsent.bytes, test.unsent);
+    EXPECT_EQ(unsent.hungUp, test.hangUp);
+    if (test.farReads) {
+      EXPECT_EQ(received, std::string(filled, 'j') + std::string(sent, 'q'));
+    }
+    wire->Stop();
+  }
 }
 
 // With every descriptor taken, a line cannot get the socket or the wake-up descriptor it
