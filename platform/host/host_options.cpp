@@ -24,7 +24,7 @@ constexpr char usage[] =
     "                   (default: the controlling terminal, when standard input and output\n"
     "                   are a terminal that is not the caller's; never the caller's terminal)\n"
     "  --drive L:DIR    DOS drive L lives in the host directory DIR (repeatable)\n"
-    "  --pace           the UART keeps the programmed line speed\n"
+    "  --pace           the line keeps the speed the UART is programmed for\n"
     "  --clock-rate N   the DOS clock runs N times as fast as the host's (1 to 1000), for\n"
     "                   trying time limits and time-outs without waiting for them\n"
     "  --disk-delay MS  every write to a file takes MS milliseconds more (0 to 10000), as on\n"
