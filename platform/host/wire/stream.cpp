@@ -51,6 +51,19 @@ bool IsSocket(int fd) {
 
 bool HangUpError(int error) { return error != EAGAIN && error != EWOULDBLOCK && error != EINTR; }
 
+// Takes `count` bytes off the front of `bytes`, which begin at `start`; the rest moves down
+// only once `compactAt` bytes before it are spent.
+void TakeFront(std::string& bytes, size_t& start, size_t count, size_t compactAt) {
+  start += count;
+  if (start == bytes.size()) {
+    bytes.clear();
+    start = 0;
+  } else if (start >= compactAt) {
+    bytes.erase(0, start);
+    start = 0;
+  }
+}
+
 }  // namespace
 
 StreamWire::StreamWire(int readFrom, int writeTo, Modem modemKind, bool ownsDescriptors)
@@ -163,6 +176,7 @@ void StreamWire::HangUpAll() {
 
 bool StreamWire::Transmit(uint8_t byte) {
   if (!connected) return true;  // the line is dead: the byte is lost
+  uartSent = true;
   if (paced) {
     const size_t queued = pacedQueue.size() - pacedStart;
     if (queued >= queueCapacity) {
@@ -215,15 +229,8 @@ StreamWire::TimePoint StreamWire::ReleaseDue(TimePoint now) {
   const TimePoint dueAt = lineFreeAt + characterTime * int64_t(grain - 1);
   if (now < dueAt) return dueAt;
   Leave(std::string_view(pacedQueue).substr(pacedStart, grain));
-  pacedStart += grain;
+  TakeFront(pacedQueue, pacedStart, grain, queueCapacity);
   lineFreeAt += characterTime * int64_t(grain);
-  if (pacedStart == pacedQueue.size()) {
-    pacedQueue.clear();
-    pacedStart = 0;
-  } else if (pacedStart >= queueCapacity) {
-    pacedQueue.erase(0, pacedStart);
-    pacedStart = 0;
-  }
   // Half the queue's room at once: the program refills it in one wake-up.
   if (transmitRefused && queued - grain <= queueCapacity / 2) {
     transmitRefused = false;
@@ -269,7 +276,8 @@ void StreamWire::Signal() { WakeDescriptor(wakeFd); }
 void StreamWire::DropLine() {
   if (!connected) return;
   connected = false;
-  dropped = Waiting();
+  // A caller gone before the door's first word misses only what the filters open with.
+  dropped = uartSent ? Waiting() : 0;
   out.clear();
   outStart = 0;
   pacedQueue.clear();
@@ -385,14 +393,7 @@ void StreamWire::WriteLine() {
     return;
   }
   if (!connected) return;
-  outStart += size_t(written);
-  if (outStart == out.size()) {
-    out.clear();
-    outStart = 0;
-  } else if (outStart >= outCapacity) {
-    out.erase(0, outStart);
-    outStart = 0;
-  }
+  TakeFront(out, outStart, size_t(written), outCapacity);
   if (!paced && transmitRefused && out.size() - outStart < outCapacity) {
     transmitRefused = false;
     if (uart) uart->WireReady();

@@ -123,7 +123,8 @@ class StreamWire : public Wire {
   uint8_t controlLines = 0;
   uint16_t divisor = 1;  // 115200 bit/s 8N1 until the program sets the line
   uint8_t lcr = 0x03;
-  size_t dropped = 0;  // bytes that were still to go when the line hung up
+  bool uartSent = false;  // the UART has sent a byte on the line
+  size_t dropped = 0;     // bytes that were still to go when the line hung up
   // Paced: the UART's bytes waiting for their character time, from pacedStart (before the
   // filters), and the line's timing.
   bool paced = false;
