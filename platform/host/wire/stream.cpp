@@ -22,6 +22,9 @@ constexpr size_t outCapacity = 4096;
 constexpr size_t inCapacity = 4096;
 constexpr size_t writeChunk = 4096;
 constexpr auto modemPollTime = std::chrono::milliseconds(100);
+constexpr auto pacedQueueTime = std::chrono::milliseconds(250);
+constexpr size_t pacedQueueFloor = 16;
+constexpr auto pacedGrain = std::chrono::milliseconds(20);
 
 using Clock = std::chrono::steady_clock;
 
@@ -66,8 +69,19 @@ void TakeFront(std::string& bytes, size_t& start, size_t count, size_t compactAt
 
 }  // namespace
 
+size_t PacedQueueBytes(std::chrono::nanoseconds characterTime) {
+  return std::max(pacedQueueFloor, size_t(pacedQueueTime / characterTime));
+}
+
+// The nearest whole number of characters: each wake-up of the thread costs the same, however
+// few bytes it writes.
+size_t PacedGrainBytes(std::chrono::nanoseconds characterTime) {
+  return std::max(size_t(1), size_t((pacedGrain + characterTime / 2) / characterTime));
+}
+
 StreamWire::StreamWire(int readFrom, int writeTo, Modem modemKind, bool ownsDescriptors)
     : readFd(readFrom), writeFd(writeTo), modem(modemKind), owned(ownsDescriptors) {
+  SetTiming();
   isSocket = IsSocket(writeFd);
   wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wakeFd < 0) {
@@ -75,7 +89,6 @@ StreamWire::StreamWire(int readFrom, int writeTo, Modem modemKind, bool ownsDesc
     return;
   }
   signalSlot = RegisterForSignals(wakeFd);
-  SetTiming();
 }
 
 StreamWire::~StreamWire() {
@@ -218,16 +231,21 @@ void StreamWire::Leave(std::string_view bytes) {
 }
 
 // Paced: once the descriptor has taken the last grain, the next goes to it when its last byte
-// is due; answers when to look again (max: when the descriptor has taken what it holds).
-StreamWire::TimePoint StreamWire::ReleaseDue(TimePoint now) {
+// is due. True when it went; `next`: when to look again (max: once the descriptor has taken
+// what it holds).
+bool StreamWire::ReleaseDue(TimePoint now, TimePoint& next) {
+  next = TimePoint::max();
   const size_t queued = pacedQueue.size() - pacedStart;
-  if (queued == 0 || outStart < out.size()) return TimePoint::max();
+  if (queued == 0 || outStart < out.size()) return false;
   // A line held up (a descriptor that took nothing for a while, a thread woken late) makes up
   // a grain of its delay at most, so the caller never gets a burst.
   lineFreeAt = std::max(lineFreeAt, now - characterTime * int64_t(grainBytes));
   const size_t grain = std::min(queued, grainBytes);
   const TimePoint dueAt = lineFreeAt + characterTime * int64_t(grain - 1);
-  if (now < dueAt) return dueAt;
+  if (now < dueAt) {
+    next = dueAt;
+    return false;
+  }
   Leave(std::string_view(pacedQueue).substr(pacedStart, grain));
   TakeFront(pacedQueue, pacedStart, grain, queueCapacity);
   lineFreeAt += characterTime * int64_t(grain);
@@ -236,13 +254,13 @@ StreamWire::TimePoint StreamWire::ReleaseDue(TimePoint now) {
     transmitRefused = false;
     if (uart) uart->WireReady();
   }
-  return TimePoint::max();
+  return true;
 }
 
 void StreamWire::SetTiming() {
   characterTime = CharacterTime(divisor, lcr);
-  queueCapacity = std::max(pacedQueueFloor, size_t(pacedQueueTime / characterTime));
-  grainBytes = std::max(size_t(1), size_t(pacedGrain / characterTime));
+  queueCapacity = PacedQueueBytes(characterTime);
+  grainBytes = PacedGrainBytes(characterTime);
 }
 
 size_t StreamWire::Waiting() const {
@@ -293,17 +311,22 @@ void StreamWire::Run() {
   char buffer[inCapacity];
   TimePoint modemPollAt = Clock::now();
   for (;;) {
-    bool live = false, wantRead = false, wantWrite = false, device = false;
+    bool live = false, wantRead = false, wantWrite = false, device = false, released = false;
     TimePoint wakeAt = TimePoint::max();
     {
       MachineGuard guard;
       if (stopping) return;
       if (hungUp.load()) DropLine();
       live = connected;
-      if (connected && paced) wakeAt = ReleaseDue(Clock::now());
+      if (connected && paced) released = ReleaseDue(Clock::now(), wakeAt);
       wantRead = connected && in.size() < inCapacity;
       wantWrite = connected && outStart < out.size();
       device = connected && modem == Modem::device;
+    }
+    // A socket's send never blocks: the grain just released need not wait for a poll.
+    if (released && isSocket) {
+      WriteLine();
+      continue;
     }
     if (device) {
       ApplyDeviceSettings();

@@ -27,12 +27,10 @@
 #include "platform/pc/cpu.h"
 #include "platform/pc/wire.h"
 
-// The paced line's queue holds about this much of the line's time, and at least
-// pacedQueueFloor bytes; its thread writes what is due in grains of about pacedGrain (at least
-// one character).
-constexpr std::chrono::milliseconds pacedQueueTime{250};
-constexpr size_t pacedQueueFloor = 16;
-constexpr std::chrono::milliseconds pacedGrain{16};
+// The paced line's queue holds about a quarter second of characters of `characterTime` (at
+// least 16); its thread writes what is due in grains of about 20 ms (at least a character).
+size_t PacedQueueBytes(std::chrono::nanoseconds characterTime);
+size_t PacedGrainBytes(std::chrono::nanoseconds characterTime);
 
 class StreamWire : public Wire {
  public:
@@ -92,7 +90,7 @@ class StreamWire : public Wire {
   void Run();
   void ReadLine(char* buffer, size_t room);
   void Leave(std::string_view bytes);
-  TimePoint ReleaseDue(TimePoint now);
+  bool ReleaseDue(TimePoint now, TimePoint& next);
   void SetTiming();
   size_t Waiting() const;
   void WriteLine();
@@ -131,7 +129,7 @@ class StreamWire : public Wire {
   std::string pacedQueue;
   size_t pacedStart = 0;
   std::chrono::nanoseconds characterTime{};
-  size_t queueCapacity = pacedQueueFloor;
+  size_t queueCapacity = 0;
   size_t grainBytes = 1;
   TimePoint lineFreeAt{};  // when the queue's first byte may go
   bool controlsChanged = false;

@@ -409,8 +409,8 @@ struct Arrival {
 TEST_F(WireTest, PacedLineSendsOnItsTimingInGrainsAndTakesBytesUntilItsQueueIsFull) {
   using Clock = std::chrono::steady_clock;
   const auto character = CharacterTime(1, 0x03);
-  const size_t capacity = size_t(pacedQueueTime / character);
-  const size_t grain = size_t(pacedGrain / character);
+  const size_t capacity = PacedQueueBytes(character);
+  const size_t grain = PacedGrainBytes(character);
   const size_t total = 2 * capacity;
   // A message socket: each write to the descriptor arrives as one message.
   int ends[2];
