@@ -58,6 +58,14 @@ bool WaitFor(Condition done) {
 
 bool Carrier() { return In(com1 + uartMsr) & msrDcd; }
 
+// COM1 at 115200 bit/s 8N1.
+void ProgramFastLine() {
+  Out(com1 + uartLcr, lcrDlab);
+  Out(com1 + uartDll, 1);
+  Out(com1 + uartDlm, 0);
+  Out(com1 + uartLcr, 0x03);
+}
+
 // Reads what the far side has received until `count` bytes came or the line went quiet.
 std::string ReadFar(int fd, size_t count) {
   std::string got;
@@ -244,20 +252,24 @@ TEST_F(WireTest, FiltersStandBetweenTheDescriptorAndTheUart) {
       {"both", {.telnet = TelnetChoice::on, .utf8 = true}, "\xff\xfd\x01\xc3\xa9", "\x82",
        "\xff", "\xff\xfb\x01\xc2\xa0"},
   };
-  for (const FilteredCase& test : cases) {
-    SCOPED_TRACE(test.name);
-    int ends[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-    FarEnd far{ends[1]};
-    std::unique_ptr<StreamWire> wire;
-    ASSERT_TRUE(OpenLine("fd:" + std::to_string(ends[0]), wire, test.options));
-    Attach(*wire);
-    ASSERT_EQ(write(far.fd, test.farSends.data(), test.farSends.size()),
-              ssize_t(test.farSends.size()));
-    EXPECT_EQ(ReceiveByUart(test.uartReceives.size()), test.uartReceives);
-    SendByUart(test.uartSends);
-    EXPECT_EQ(ReadFar(far.fd, test.farReceives.size()), test.farReceives);
-    wire->Stop();
+  for (const bool paced : {false, true}) {
+    for (FilteredCase test : cases) {
+      SCOPED_TRACE(testing::Message() << test.name << (paced ? ", paced" : ""));
+      test.options.pace = paced;
+      int ends[2];
+      ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+      FarEnd far{ends[1]};
+      std::unique_ptr<StreamWire> wire;
+      ASSERT_TRUE(OpenLine("fd:" + std::to_string(ends[0]), wire, test.options));
+      Attach(*wire);
+      ASSERT_EQ(write(far.fd, test.farSends.data(), test.farSends.size()),
+                ssize_t(test.farSends.size()));
+      EXPECT_EQ(ReceiveByUart(test.uartReceives.size()), test.uartReceives);
+      if (paced) ProgramFastLine();  // at the fixture's rate a byte would take seconds
+      SendByUart(test.uartSends);
+      EXPECT_EQ(ReadFar(far.fd, test.farReceives.size()), test.farReceives);
+      wire->Stop();
+    }
   }
 }
 
@@ -380,10 +392,7 @@ std::unique_ptr<StreamWire> PacedLine(int fd) {
   std::unique_ptr<StreamWire> wire;
   EXPECT_TRUE(OpenLine("fd:" + std::to_string(fd), wire, {.pace = true}));
   if (!wire) return wire;
-  Out(com1 + uartLcr, lcrDlab);
-  Out(com1 + uartDll, 1);
-  Out(com1 + uartDlm, 0);
-  Out(com1 + uartLcr, 0x03);
+  ProgramFastLine();
   AttachWire(1, *wire);
   wire->Start();
   return wire;
