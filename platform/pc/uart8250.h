@@ -180,5 +180,8 @@ void AttachWireOnOpen(Wire& wire);
 // while some UART's receiver waits on time, and in waits for its next deadline. `serviceChance`: the
 // interrupt flag is set and the pending requests were taken.
 bool UartsNeedClock();
+// Some UART has an interrupt pending that nobody has serviced: a driver whose interrupt was
+// lost finds it on a timer tick (machine lock held).
+bool UartsAwaitService();
 void UartsClock(bool serviceChance);
 std::chrono::steady_clock::time_point UartsNextDeadline(bool serviceChance);
