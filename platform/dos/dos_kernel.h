@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos/dos.h"
@@ -32,7 +33,7 @@ void EndProgramService(uint8_t exitCode);
 uint8_t LastChildExitCode();
 
 // The drive letter (upper case) a DOS path starts with ("C:..."); false when it names none.
-bool DriveLetter(const std::string& dosPath, char& letter);
+bool DriveLetter(std::string_view dosPath, char& letter);
 // The drive table; nullptr when the letter has no mapping.
 const DosDrive* FindDrive(char letter);
 void SetDriveTable(const std::vector<DosDrive>& drives);

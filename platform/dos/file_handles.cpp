@@ -92,7 +92,7 @@ OpenFile* FindOpen(uint16_t handle) {
   return &openFiles[handle];
 }
 
-uint8_t DriveNumber(const std::string& dosPath) {
+uint8_t DriveNumber(std::string_view dosPath) {
   char letter;
   if (!DriveLetter(dosPath, letter)) letter = DosCurrentDrive();
   return uint8_t(letter - 'A');
@@ -191,11 +191,11 @@ uint16_t FreeHandle(uint16_t& slot) {
 
 bool disksWriteProtected = false;
 
-uint16_t WriteProtected(const std::string& path) {
-  return NoteError(dosAccessDenied, path + ": the disks are write-protected");
+uint16_t WriteProtected(std::string_view path) {
+  return NoteError(dosAccessDenied, std::string(path) + ": the disks are write-protected");
 }
 
-uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool truncate,
+uint16_t OpenHandle(std::string_view path, uint8_t mode, bool create, bool truncate,
                     uint16_t& handle) {
   handle = 0;
   SharingClaim claim;
@@ -240,12 +240,12 @@ uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool tru
       return dosAccessDenied;
     }
   }
-  file.hostPath = hostPath;
   const uint16_t claimed = ClaimOpenedFile(file.fd, file.hostWritable, claim, hostPath);
   if (claimed != dosOk) return claimed;
+  file.hostPath = std::move(hostPath);
   if (truncate && ftruncate(file.fd, 0) != 0) {
-    ReportHostError("empty", hostPath, errno);
-    NoteError(dosAccessDenied, hostPath + ": " + std::strerror(errno));
+    ReportHostError("empty", file.hostPath, errno);
+    NoteError(dosAccessDenied, file.hostPath + ": " + std::strerror(errno));
     close(file.fd);
     return dosAccessDenied;
   }
@@ -298,7 +298,7 @@ uint16_t SetWholeFileLock(OpenFile& file, int operation) {
 
 void SetDisksWriteProtected(bool writeProtected) { disksWriteProtected = writeProtected; }
 
-uint16_t DosOpen(const std::string& path, uint8_t mode, uint16_t& handle) {
+uint16_t DosOpen(std::string_view path, uint8_t mode, uint16_t& handle) {
   return OpenHandle(path, mode, false, false, handle);
 }
 
@@ -306,7 +306,7 @@ uint16_t DosCreate(const std::string& path, uint16_t& handle) {
   return OpenHandle(path, openReadWrite | shareCompatibility, true, true, handle);
 }
 
-uint16_t DosOpenOrCreate(const std::string& path, uint8_t mode, bool truncate,
+uint16_t DosOpenOrCreate(std::string_view path, uint8_t mode, bool truncate,
                          uint16_t& handle) {
   return OpenHandle(path, mode, true, truncate, handle);
 }
@@ -318,7 +318,7 @@ uint16_t DosClose(uint16_t handle) {
   // written bytes never reached the file: that is the write fault DOS reports when it flushes.
   // A replacement closed before its commit is thrown away, whatever became of its bytes.
   const bool written = file->canWrite && file->replaces.empty();
-  const std::string hostPath = file->hostPath;
+  const std::string hostPath = std::move(file->hostPath);
   const int closed = close(file->fd);
   const int error = errno;
   if (!file->replaces.empty()) {

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/dos/dos_kernel.h"
@@ -34,14 +36,8 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
-std::string Join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
-
 // Join in place: the path grows where it stands instead of being built anew per name.
-void Append(std::string& path, const std::string& name) {
+void Append(std::string& path, std::string_view name) {
   if (!path.empty() && path.back() != '/') path += '/';
   path += name;
 }
@@ -51,65 +47,118 @@ bool EntryExists(const std::string& path) {
   return lstat(path.c_str(), &status) == 0;
 }
 
-std::string UpperName(const std::string& name) {
-  std::string upper = name;
-  for (char& c : upper) c = UpperAscii(c);
-  return upper;
+// FNV-1a over the name in upper case, so that names differing only in case meet.
+uint32_t UpperHash(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (char c : name) hash = (hash ^ uint8_t(UpperAscii(c))) * 16777619u;
+  return hash;
 }
 
-// What a directory held when it was last read: every name, and by upper-case name the first
-// of those in byte order, so the same path always finds the same file. Kept between lookups:
-// a BBS directory may hold thousands of names, and the door opens a file in it per node.
-struct DirectoryNames {
-  std::unordered_set<std::string> names;
-  std::unordered_map<std::string, std::string> byUpperName;
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+  }
+  return true;
+}
+
+// What a folder held when it was last read: every name in one block of text, and a table of
+// them by the hash of the name in upper case. Kept between lookups: a BBS folder may hold
+// thousands of names, and the door opens a file in it per node; a lookup allocates nothing.
+class FolderNames {
+ public:
+  void Add(std::string_view name) {
+    starts.push_back(uint32_t(text.size()));
+    text.append(name);
+    text.push_back('\0');
+  }
+
+  // After the last Add: a table at most half full, so that a miss ends soon.
+  void Index() {
+    size_t size = 16;
+    while (size < 2 * starts.size()) size *= 2;
+    slots.assign(size, Slot{});
+    for (uint32_t k = 0; k < starts.size(); ++k) {
+      const uint32_t hash = UpperHash(Name(k));
+      size_t at = hash & (slots.size() - 1);
+      while (slots[at].entry != 0) at = (at + 1) & (slots.size() - 1);
+      slots[at] = Slot{hash, k + 1};
+    }
+  }
+
+  // `name` as written when the folder holds it, else of the names it matches ignoring case
+  // the first in byte order, so the same path always finds the same file; empty for none.
+  std::string_view Find(std::string_view name) const {
+    if (slots.empty()) return {};
+    const uint32_t hash = UpperHash(name);
+    std::string_view best;
+    for (size_t at = hash & (slots.size() - 1); slots[at].entry != 0;
+         at = (at + 1) & (slots.size() - 1)) {
+      if (slots[at].hash != hash) continue;
+      const std::string_view candidate = Name(slots[at].entry - 1);
+      if (!SameIgnoringCase(candidate, name)) continue;
+      if (candidate == name) return candidate;
+      if (best.empty() || candidate < best) best = candidate;
+    }
+    return best;
+  }
+
+ private:
+  struct Slot {
+    uint32_t hash = 0;
+    uint32_t entry = 0;  // 1 + the name's number; 0 for a free slot
+  };
+
+  std::string_view Name(uint32_t k) const {
+    const uint32_t end = k + 1 < starts.size() ? starts[k + 1] - 1 : uint32_t(text.size() - 1);
+    return std::string_view(text).substr(starts[k], end - starts[k]);
+  }
+
+  std::string text;  // the names, each followed by a zero byte
+  std::vector<uint32_t> starts;
+  std::vector<Slot> slots;
 };
 
-std::unordered_map<std::string, DirectoryNames> directories;
+// By host path, so a lookup with the path being built needs no key of its own.
+struct PathHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+};
 
-const DirectoryNames* ReadDirectory(const std::string& where) {
-  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(where.c_str()), closedir);
+std::unordered_map<std::string, FolderNames, PathHash, std::equal_to<>> folderNames;
+
+const FolderNames* ReadFolder(std::string_view where) {
+  const std::string path(where);
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(path.c_str()), closedir);
   if (!listing) {
-    if (!IsOrdinaryHostError(errno)) ReportHostError("read directory", where, errno);
-    directories.erase(where);
+    if (!IsOrdinaryHostError(errno)) ReportHostError("read directory", path, errno);
+    folderNames.erase(path);
     return nullptr;
   }
-  DirectoryNames& read = directories[where];
-  read = DirectoryNames{};
-  while (const dirent* entry = readdir(listing.get())) {
-    const std::string candidate = entry->d_name;
-    read.names.insert(candidate);
-    auto [slot, added] = read.byUpperName.try_emplace(UpperName(candidate), candidate);
-    if (!added && candidate < slot->second) slot->second = candidate;
-  }
+  FolderNames& read = folderNames[path];
+  read = FolderNames{};
+  while (const dirent* entry = readdir(listing.get())) read.Add(entry->d_name);
+  read.Index();
   return &read;
-}
-
-// `name` as written when the directory holds it, else the entry it names ignoring case.
-std::string Answer(const DirectoryNames& directory, const std::string& name) {
-  if (directory.names.count(name)) return name;
-  auto entry = directory.byUpperName.find(UpperName(name));
-  return entry == directory.byUpperName.end() ? std::string() : entry->second;
 }
 
 // The entry of `dir` that `name` names; empty when there is none. The listing read before
 // answers without asking the host again: a file gone since makes its open fail, and the
 // opener then forgets the listings (ForgetDirectoryNames) and looks again. A name the listing
-// lacks may have been made since, so the directory is read anew before the answer is no. (A
+// lacks may have been made since, so the folder is read anew before the answer is no. (A
 // file made since in another case beside one the listing matches is seen once the listings
-// are read again.)
-std::string FindEntry(const std::string& dir, const std::string& name) {
-  static const std::string here = ".";
-  const std::string& where = dir.empty() ? here : dir;
-  auto known = directories.find(where);
-  if (known != directories.end()) {
-    std::string found = Answer(known->second, name);
+// are read again.) What it answers stays good until the next lookup.
+std::string_view FindEntry(std::string_view dir, std::string_view name) {
+  const std::string_view where = dir.empty() ? std::string_view(".") : dir;
+  if (auto known = folderNames.find(where); known != folderNames.end()) {
+    const std::string_view found = known->second.Find(name);
     if (!found.empty()) return found;
   }
-  const DirectoryNames* fresh = ReadDirectory(where);
+  if (const FolderNames* fresh = ReadFolder(where)) return fresh->Find(name);
   // A folder that can be searched but not listed still has the names written exactly.
-  if (!fresh) return EntryExists(Join(dir, name)) ? name : std::string();
-  return Answer(*fresh, name);
+  std::string exact(dir);
+  Append(exact, name);
+  return EntryExists(exact) ? name : std::string_view();
 }
 
 // The folders of `inside` below `root`, when `inside` is `root` or lies below it.
@@ -152,7 +201,7 @@ MappedDrive* FindMapped(char letter) {
 
 }  // namespace
 
-bool DriveLetter(const std::string& dosPath, char& letter) {
+bool DriveLetter(std::string_view dosPath, char& letter) {
   if (dosPath.size() < 2 || dosPath[1] != ':') return false;
   letter = UpperAscii(dosPath[0]);
   return letter >= 'A' && letter <= 'Z';
@@ -190,14 +239,14 @@ uint16_t DosSelectDrive(char letter) {
 char DosCurrentDrive() { return currentDrive; }
 
 void ForgetDirectoryNames() {
-  directories.clear();
+  folderNames.clear();
   ForgetFolderHandles();
 }
 
-std::string HostPath(const std::string& givenPath, uint16_t& error) {
+std::string HostPath(std::string_view givenPath, uint16_t& error) {
   error = dosOk;
   // DOS paths end at a zero byte; what follows it is no part of the name.
-  const std::string dosPath = givenPath.substr(0, givenPath.find('\0'));
+  const std::string_view dosPath = givenPath.substr(0, givenPath.find('\0'));
   if (dosPath.empty()) {
     error = dosFileNotFound;
     return {};
@@ -216,40 +265,33 @@ std::string HostPath(const std::string& givenPath, uint16_t& error) {
   }
 
   // Resolved by names, never by the host's "..": a drive's root is the top, whatever links
-  // the folders on the way are. `ends` holds where each folder's name ends in `host`, so ".."
-  // cuts the path back.
+  // the folders on the way are. No name put in `host` holds a slash, so ".." cuts the path
+  // back to the slash before the last one.
   const std::string& root = mapped->drive.hostDir;
   std::string host = root;
   host.reserve(root.size() + dosPath.size() + 16);
-  std::vector<size_t> ends;
   if (pos >= dosPath.size() || !IsSeparator(dosPath[pos])) {
-    for (const std::string& folder : mapped->currentFolder) {
-      Append(host, folder);
-      ends.push_back(host.size());
-    }
+    for (const std::string& folder : mapped->currentFolder) Append(host, folder);
   }
-  std::string name;
   while (pos < dosPath.size()) {
     size_t end = pos;
     while (end < dosPath.size() && !IsSeparator(dosPath[end])) ++end;
-    name.assign(dosPath, pos, end - pos);
+    const std::string_view name = dosPath.substr(pos, end - pos);
     pos = end + 1;
     if (name.empty() || name == ".") continue;
     if (name == "..") {
-      if (!ends.empty()) ends.pop_back();
-      host.resize(ends.empty() ? root.size() : ends.back());
+      if (host.size() > root.size()) host.resize(std::max(root.size(), host.rfind('/')));
       continue;
     }
-    std::string asFound = FindEntry(host, name);
+    std::string_view asFound = FindEntry(host, name);
     if (asFound.empty()) {
       // "NEWS." is NEWS with an empty extension.
-      std::string bare = name.substr(0, name.find_last_not_of('.') + 1);
+      std::string_view bare = name.substr(0, name.find_last_not_of('.') + 1);
       if (bare.empty()) bare = name;
       if (bare != name) asFound = FindEntry(host, bare);
       if (asFound.empty()) asFound = bare;
     }
     Append(host, asFound);
-    ends.push_back(host.size());
   }
   return host.empty() ? "." : host;
 }

@@ -141,7 +141,7 @@ uint16_t ReplaceWholeFile(const std::string& path, const std::string& bytes) {
   return CloseText(file);
 }
 
-uint16_t OpenRecords(RecordFile& file, const std::string& path, uint16_t recordLength,
+uint16_t OpenRecords(RecordFile& file, std::string_view path, uint16_t recordLength,
                      uint8_t mode) {
   file = RecordFile{};
   if (recordLength == 0) return dosInvalidFunction;
