@@ -73,6 +73,10 @@ void SetBeforeLastOpenHook(void (*hook)());
 // The directory listings HostPath remembers are dropped: a name it found there was not on
 // disk any more.
 void ForgetDirectoryNames();
+// The DOS layer itself made, or removed, the last name of `hostPath` (a path HostPath made):
+// the remembered listing of its folder follows.
+void NoteNameMade(const std::string& hostPath);
+void NoteNameRemoved(const std::string& hostPath);
 
 void StoreSharingRetries(uint16_t retries, uint16_t delayTicks);
 // How many more tries the sharing-retry setting gives a request that met a conflict, and the

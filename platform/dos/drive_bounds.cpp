@@ -131,15 +131,6 @@ int OpenFolder(int parent, const std::string& name) {
 // The folder `path` names, opened by walking from the root of the drive it lies in. Null with
 // errno when the host cannot open it, and with `outside` set when it, or a link on the way,
 // lies outside every drive's folder.
-std::shared_ptr<const HostFolder> FolderAt(const std::string& path, int& links, bool& outside);
-
-// A folder walked to before is proved inside already; only a new one is walked.
-std::shared_ptr<const HostFolder> KnownFolderAt(std::string_view path, int& links,
-                                                bool& outside) {
-  if (auto known = folders.find(path); known != folders.end()) return known->second;
-  return FolderAt(std::string(path), links, outside);
-}
-
 std::shared_ptr<const HostFolder> FolderAt(const std::string& path, int& links, bool& outside) {
   if (auto known = folders.find(path); known != folders.end()) return known->second;
   // The drive it lies in: by the names HostPath made, or by a link's real target.
@@ -195,6 +186,13 @@ std::shared_ptr<const HostFolder> FolderAt(const std::string& path, int& links, 
   }
   if (fd < 0) return Remember(path, folder);  // the root itself
   return Remember(path, std::make_shared<const HostFolder>(fd, real));
+}
+
+// A folder walked to before is proved inside already; only a new one is walked.
+std::shared_ptr<const HostFolder> KnownFolderAt(std::string_view path, int& links,
+                                                bool& outside) {
+  if (auto known = folders.find(path); known != folders.end()) return known->second;
+  return FolderAt(std::string(path), links, outside);
 }
 
 void SplitLast(std::string_view path, std::string_view& folder, std::string_view& name) {

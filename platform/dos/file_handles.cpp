@@ -62,6 +62,7 @@ struct OpenFile {
   std::shared_ptr<const HostFolder> folder;
   std::string replacedName;
   std::string copyName;
+  std::string listedPath;  // the path HostPath made for the file replaced
   // The file pointer, kept by DOS in its own table as DOS does: reads and writes are
   // positioned, and a seek costs the host nothing.
   uint64_t position = 0;
@@ -240,6 +241,7 @@ uint16_t OpenHandle(std::string_view path, uint8_t mode, bool create, bool trunc
       return dosAccessDenied;
     }
   }
+  if (create) NoteNameMade(hostPath);
   const uint16_t claimed = ClaimOpenedFile(file.fd, file.hostWritable, claim, hostPath);
   if (claimed != dosOk) return claimed;
   file.hostPath = std::move(hostPath);
@@ -476,7 +478,10 @@ uint16_t DosDelete(const std::string& path) {
   DrivePlace place;
   error = FindInsideDrives(hostPath, DriveLetterOf(DriveNumber(path)), place);
   if (error != dosOk) return error;
-  if (place.folder && unlinkat(place.folder->fd, place.name.c_str(), 0) == 0) return dosOk;
+  if (place.folder && unlinkat(place.folder->fd, place.name.c_str(), 0) == 0) {
+    NoteNameRemoved(hostPath);
+    return dosOk;
+  }
   const int failure = errno;
   if (!IsOrdinaryHostError(failure) && failure != EBUSY) {
     ReportHostError("delete", hostPath, failure);
@@ -603,6 +608,7 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
     if (claimed != dosOk) return claimed;
   }
   file.replaces = target;
+  file.listedPath = hostPath;
   file.folder = place.folder;
   file.replacedName = place.name;
   file.fd = CreateBeside(*file.folder, file.replacedName, file.copyName);
@@ -650,6 +656,7 @@ uint16_t DosCommitReplacement(uint16_t handle) {
     DosClose(handle);
     return OpenError(failure, file->replaces);
   }
+  NoteNameMade(file->listedPath);
   const std::string replaced = file->replaces;
   const std::shared_ptr<const HostFolder> folder = file->folder;
   const std::string name = file->replacedName;

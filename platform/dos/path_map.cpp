@@ -7,8 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -34,7 +34,7 @@ char currentDrive = bootDrive;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+char UpperAscii(char c) { return unsigned(c - 'a') < 26 ? char(c - 'a' + 'A') : c; }
 
 // Join in place: the path grows where it stands instead of being built anew per name.
 void Append(std::string& path, std::string_view name) {
@@ -68,22 +68,16 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 class FolderNames {
  public:
   void Add(std::string_view name) {
-    starts.push_back(uint32_t(text.size()));
+    entries.push_back(Entry{uint32_t(text.size()), uint32_t(name.size())});
     text.append(name);
-    text.push_back('\0');
   }
 
   // After the last Add: a table at most half full, so that a miss ends soon.
   void Index() {
     size_t size = 16;
-    while (size < 2 * starts.size()) size *= 2;
+    while (size < 2 * entries.size()) size *= 2;
     slots.assign(size, Slot{});
-    for (uint32_t k = 0; k < starts.size(); ++k) {
-      const uint32_t hash = UpperHash(Name(k));
-      size_t at = hash & (slots.size() - 1);
-      while (slots[at].entry != 0) at = (at + 1) & (slots.size() - 1);
-      slots[at] = Slot{hash, k + 1};
-    }
+    for (uint32_t k = 0; k < entries.size(); ++k) Place(k);
   }
 
   // `name` as written when the folder holds it, else of the names it matches ignoring case
@@ -94,28 +88,56 @@ class FolderNames {
     std::string_view best;
     for (size_t at = hash & (slots.size() - 1); slots[at].entry != 0;
          at = (at + 1) & (slots.size() - 1)) {
-      if (slots[at].hash != hash) continue;
+      if (slots[at].hash != hash || entries[slots[at].entry - 1].gone) continue;
       const std::string_view candidate = Name(slots[at].entry - 1);
-      if (!SameIgnoringCase(candidate, name)) continue;
       if (candidate == name) return candidate;
+      if (!SameIgnoringCase(candidate, name)) continue;
       if (best.empty() || candidate < best) best = candidate;
     }
     return best;
   }
 
+  // The DOS layer made or removed a name here itself.
+  void Insert(std::string_view name) {
+    if (Find(name) == name) return;
+    Add(name);
+    if (2 * entries.size() > slots.size()) {
+      Index();
+    } else {
+      Place(uint32_t(entries.size() - 1));
+    }
+  }
+  void Remove(std::string_view name) {
+    for (Entry& entry : entries) {
+      if (!entry.gone && Name(entry) == name) entry.gone = true;
+    }
+  }
+
  private:
+  struct Entry {
+    uint32_t start;
+    uint32_t size;
+    bool gone = false;  // removed since the folder was read
+  };
   struct Slot {
     uint32_t hash = 0;
     uint32_t entry = 0;  // 1 + the name's number; 0 for a free slot
   };
 
-  std::string_view Name(uint32_t k) const {
-    const uint32_t end = k + 1 < starts.size() ? starts[k + 1] - 1 : uint32_t(text.size() - 1);
-    return std::string_view(text).substr(starts[k], end - starts[k]);
+  std::string_view Name(const Entry& entry) const {
+    return std::string_view(text).substr(entry.start, entry.size);
+  }
+  std::string_view Name(uint32_t k) const { return Name(entries[k]); }
+
+  void Place(uint32_t k) {
+    const uint32_t hash = UpperHash(Name(k));
+    size_t at = hash & (slots.size() - 1);
+    while (slots[at].entry != 0) at = (at + 1) & (slots.size() - 1);
+    slots[at] = Slot{hash, k + 1};
   }
 
-  std::string text;  // the names, each followed by a zero byte
-  std::vector<uint32_t> starts;
+  std::string text;  // the names, one after another
+  std::vector<Entry> entries;
   std::vector<Slot> slots;
 };
 
@@ -127,6 +149,13 @@ struct PathHash {
 
 std::unordered_map<std::string, FolderNames, PathHash, std::equal_to<>> folderNames;
 
+// The host folder each DOS folder named from a drive's root led to ("C:\PCB" in upper case
+// with `\` between names), so that a file's path costs one lookup for all its folders. Only a
+// folder whose every name the listings held is kept, and all are dropped whenever a listing
+// is read again: each then is what the names would be looked up to one by one.
+std::unordered_map<std::string, std::string, PathHash, std::equal_to<>> dosFolders;
+std::string dosFolderKey;  // made anew for each lookup, in the room of the last
+
 const FolderNames* ReadFolder(std::string_view where) {
   const std::string path(where);
   std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(path.c_str()), closedir);
@@ -135,6 +164,7 @@ const FolderNames* ReadFolder(std::string_view where) {
     folderNames.erase(path);
     return nullptr;
   }
+  dosFolders.clear();
   FolderNames& read = folderNames[path];
   read = FolderNames{};
   while (const dirent* entry = readdir(listing.get())) read.Add(entry->d_name);
@@ -214,7 +244,7 @@ const DosDrive* FindDrive(char letter) {
 
 void SetDriveTable(const std::vector<DosDrive>& drives) {
   driveTable.clear();
-  ForgetFolderHandles();
+  ForgetDirectoryNames();
   for (const DosDrive& drive : drives) {
     MappedDrive mapped{{UpperAscii(drive.letter), drive.hostDir}, {}};
     if (FindMapped(mapped.drive.letter)) continue;  // the first mapping of a letter holds
@@ -238,8 +268,43 @@ uint16_t DosSelectDrive(char letter) {
 
 char DosCurrentDrive() { return currentDrive; }
 
+namespace {
+
+// The listing of the folder `hostPath` lies in, when one is kept, and its last name.
+FolderNames* ListingOf(const std::string& hostPath, std::string_view& name) {
+  const std::string_view path = hostPath;
+  const size_t slash = path.find_last_of('/');
+  std::string_view folder = ".";
+  name = path;
+  if (slash != std::string_view::npos) {
+    folder = slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+    name = path.substr(slash + 1);
+  }
+  auto known = folderNames.find(folder);
+  return known == folderNames.end() || name.empty() ? nullptr : &known->second;
+}
+
+}  // namespace
+
+void NoteNameMade(const std::string& hostPath) {
+  std::string_view name;
+  if (FolderNames* listing = ListingOf(hostPath, name)) {
+    listing->Insert(name);
+    dosFolders.clear();
+  }
+}
+
+void NoteNameRemoved(const std::string& hostPath) {
+  std::string_view name;
+  if (FolderNames* listing = ListingOf(hostPath, name)) {
+    listing->Remove(name);
+    dosFolders.clear();
+  }
+}
+
 void ForgetDirectoryNames() {
   folderNames.clear();
+  dosFolders.clear();
   ForgetFolderHandles();
 }
 
@@ -268,12 +333,35 @@ std::string HostPath(std::string_view givenPath, uint16_t& error) {
   // the folders on the way are. No name put in `host` holds a slash, so ".." cuts the path
   // back to the slash before the last one.
   const std::string& root = mapped->drive.hostDir;
-  std::string host = root;
+  std::string host;
   host.reserve(root.size() + dosPath.size() + 16);
-  if (pos >= dosPath.size() || !IsSeparator(dosPath[pos])) {
-    for (const std::string& folder : mapped->currentFolder) Append(host, folder);
+  const bool fromRoot = pos < dosPath.size() && IsSeparator(dosPath[pos]);
+  // The folders of a path from a drive's root are looked up once for every file in them.
+  size_t folderEnd = dosPath.find_last_of("\\/");
+  bool keep = fromRoot && folderEnd != std::string_view::npos && folderEnd > pos;
+  if (keep) {
+    dosFolderKey.assign(1, UpperAscii(letter));
+    dosFolderKey += ':';
+    for (size_t k = pos; k < folderEnd; ++k) {
+      dosFolderKey += IsSeparator(dosPath[k]) ? '\\' : UpperAscii(dosPath[k]);
+    }
+    if (auto known = dosFolders.find(dosFolderKey); known != dosFolders.end()) {
+      host = known->second;
+      pos = folderEnd + 1;
+      keep = false;
+    }
+  }
+  if (host.empty()) {
+    host = root;
+    if (!fromRoot) {
+      for (const std::string& folder : mapped->currentFolder) Append(host, folder);
+    }
   }
   while (pos < dosPath.size()) {
+    if (keep && pos > folderEnd) {
+      dosFolders.emplace(dosFolderKey, host);
+      keep = false;
+    }
     size_t end = pos;
     while (end < dosPath.size() && !IsSeparator(dosPath[end])) ++end;
     const std::string_view name = dosPath.substr(pos, end - pos);
@@ -289,7 +377,10 @@ std::string HostPath(std::string_view givenPath, uint16_t& error) {
       std::string_view bare = name.substr(0, name.find_last_not_of('.') + 1);
       if (bare.empty()) bare = name;
       if (bare != name) asFound = FindEntry(host, bare);
-      if (asFound.empty()) asFound = bare;
+      if (asFound.empty()) {
+        asFound = bare;
+        keep = false;  // not there (yet): looked up again next time
+      }
     }
     Append(host, asFound);
   }
