@@ -119,8 +119,7 @@ void ReadNodeMonitorSettings() {
 namespace {
 
 std::string_view TrimRight(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
+  return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 // The node's record read under a lock of exactly its bytes; inactive when the node status

@@ -47,17 +47,18 @@ bool EntryExists(const std::string& path) {
   return lstat(path.c_str(), &status) == 0;
 }
 
-// FNV-1a over the name in upper case, so that names differing only in case meet.
+// FNV-1a over the name with the case bit of every byte cleared, so that names differing only
+// in case meet (and a few others with them, which the comparison then tells apart).
 uint32_t UpperHash(std::string_view name) {
   uint32_t hash = 2166136261u;
-  for (char c : name) hash = (hash ^ uint8_t(UpperAscii(c))) * 16777619u;
+  for (char c : name) hash = (hash ^ (uint8_t(c) & 0xDFu)) * 16777619u;
   return hash;
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    if (a[i] != b[i] && UpperAscii(a[i]) != UpperAscii(b[i])) return false;
   }
   return true;
 }
@@ -150,13 +151,20 @@ struct PathHash {
 std::unordered_map<std::string, FolderNames, PathHash, std::equal_to<>> folderNames;
 
 // The host folder each DOS folder named from a drive's root led to ("C:\PCB" in upper case
-// with `\` between names), so that a file's path costs one lookup for all its folders. Only a
-// folder whose every name the listings held is kept, and all are dropped whenever a listing
-// is read again: each then is what the names would be looked up to one by one.
-std::unordered_map<std::string, std::string, PathHash, std::equal_to<>> dosFolders;
+// with `\` between names), and its listing when one was read, so that a file's path costs one
+// lookup for all its folders. Only a folder whose every name the listings held is kept, and
+// all are dropped whenever a listing is read again or dropped: each then is what the names
+// would be looked up to one by one.
+struct DosFolder {
+  std::string host;
+  const FolderNames* names;  // null when the folder could not be listed
+};
+
+std::unordered_map<std::string, DosFolder, PathHash, std::equal_to<>> dosFolders;
 std::string dosFolderKey;  // made anew for each lookup, in the room of the last
 
 const FolderNames* ReadFolder(std::string_view where) {
+  dosFolders.clear();
   const std::string path(where);
   std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(path.c_str()), closedir);
   if (!listing) {
@@ -164,7 +172,6 @@ const FolderNames* ReadFolder(std::string_view where) {
     folderNames.erase(path);
     return nullptr;
   }
-  dosFolders.clear();
   FolderNames& read = folderNames[path];
   read = FolderNames{};
   while (const dirent* entry = readdir(listing.get())) read.Add(entry->d_name);
@@ -178,10 +185,15 @@ const FolderNames* ReadFolder(std::string_view where) {
 // lacks may have been made since, so the folder is read anew before the answer is no. (A
 // file made since in another case beside one the listing matches is seen once the listings
 // are read again.) What it answers stays good until the next lookup.
-std::string_view FindEntry(std::string_view dir, std::string_view name) {
+std::string_view FindEntry(std::string_view dir, std::string_view name,
+                           const FolderNames* listed = nullptr) {
   const std::string_view where = dir.empty() ? std::string_view(".") : dir;
-  if (auto known = folderNames.find(where); known != folderNames.end()) {
-    const std::string_view found = known->second.Find(name);
+  if (!listed) {
+    auto known = folderNames.find(where);
+    if (known != folderNames.end()) listed = &known->second;
+  }
+  if (listed) {
+    const std::string_view found = listed->Find(name);
     if (!found.empty()) return found;
   }
   if (const FolderNames* fresh = ReadFolder(where)) return fresh->Find(name);
@@ -289,7 +301,7 @@ FolderNames* ListingOf(const std::string& hostPath, std::string_view& name) {
 void NoteNameMade(const std::string& hostPath) {
   std::string_view name;
   if (FolderNames* listing = ListingOf(hostPath, name)) {
-    listing->Insert(name);
+    listing->Insert(name);  // in place: a kept pointer to it stays good
     dosFolders.clear();
   }
 }
@@ -337,16 +349,19 @@ std::string HostPath(std::string_view givenPath, uint16_t& error) {
   host.reserve(root.size() + dosPath.size() + 16);
   const bool fromRoot = pos < dosPath.size() && IsSeparator(dosPath[pos]);
   // The folders of a path from a drive's root are looked up once for every file in them.
-  size_t folderEnd = dosPath.find_last_of("\\/");
-  bool keep = fromRoot && folderEnd != std::string_view::npos && folderEnd > pos;
+  size_t folderEnd = dosPath.size();
+  while (folderEnd > pos && !IsSeparator(dosPath[folderEnd - 1])) --folderEnd;
+  bool keep = fromRoot && folderEnd > pos + 1;
+  const FolderNames* listed = nullptr;  // the listing of the folder the last name is in
   if (keep) {
-    dosFolderKey.assign(1, UpperAscii(letter));
+    --folderEnd;  // at its separator
+    dosFolderKey.assign(1, letter);
     dosFolderKey += ':';
-    for (size_t k = pos; k < folderEnd; ++k) {
-      dosFolderKey += IsSeparator(dosPath[k]) ? '\\' : UpperAscii(dosPath[k]);
-    }
+    dosFolderKey.append(dosPath, pos, folderEnd - pos);
+    for (char& c : dosFolderKey) c = c == '/' ? '\\' : UpperAscii(c);
     if (auto known = dosFolders.find(dosFolderKey); known != dosFolders.end()) {
-      host = known->second;
+      host = known->second.host;
+      listed = known->second.names;
       pos = folderEnd + 1;
       keep = false;
     }
@@ -357,11 +372,9 @@ std::string HostPath(std::string_view givenPath, uint16_t& error) {
       for (const std::string& folder : mapped->currentFolder) Append(host, folder);
     }
   }
+  size_t folderSize = 0;  // of `host`, once the folders are in it
   while (pos < dosPath.size()) {
-    if (keep && pos > folderEnd) {
-      dosFolders.emplace(dosFolderKey, host);
-      keep = false;
-    }
+    if (keep && folderSize == 0 && pos > folderEnd) folderSize = host.size();
     size_t end = pos;
     while (end < dosPath.size() && !IsSeparator(dosPath[end])) ++end;
     const std::string_view name = dosPath.substr(pos, end - pos);
@@ -371,7 +384,8 @@ std::string HostPath(std::string_view givenPath, uint16_t& error) {
       if (host.size() > root.size()) host.resize(std::max(root.size(), host.rfind('/')));
       continue;
     }
-    std::string_view asFound = FindEntry(host, name);
+    std::string_view asFound = FindEntry(host, name, listed);
+    listed = nullptr;
     if (asFound.empty()) {
       // "NEWS." is NEWS with an empty extension.
       std::string_view bare = name.substr(0, name.find_last_not_of('.') + 1);
@@ -379,12 +393,21 @@ std::string HostPath(std::string_view givenPath, uint16_t& error) {
       if (bare != name) asFound = FindEntry(host, bare);
       if (asFound.empty()) {
         asFound = bare;
-        keep = false;  // not there (yet): looked up again next time
+        if (folderSize == 0) keep = false;  // a folder not there (yet): looked up again
       }
     }
     Append(host, asFound);
   }
-  return host.empty() ? "." : host;
+  if (keep && folderSize > 0) {
+    // Kept once the last name was looked up, which may have read the folder's listing.
+    DosFolder folder{host.substr(0, folderSize), nullptr};
+    if (auto known = folderNames.find(folder.host); known != folderNames.end()) {
+      folder.names = &known->second;
+    }
+    dosFolders.emplace(dosFolderKey, std::move(folder));
+  }
+  if (host.empty()) host = ".";
+  return host;
 }
 
 std::string DosHostName(const std::string& dosPath) {
