@@ -32,6 +32,13 @@ uint16_t NoteError(uint16_t code, const std::string& cause);
 void EndProgramService(uint8_t exitCode);
 uint8_t LastChildExitCode();
 
+// Host paths as keys: a map with this hash (and std::equal_to<>) is searched with a part of a
+// path as it stands, without a key made for the lookup.
+struct HostPathHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+};
+
 // The drive letter (upper case) a DOS path starts with ("C:..."); false when it names none.
 bool DriveLetter(std::string_view dosPath, char& letter);
 // The drive table; nullptr when the letter has no mapping.

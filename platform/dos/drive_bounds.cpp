@@ -92,14 +92,8 @@ bool LinkTarget(int folder, const std::string& real, const std::string& name,
   return true;
 }
 
-// By host path, so that a folder already walked to is found from a part of a path, with no
-// key made for the lookup.
-struct PathHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
-};
-
-std::unordered_map<std::string, std::shared_ptr<const HostFolder>, PathHash, std::equal_to<>>
+// By host path, so that a folder already walked to is found from a part of a path.
+std::unordered_map<std::string, std::shared_ptr<const HostFolder>, HostPathHash, std::equal_to<>>
     folders;
 void (*beforeLastOpen)() = nullptr;
 

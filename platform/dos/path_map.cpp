@@ -142,13 +142,8 @@ class FolderNames {
   std::vector<Slot> slots;
 };
 
-// By host path, so a lookup with the path being built needs no key of its own.
-struct PathHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
-};
-
-std::unordered_map<std::string, FolderNames, PathHash, std::equal_to<>> folderNames;
+// By host path, so that the path being built is its own key.
+std::unordered_map<std::string, FolderNames, HostPathHash, std::equal_to<>> folderNames;
 
 // The host folder each DOS folder named from a drive's root led to ("C:\PCB" in upper case
 // with `\` between names), and its listing when one was read, so that a file's path costs one
@@ -160,7 +155,7 @@ struct DosFolder {
   const FolderNames* names;  // null when the folder could not be listed
 };
 
-std::unordered_map<std::string, DosFolder, PathHash, std::equal_to<>> dosFolders;
+std::unordered_map<std::string, DosFolder, HostPathHash, std::equal_to<>> dosFolders;
 std::string dosFolderKey;  // made anew for each lookup, in the room of the last
 
 const FolderNames* ReadFolder(std::string_view where) {
