@@ -45,6 +45,18 @@ struct LockedRange {
   uint32_t length;
 };
 
+// A replacement: the host path it takes the place of, and the old file, held open with a
+// write claim so that nobody denies writes to it until the rename; the folder both lie in,
+// with the names of the file and of the new copy there.
+struct Replacement {
+  std::string replaces;
+  int oldFd = -1;
+  std::shared_ptr<const HostFolder> folder;
+  std::string replacedName;
+  std::string copyName;
+  std::string listedPath;  // the path HostPath made for the file replaced
+};
+
 struct OpenFile {
   int fd = -1;
   bool canRead = false;   // the access the DOS open asked for
@@ -54,15 +66,8 @@ struct OpenFile {
   std::string hostPath;
   std::vector<LockedRange> locks;
   bool wholeFileLocked = false;
-  // A replacement: the host path it takes the place of, and the old file, held open with a
-  // write claim so that nobody denies writes to it until the rename; the folder both lie in,
-  // with the names of the file and of the new copy there.
-  std::string replaces;
-  int oldFd = -1;
-  std::shared_ptr<const HostFolder> folder;
-  std::string replacedName;
-  std::string copyName;
-  std::string listedPath;  // the path HostPath made for the file replaced
+  // Apart, so that the many ordinary opens and closes carry none of it.
+  std::unique_ptr<Replacement> replacement;
   // The file pointer, kept by DOS in its own table as DOS does: reads and writes are
   // positioned, and a seek costs the host nothing.
   uint64_t position = 0;
@@ -319,13 +324,13 @@ uint16_t DosClose(uint16_t handle) {
   // Releases the handle's locks and sharing marks. A network share may report only here that
   // written bytes never reached the file: that is the write fault DOS reports when it flushes.
   // A replacement closed before its commit is thrown away, whatever became of its bytes.
-  const bool written = file->canWrite && file->replaces.empty();
+  const bool written = file->canWrite && !file->replacement;
   const std::string hostPath = std::move(file->hostPath);
   const int closed = close(file->fd);
   const int error = errno;
-  if (!file->replaces.empty()) {
-    unlinkat(file->folder->fd, file->copyName.c_str(), 0);
-    if (file->oldFd >= 0) close(file->oldFd);
+  if (const Replacement* replacement = file->replacement.get()) {
+    unlinkat(replacement->folder->fd, replacement->copyName.c_str(), 0);
+    if (replacement->oldFd >= 0) close(replacement->oldFd);
   }
   *file = OpenFile{};
   if (closed == 0 || error == EINTR || !written) return dosOk;  // after EINTR it is closed too
@@ -586,6 +591,8 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
   if (FreeHandle(slot) != dosOk) return dosTooManyFiles;
 
   OpenFile file;
+  file.replacement = std::make_unique<Replacement>();
+  Replacement& replacement = *file.replacement;
   file.canWrite = true;
   file.driveNumber = DriveNumber(path);
   // Walked afresh: a kept handle may be of a folder removed or moved since, and the new file
@@ -597,40 +604,42 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
   const SharingClaim writeClaim{.write = true};
   DrivePlace place;
   error = OpenHost(hostPath, DriveLetterOf(file.driveNumber), writeClaim, false,
-                   file.hostWritable, place, file.oldFd);
+                   file.hostWritable, place, replacement.oldFd);
   const int openFailure = errno;
   if (error != dosOk) return error;
   if (!place.folder) return OpenError(openFailure, hostPath, false);
   const std::string target = place.folder->PathOf(place.name);
-  if (file.oldFd < 0 && openFailure != ENOENT) return OpenError(openFailure, target);
-  if (file.oldFd >= 0) {
-    const uint16_t claimed = ClaimOpenedFile(file.oldFd, file.hostWritable, writeClaim, target);
+  if (replacement.oldFd < 0 && openFailure != ENOENT) return OpenError(openFailure, target);
+  if (replacement.oldFd >= 0) {
+    const uint16_t claimed =
+        ClaimOpenedFile(replacement.oldFd, file.hostWritable, writeClaim, target);
     if (claimed != dosOk) return claimed;
   }
-  file.replaces = target;
-  file.listedPath = hostPath;
-  file.folder = place.folder;
-  file.replacedName = place.name;
-  file.fd = CreateBeside(*file.folder, file.replacedName, file.copyName);
+  replacement.replaces = target;
+  replacement.listedPath = hostPath;
+  replacement.folder = place.folder;
+  replacement.replacedName = place.name;
+  file.fd = CreateBeside(*replacement.folder, replacement.replacedName, replacement.copyName);
   if (file.fd < 0) {
     const int failure = errno;
     if (!IsOrdinaryHostError(failure)) ReportHostError("create a file beside", target, failure);
-    if (file.oldFd >= 0) close(file.oldFd);
+    if (replacement.oldFd >= 0) close(replacement.oldFd);
     return NoteError(OpenErrorCode(failure, true),
-                     "cannot make a new file in " + file.folder->real + ": " +
+                     "cannot make a new file in " + replacement.folder->real + ": " +
                          std::strerror(failure));
   }
-  file.hostPath = file.folder->PathOf(file.copyName);
+  file.hostPath = replacement.folder->PathOf(replacement.copyName);
   file.hostWritable = true;
   // The old file's owner and permissions before any byte is written: the copy is never more
   // open to others than the file it replaces (a new file's stays private).
   struct stat old;
-  if (file.oldFd >= 0 && fstat(file.oldFd, &old) == 0 && !TakeOverAttributes(file.fd, old)) {
+  if (replacement.oldFd >= 0 && fstat(replacement.oldFd, &old) == 0 &&
+      !TakeOverAttributes(file.fd, old)) {
     const int failure = errno;
     ReportHostError("give the old file's permissions to the new copy of", target, failure);
-    unlinkat(file.folder->fd, file.copyName.c_str(), 0);
+    unlinkat(replacement.folder->fd, replacement.copyName.c_str(), 0);
     close(file.fd);
-    close(file.oldFd);
+    close(replacement.oldFd);
     return NoteError(dosAccessDenied, target + ": cannot take over the old file's permissions: " +
                                           std::strerror(failure));
   }
@@ -641,29 +650,31 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
 
 uint16_t DosCommitReplacement(uint16_t handle) {
   OpenFile* file = FindOpen(handle);
-  if (!file || file->replaces.empty()) return dosInvalidHandle;
+  if (!file || !file->replacement) return dosInvalidHandle;
+  const Replacement& replacement = *file->replacement;
   WaitForTheDisk();
   if (fsync(file->fd) != 0) {
-    ReportHostError("put on the disk", file->replaces, errno);
-    NoteError(dosAccessDenied, file->replaces + ": " + std::strerror(errno));
+    ReportHostError("put on the disk", replacement.replaces, errno);
+    NoteError(dosAccessDenied, replacement.replaces + ": " + std::strerror(errno));
     DosClose(handle);
     return dosAccessDenied;
   }
-  if (renameat(file->folder->fd, file->copyName.c_str(), file->folder->fd,
-               file->replacedName.c_str()) != 0) {
+  if (renameat(replacement.folder->fd, replacement.copyName.c_str(), replacement.folder->fd,
+               replacement.replacedName.c_str()) != 0) {
     const int failure = errno;
-    if (!IsOrdinaryHostError(failure)) ReportHostError("replace", file->replaces, failure);
+    const std::string replaces = replacement.replaces;  // the close ends the replacement
+    if (!IsOrdinaryHostError(failure)) ReportHostError("replace", replaces, failure);
     DosClose(handle);
-    return OpenError(failure, file->replaces);
+    return OpenError(failure, replaces);
   }
-  NoteNameMade(file->listedPath);
-  const std::string replaced = file->replaces;
-  const std::shared_ptr<const HostFolder> folder = file->folder;
-  const std::string name = file->replacedName;
+  NoteNameMade(replacement.listedPath);
+  const std::string replaced = replacement.replaces;
+  const std::shared_ptr<const HostFolder> folder = replacement.folder;
+  const std::string name = replacement.replacedName;
   const bool committed = CommitDirectory(*folder);
   const int failure = errno;
   close(file->fd);
-  if (file->oldFd >= 0) close(file->oldFd);
+  if (replacement.oldFd >= 0) close(replacement.oldFd);
   *file = OpenFile{};
   if (!committed) {
     // The new file is in place, but a crash now could still bring the old one back.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -40,6 +41,19 @@ char UpperAscii(char c) { return unsigned(c - 'a') < 26 ? char(c - 'a' + 'A') : 
 void Append(std::string& path, std::string_view name) {
   if (!path.empty() && path.back() != '/') path += '/';
   path += name;
+}
+
+// Where the last `\` or `/` of `path` is; npos when it has none.
+size_t LastSeparator(std::string_view path) {
+  const auto last = [path](char separator) {
+    const void* found = memrchr(path.data(), separator, path.size());
+    return found ? size_t(static_cast<const char*>(found) - path.data()) : std::string_view::npos;
+  };
+  const size_t back = last('\\');
+  const size_t slash = last('/');
+  if (back == std::string_view::npos) return slash;
+  if (slash == std::string_view::npos) return back;
+  return std::max(back, slash);
 }
 
 bool EntryExists(const std::string& path) {
@@ -344,12 +358,10 @@ std::string HostPath(std::string_view givenPath, uint16_t& error) {
   host.reserve(root.size() + dosPath.size() + 16);
   const bool fromRoot = pos < dosPath.size() && IsSeparator(dosPath[pos]);
   // The folders of a path from a drive's root are looked up once for every file in them.
-  size_t folderEnd = dosPath.size();
-  while (folderEnd > pos && !IsSeparator(dosPath[folderEnd - 1])) --folderEnd;
-  bool keep = fromRoot && folderEnd > pos + 1;
+  const size_t folderEnd = LastSeparator(dosPath);
+  bool keep = fromRoot && folderEnd != std::string_view::npos && folderEnd > pos;
   const FolderNames* listed = nullptr;  // the listing of the folder the last name is in
   if (keep) {
-    --folderEnd;  // at its separator
     dosFolderKey.assign(1, letter);
     dosFolderKey += ':';
     dosFolderKey.append(dosPath, pos, folderEnd - pos);
@@ -369,8 +381,9 @@ std::string HostPath(std::string_view givenPath, uint16_t& error) {
   }
   size_t folderSize = 0;  // of `host`, once the folders are in it
   while (pos < dosPath.size()) {
-    if (keep && folderSize == 0 && pos > folderEnd) folderSize = host.size();
-    size_t end = pos;
+    const bool lastName = folderEnd == std::string_view::npos || pos > folderEnd;
+    if (keep && folderSize == 0 && lastName) folderSize = host.size();
+    size_t end = lastName ? dosPath.size() : pos;
     while (end < dosPath.size() && !IsSeparator(dosPath[end])) ++end;
     const std::string_view name = dosPath.substr(pos, end - pos);
     pos = end + 1;
