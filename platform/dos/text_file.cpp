@@ -6,7 +6,9 @@
 
 namespace {
 
-constexpr uint16_t readAhead = 512;
+// Read ahead in blocks of a few clusters: a configuration may hold a line per node, and each
+// block is a call to the host.
+constexpr uint16_t readAhead = 8192;
 constexpr char endOfText = 0x1A;  // Ctrl-Z
 constexpr char byteOrderMark[] = "\xEF\xBB\xBF";
 
