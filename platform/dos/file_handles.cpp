@@ -261,6 +261,17 @@ uint16_t OpenHandle(std::string_view path, uint8_t mode, bool create, bool trunc
   return dosOk;
 }
 
+// A seek to the end measures a file for less than a stat does, and moves nothing DOS keeps:
+// its file pointer is its own. What cannot seek (a device) measures as a stat says.
+bool HostFileLength(int fd, off_t& length) {
+  length = lseek(fd, 0, SEEK_END);
+  if (length >= 0) return true;
+  struct stat status;
+  if (fstat(fd, &status) != 0) return false;
+  length = status.st_size;
+  return true;
+}
+
 bool Overlap(const LockedRange& range, uint32_t offset, uint32_t length) {
   return uint64_t{offset} < uint64_t{range.offset} + range.length &&
          uint64_t{range.offset} < uint64_t{offset} + length;
@@ -409,9 +420,9 @@ uint16_t DosSeek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& posi
     case seekFromStart: moved = int64_t{uint32_t(offset)}; break;
     case seekFromCurrent: moved = int64_t(file->position) + offset; break;
     case seekFromEnd: {
-      struct stat status;
-      if (fstat(file->fd, &status) != 0) return dosInvalidFunction;
-      moved = int64_t(status.st_size) + offset;
+      off_t length;
+      if (!HostFileLength(file->fd, length)) return dosInvalidFunction;
+      moved = int64_t(length) + offset;
       break;
     }
     default: return dosInvalidFunction;
@@ -426,12 +437,12 @@ uint16_t DosFileLength(uint16_t handle, uint32_t& length) {
   length = 0;
   OpenFile* file = FindOpen(handle);
   if (!file) return dosInvalidHandle;
-  struct stat status;
-  if (fstat(file->fd, &status) != 0) {
+  off_t bytes;
+  if (!HostFileLength(file->fd, bytes)) {
     ReportHostError("measure", file->hostPath, errno);
     return dosAccessDenied;
   }
-  length = uint32_t(status.st_size);
+  length = uint32_t(bytes);
   return dosOk;
 }
 
