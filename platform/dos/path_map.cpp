@@ -171,9 +171,18 @@ struct DosFolder {
 
 std::unordered_map<std::string, DosFolder, HostPathHash, std::equal_to<>> dosFolders;
 std::string dosFolderKey;  // made anew for each lookup, in the room of the last
+// The folder of the last path, by its drive and its folder as written: the door opens file
+// after file in one folder, and the same text needs no key.
+std::string lastDosFolderText;
+const DosFolder* lastDosFolder = nullptr;
+
+void ForgetDosFolders() {
+  dosFolders.clear();
+  lastDosFolder = nullptr;
+}
 
 const FolderNames* ReadFolder(std::string_view where) {
-  dosFolders.clear();
+  ForgetDosFolders();
   const std::string path(where);
   std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(path.c_str()), closedir);
   if (!listing) {
@@ -311,7 +320,7 @@ void NoteNameMade(const std::string& hostPath) {
   std::string_view name;
   if (FolderNames* listing = ListingOf(hostPath, name)) {
     listing->Insert(name);  // in place: a kept pointer to it stays good
-    dosFolders.clear();
+    ForgetDosFolders();
   }
 }
 
@@ -319,13 +328,13 @@ void NoteNameRemoved(const std::string& hostPath) {
   std::string_view name;
   if (FolderNames* listing = ListingOf(hostPath, name)) {
     listing->Remove(name);
-    dosFolders.clear();
+    ForgetDosFolders();
   }
 }
 
 void ForgetDirectoryNames() {
   folderNames.clear();
-  dosFolders.clear();
+  ForgetDosFolders();
   ForgetFolderHandles();
 }
 
@@ -357,18 +366,32 @@ std::string HostPath(std::string_view givenPath, uint16_t& error) {
   std::string host;
   host.reserve(root.size() + dosPath.size() + 16);
   const bool fromRoot = pos < dosPath.size() && IsSeparator(dosPath[pos]);
+  const size_t folderStart = pos;
   // The folders of a path from a drive's root are looked up once for every file in them.
   const size_t folderEnd = LastSeparator(dosPath);
   bool keep = fromRoot && folderEnd != std::string_view::npos && folderEnd > pos;
   const FolderNames* listed = nullptr;  // the listing of the folder the last name is in
+  const std::string_view folderText =
+      keep ? dosPath.substr(folderStart, folderEnd - folderStart) : std::string_view();
   if (keep) {
-    dosFolderKey.assign(1, letter);
-    dosFolderKey += ':';
-    dosFolderKey.append(dosPath, pos, folderEnd - pos);
-    for (char& c : dosFolderKey) c = c == '/' ? '\\' : UpperAscii(c);
-    if (auto known = dosFolders.find(dosFolderKey); known != dosFolders.end()) {
-      host = known->second.host;
-      listed = known->second.names;
+    const DosFolder* known = nullptr;
+    if (lastDosFolder && lastDosFolderText[0] == letter &&
+        std::string_view(lastDosFolderText).substr(1) == folderText) {
+      known = lastDosFolder;
+    } else {
+      dosFolderKey.assign(1, letter);
+      dosFolderKey += ':';
+      dosFolderKey.append(folderText);
+      for (char& c : dosFolderKey) c = c == '/' ? '\\' : UpperAscii(c);
+      if (auto found = dosFolders.find(dosFolderKey); found != dosFolders.end()) {
+        known = &found->second;
+        lastDosFolderText.assign(1, letter).append(folderText);
+        lastDosFolder = known;
+      }
+    }
+    if (known) {
+      host = known->host;
+      listed = known->names;
       pos = folderEnd + 1;
       keep = false;
     }
@@ -412,7 +435,8 @@ std::string HostPath(std::string_view givenPath, uint16_t& error) {
     if (auto known = folderNames.find(folder.host); known != folderNames.end()) {
       folder.names = &known->second;
     }
-    dosFolders.emplace(dosFolderKey, std::move(folder));
+    lastDosFolder = &dosFolders.insert_or_assign(dosFolderKey, std::move(folder)).first->second;
+    lastDosFolderText.assign(1, letter).append(folderText);
   }
   if (host.empty()) host = ".";
   return host;
