@@ -182,11 +182,22 @@ std::shared_ptr<const HostFolder> FolderAt(const std::string& path, int& links, 
   return Remember(path, std::make_shared<const HostFolder>(fd, real));
 }
 
+// The folder of the last open, by its path: the door opens file after file in one folder.
+std::string lastFolderPath;
+std::shared_ptr<const HostFolder> lastFolder;
+
 // A folder walked to before is proved inside already; only a new one is walked.
 std::shared_ptr<const HostFolder> KnownFolderAt(std::string_view path, int& links,
                                                 bool& outside) {
-  if (auto known = folders.find(path); known != folders.end()) return known->second;
-  return FolderAt(std::string(path), links, outside);
+  if (lastFolder && path == lastFolderPath) return lastFolder;
+  auto known = folders.find(path);
+  std::shared_ptr<const HostFolder> folder =
+      known != folders.end() ? known->second : FolderAt(std::string(path), links, outside);
+  if (folder) {
+    lastFolderPath.assign(path);
+    lastFolder = folder;
+  }
+  return folder;
 }
 
 void SplitLast(std::string_view path, std::string_view& folder, std::string_view& name) {
@@ -216,7 +227,10 @@ HostFolder::~HostFolder() {
   if (fd >= 0) close(fd);
 }
 
-void ForgetFolderHandles() { folders.clear(); }
+void ForgetFolderHandles() {
+  folders.clear();
+  lastFolder.reset();
+}
 
 void SetBeforeLastOpenHook(void (*hook)()) { beforeLastOpen = hook; }
 

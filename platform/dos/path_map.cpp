@@ -61,12 +61,24 @@ bool EntryExists(const std::string& path) {
   return lstat(path.c_str(), &status) == 0;
 }
 
-// FNV-1a over the name with the case bit of every byte cleared, so that names differing only
-// in case meet (and a few others with them, which the comparison then tells apart).
+// A hash of the name with the case bit of every byte cleared, so that names differing only in
+// case meet (and a few others with them, which the comparison then tells apart); eight bytes
+// at a time, as every lookup and every name listed takes one.
 uint32_t UpperHash(std::string_view name) {
-  uint32_t hash = 2166136261u;
-  for (char c : name) hash = (hash ^ (uint8_t(c) & 0xDFu)) * 16777619u;
-  return hash;
+  constexpr uint64_t caseBits = ~0x2020202020202020ull;
+  constexpr uint64_t mix = 0x9E3779B97F4A7C15ull;
+  uint64_t hash = name.size();
+  size_t at = 0;
+  for (; at + sizeof(uint64_t) <= name.size(); at += sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, name.data() + at, sizeof word);
+    hash = (hash ^ (word & caseBits)) * mix;
+    hash ^= hash >> 29;
+  }
+  uint64_t tail = 0;
+  if (at < name.size()) std::memcpy(&tail, name.data() + at, name.size() - at);
+  hash = (hash ^ (tail & caseBits)) * mix;
+  return uint32_t(hash ^ (hash >> 32));
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
