@@ -159,8 +159,13 @@ bool TakeSysopOnlyKey(PromptWait& wait, const std::string& key) {
   return false;
 }
 
-// One pass of the wait. True when the answer is complete.
-bool WaitPass(PromptWait& wait) {
+// What one pass of the wait did: found nothing to do, took a key or the like (more may be
+// waiting, so the next pass comes at once), or completed the answer.
+enum class Pass { idle, busy, answered };
+
+Pass Answered(bool complete) { return complete ? Pass::answered : Pass::busy; }
+
+Pass WaitPass(PromptWait& wait) {
   callerSession.minutesLeft = MinutesLeftNow();
   if (callerSession.minutesLeft < closeToTimeLimit) CheckTimeLimit(callerSession.minutesLeft);
   if (KeyboardDeadlineReached(wait.deadline)) {
@@ -170,7 +175,7 @@ bool WaitPass(PromptWait& wait) {
   // A line that had no blank to wrap at was emptied and runs on: its next keys are read.
   if (wait.chatActive && LocalCursorColumn() == chatWrapColumn && !answerText.empty()) {
     WrapChatLine();
-    return false;
+    return Pass::busy;
   }
   std::string clock = TimeOfDayText().substr(0, 5);
   if (clock != wait.clockShown || callerSession.minutesLeft != wait.minutesShown) {
@@ -183,28 +188,28 @@ bool WaitPass(PromptWait& wait) {
   // characters, whatever they are.
   std::string key;
   const bool sysopKey = KeyPressed(key);
-  if (sysopKey && TakeSysopOnlyKey(wait, key)) return false;
+  if (sysopKey && TakeSysopOnlyKey(wait, key)) return Pass::busy;
   if (!sysopKey) key = GetCallerKey();
-  if (key.empty()) return false;
+  if (key.empty()) return Pass::idle;
 
-  if (key[0] == carriageReturn) return CompleteAnswer(wait);
+  if (key[0] == carriageReturn) return Answered(CompleteAnswer(wait));
   if (IsBackspace(key)) {
     EraseLastKey(answerText);
-    return false;
+    return Pass::busy;
   }
   if (wait.maximumLength == singleKey) {
     answerText = key;
     // A control key or an escape sequence would act on the caller's terminal, not show.
     if (!IsControlKey(key)) EchoKey(key);
     else if (!sysopKey && uint8_t(key[0]) == escape) SkipSequenceRest();
-    return CompleteAnswer(wait);
+    return Answered(CompleteAnswer(wait));
   }
-  if (wait.maximumLength > 0 && int(answerText.size()) >= wait.maximumLength) return false;
+  if (wait.maximumLength > 0 && int(answerText.size()) >= wait.maximumLength) return Pass::busy;
   if (wait.chatActive) SwitchBothSides(sysopKey ? sysopChatColour : callerChatColour);
   answerText += key;
   wait.deadline = KeyboardDeadline();
   EchoKey(key);
-  return false;
+  return Pass::busy;
 }
 
 }  // namespace
@@ -247,7 +252,8 @@ void InputAnswer(const std::string& prompt, int lines, int maximumLength, int co
   answerText.clear();
   if (doorConfig.checkOnly) return;  // nobody is there to answer
   ShowPrompt(wait);
-  while (!WaitPass(wait)) GiveUpTimeSlice();
+  for (Pass pass = WaitPass(wait); pass != Pass::answered; pass = WaitPass(wait))
+    if (pass == Pass::idle) GiveUpTimeSlice();
 }
 
 std::string GetCallerKey() {

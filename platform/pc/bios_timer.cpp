@@ -35,11 +35,6 @@ void BiosTimerService(Registers& regs) {
 
 void BiosUserTick(Registers&) {}
 
-bool TimerTickHooked() {
-  return GetVector(IrqVector(0)) != BiosTimerService ||
-         GetVector(userTickInterrupt) != BiosUserTick;
-}
-
 void ResetBiosTickCount() {
   std::time_t now = std::time(nullptr);
   std::tm local{};

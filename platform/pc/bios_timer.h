@@ -14,9 +14,6 @@ constexpr uint32_t ticksPerDay = 0x1800B0;
 void BiosTimerService(struct Registers& regs);
 // The hook's default: a bare return.
 void BiosUserTick(struct Registers& regs);
-// Whether a program hooked the tick (IRQ 0's vector or 1Ch lead elsewhere than the BIOS): then
-// its hooks must see each tick as it falls due.
-bool TimerTickHooked();
 
 // The count of the host's local time of day, as the BIOS sets it from the clock at boot.
 void ResetBiosTickCount();

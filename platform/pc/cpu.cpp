@@ -6,7 +6,6 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/pc/bios_timer.h"
 #include "platform/pc/far_side.h"
 #include "platform/pc/pic8259.h"
 #include "platform/pc/timer_tick.h"
@@ -50,16 +49,19 @@ MachineLock& Lock() {
 
 std::condition_variable_any wakeSignal;
 bool wakePending = false;  // guarded by Lock()
+// The program's thread, once it has waited: an interrupt it raises itself (a timer tick, a THR
+// write's) is taken at its own next safe point and must not cut its next wait short.
+std::thread::id waiter;  // guarded by Lock()
 
 // Written only by the program's thread; atomic so that the fast checks need no lock.
 std::atomic<bool> interruptFlag{true};
 
-// The longest a time slice given up may last: one timer tick, so that the machine moves on
-// even with the tick stopped.
-constexpr auto timeSliceLimit = std::chrono::microseconds(54925);
-// How long a wait may sleep through unhooked ticks (about five wake-ups a second): the ticks
-// are counted when it wakes, and the program's own deadlines are found when it looks again.
-constexpr auto unwatchedSliceLimit = std::chrono::milliseconds(200);
+// How long a wait may sleep: through at most four timer ticks (a little under five wake-ups a
+// second), and a quarter of a second while the tick is off. The ticks are counted when it
+// wakes, each one raised in turn, so the BIOS and every hook on the tick see as many as the
+// clock says, and the program's own deadlines are found when it looks again.
+constexpr int ticksSleptThroughLimit = 4;
+constexpr auto sliceLimit = std::chrono::milliseconds(250);
 // At most this many ticks slept through are taken one by one (a minute's; a machine that was
 // stopped longer takes the rest as one, as missed ticks merge on the chip).
 constexpr int ticksTakenEachLimit = 1092;
@@ -110,18 +112,17 @@ void TakeInterruptsAndClock(LockHolder& lock) {
 // One wait for an event, at most until `until`.
 void WaitForEvent(Clock::time_point until) {
   LockHolder lock(Lock());
-  until = std::min(until, std::max(UartsNextDeadline(Flag()), Clock::now() + uartPaceBatch));
-  const bool watched = TimerTickHooked();
-  if (watched) until = std::min(until, NextTimerTick());
+  waiter = std::this_thread::get_id();
+  // While a UART changes with time (a paced transmitter) or waits for its service, a hook on
+  // the tick may be what serves it, between passes of the program that read it too: it
+  // must see each tick as it falls due.
+  const int ticks = UartsNeedClock() || UartsAwaitService() ? 1 : ticksSleptThroughLimit;
+  until = std::min({until, TimerTickAfter(ticks),
+                    std::max(UartsNextDeadline(Flag()), Clock::now() + uartPaceBatch)});
   wakeSignal.wait_until(lock, until,
-                        [watched] { return wakePending || (watched && TimerTickDue()); });
+                        [] { return wakePending || (Flag() && InterruptRequested()); });
   wakePending = false;
   sleptThroughTicks = true;
-}
-
-// How long one given-up time slice may last.
-std::chrono::microseconds SliceLimit() {
-  return TimerTickHooked() ? timeSliceLimit : unwatchedSliceLimit;
 }
 
 }  // namespace
@@ -158,6 +159,7 @@ void ResetCpu() {
   MachineGuard guard;
   interruptFlag.store(true, std::memory_order_relaxed);
   wakePending = false;
+  waiter = {};
 }
 
 MachineGuard::MachineGuard() { Lock().lock(); }
@@ -171,6 +173,13 @@ void SafePoint() {
   TakeInterruptsAndClock(lock);
 }
 
+void WakeForInterrupt() {
+  MachineGuard guard;
+  if (std::this_thread::get_id() == waiter) return;
+  wakePending = true;
+  wakeSignal.notify_all();
+}
+
 void WakeMachine() {
   MachineGuard guard;
   wakePending = true;
@@ -180,7 +189,7 @@ void WakeMachine() {
 void GiveUpTimeSlice() {
   SafePoint();
   RefreshDisplay(false);
-  WaitForEvent(Clock::now() + SliceLimit());
+  WaitForEvent(Clock::now() + sliceLimit);
   SafePoint();
 }
 
@@ -189,7 +198,7 @@ void IdleWait(std::chrono::microseconds duration) {
   do {
     SafePoint();
     RefreshDisplay(false);
-    WaitForEvent(std::min(until, Clock::now() + SliceLimit()));
+    WaitForEvent(std::min(until, Clock::now() + sliceLimit));
   } while (Clock::now() < until);
   SafePoint();
 }

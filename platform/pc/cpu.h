@@ -70,9 +70,13 @@ void SafePoint();
 
 // A far-side event that the program may be waiting for (a key, an interrupt request).
 void WakeMachine();
+// An interrupt request rose: wakes a waiting program unless this is the program's own thread,
+// which takes the request at its next safe point.
+void WakeForInterrupt();
 
-// The multitasker courtesy: sleep until the next key, interrupt request, timer tick or device
-// deadline (a paced UART's transmitter), taking pending interrupts before and after.
+// The multitasker courtesy: sleep until the next key, interrupt request or device deadline (a
+// paced UART's transmitter), at most four timer ticks, taking pending interrupts before
+// and after; timer ticks that fell due meanwhile are then raised one by one.
 void GiveUpTimeSlice();
 
 // Lets `duration` pass in time slices given up, taking interrupts as they come (INT 15h AH=86h).

@@ -24,7 +24,7 @@ void UpdateInterruptLines() {
   masterPic.SetInput(cascadeIrq, slavePic.PendingLevel() >= 0);
   bool request = masterPic.PendingLevel() >= 0;
   bool was = intr.exchange(request, std::memory_order_relaxed);
-  if (request && !was) WakeMachine();
+  if (request && !was) WakeForInterrupt();
 }
 
 }  // namespace

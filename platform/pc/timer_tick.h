@@ -2,8 +2,8 @@
 // The timer tick: IRQ 0, from channel 0 of the 8253 (1193182 / 65536 Hz with the BIOS's
 // count), counted from a monotonic clock at the machine's safe points rather than raised by a
 // thread of its own: a program that is busy takes it at its next safe point; one that waits
-// takes every tick that fell due while it slept, one after the other, and sleeps through them
-// only while no hook of its own watches the tick. A tick that comes while the previous one is
+// takes every tick that fell due while it slept, one after the other, so the BIOS count and
+// every hook on the tick see each one, late by at most the length of a sleep. A tick that comes while the previous one is
 // still pending merges with it, as on the chip; so do ticks that came while the program was
 // busy without a safe point.
 //
@@ -26,5 +26,8 @@ bool TimerTickDue();
 bool RaiseDueTimerTick(bool each);
 // When the next tick is due; the greatest time point while the tick is off.
 std::chrono::steady_clock::time_point NextTimerTick();
+// When the `count`th tick from now is due (1: the next); the greatest time point while the tick
+// is off.
+std::chrono::steady_clock::time_point TimerTickAfter(int count);
 // How many ticks have been raised so far, merged ones included (what a test waits on).
 uint64_t TimerTicksRaised();

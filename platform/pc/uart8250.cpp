@@ -407,6 +407,13 @@ void SetUartPace(bool on) {
 
 bool UartsNeedClock() { return clockMask.load(std::memory_order_relaxed) != 0; }
 
+bool UartsAwaitService() {
+  AssertMachineLockHeld();
+  for (const auto& uart : uarts)
+    if (uart.InterruptIdentification() != iirNoInterrupt) return true;
+  return false;
+}
+
 void UartsClock(bool serviceChance) {
   AssertMachineLockHeld();
   uint8_t mask = clockMask.load(std::memory_order_relaxed);

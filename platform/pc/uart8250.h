@@ -189,5 +189,8 @@ constexpr std::chrono::milliseconds uartPaceBatch{4};
 // while some UART waits on time, and in waits for its next deadline. `serviceChance`: the
 // interrupt flag is set and the pending requests were taken.
 bool UartsNeedClock();
+// Some UART has an interrupt pending that nobody has serviced: a driver whose interrupt was
+// lost finds it on a timer tick (machine lock held).
+bool UartsAwaitService();
 void UartsClock(bool serviceChance);
 std::chrono::steady_clock::time_point UartsNextDeadline(bool serviceChance);

@@ -219,7 +219,8 @@ TEST_F(RemoteTest, ALineThatTakesNothingForAMinuteCountsAsHungUp) {
         SendToCaller("x");
         std::fprintf(stderr, "returned\n");
       },
-      ExitedWithCode(0), "waited 6[0-9] s\nscreen:\n\nCarrier Dropped...\n");
+      // The clock moves 5 s a tick, and a wait may take four ticks together.
+      ExitedWithCode(0), "waited [67][0-9] s\nscreen:\n\nCarrier Dropped...\n");
 }
 
 TEST_F(RemoteTest, TheExitLetsTheQueueDrainBeforeItClosesThePort) {

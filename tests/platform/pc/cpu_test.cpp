@@ -185,23 +185,30 @@ TEST_F(CpuTest, WaitingProgramTakesEachTickAsItFallsDue) {
   EXPECT_GE(elapsed, std::chrono::milliseconds(10) * userTicks.load()) << "a tick came early";
 }
 
-// With no hook of the program's on the tick, a wait sleeps through ticks and takes each of
-// them when it wakes: the BIOS count is what the clock says, not one merged tick per wake.
-TEST_F(CpuTest, WaitSleepingThroughUnhookedTicksCountsEachOne) {
-  TickEvery10Ms();
-  ASSERT_FALSE(TimerTickHooked());
-  const uint32_t before = BiosTicks();
-  const auto start = std::chrono::steady_clock::now();
-  StartTimerTick();
-  const auto slice = std::chrono::steady_clock::now();
-  GiveUpTimeSlice();
-  const auto slept = std::chrono::steady_clock::now() - slice;
-  StopTimerTick();
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  const auto ticks = int(BiosTicks() - before);
-  EXPECT_GE(slept, std::chrono::milliseconds(150)) << "woken by a tick nobody watches";
-  EXPECT_LE(ticks, int(elapsed / std::chrono::milliseconds(10)));
-  EXPECT_GE(ticks, int(slept / std::chrono::milliseconds(10)) - 1);
+// A wait sleeps through ticks, hooked or not, and takes each of them when it wakes: the BIOS
+// count and the hook see what the clock says, not one merged tick per wake.
+TEST_F(CpuTest, WaitSleepsThroughTicksAndCountsEachOne) {
+  for (const bool hooked : {false, true}) {
+    SCOPED_TRACE(hooked ? "a hook on 1Ch" : "no hook");
+    if (hooked) SetVector(userTickInterrupt, [](Registers&) { ++userTicks; });
+    userTicks = 0;
+    TickEvery10Ms();
+    const uint32_t before = BiosTicks();
+    const auto start = std::chrono::steady_clock::now();
+    StartTimerTick();
+    const auto slice = std::chrono::steady_clock::now();
+    GiveUpTimeSlice();
+    const auto slept = std::chrono::steady_clock::now() - slice;
+    StopTimerTick();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const auto ticks = int(BiosTicks() - before);
+    EXPECT_GE(slept, std::chrono::milliseconds(30)) << "woken by a tick";
+    EXPECT_LE(ticks, int(elapsed / std::chrono::milliseconds(10)));
+    EXPECT_GE(ticks, int(slept / std::chrono::milliseconds(10)) - 1);
+    if (hooked) {
+      EXPECT_EQ(userTicks, ticks);
+    }
+  }
 }
 
 TEST_F(CpuTest, TicksMissedWithInterruptsOffMergeIntoOne) {

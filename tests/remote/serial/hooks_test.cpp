@@ -29,20 +29,48 @@ TEST_F(HooksTest, PortIsServicedWithinTwoTicksWhenItsInterruptIsLost) {
   EXPECT_EQ(ReceiveCount(), 1);
 }
 
-// The same watch with the tick counted from the clock while the program waits in time
+// The same watch with the tick counted from the clock while the program sleeps in time
 // slices: the port is serviced at the second tick the handler before the driver's sees, as
-// with ticks delivered one by one.
+// with ticks delivered one by one, however many ticks the sleep took together.
+int ticksBeforeService = -1;
+void CountTickUntilServiced(Registers&) {
+  uint16_t received = 0;
+  int16_t result = 1;
+  GetReceiveCount(1, received, result);
+  if (ticksBeforeService < 0 && received == 1) ticksBeforeService = ticksPassedOn;
+  ++ticksPassedOn;
+}
+
 TEST_F(HooksTest, ClockTicksServiceAPortWhoseInterruptIsLostAsDeliveredOnesDo) {
-  SetVector(userTimerVector, CountTick);
+  SetVector(userTimerVector, CountTickUntilServiced);
   Open();
   Out(masterMask, In(masterMask) | 1 << 4);
   line.Send("a");
   ticksPassedOn = 0;
+  ticksBeforeService = -1;
   StartTimerTick();
-  ASSERT_TRUE(WaitFor([] { return ReceiveCount() == 1; }));
-  const int ticksTaken = ticksPassedOn;
+  ASSERT_TRUE(WaitFor([] {
+    InterruptsOff off;
+    return ticksBeforeService >= 0;
+  }));
   StopTimerTick();
-  EXPECT_EQ(ticksTaken, 2);
+  EXPECT_EQ(ticksBeforeService, 2);
+}
+
+// An open port with nothing to do lets a waiting machine sleep through several ticks; the
+// driver's hook still sees each one the clock counts.
+TEST_F(HooksTest, AnIdlePortLetsAWaitSleepThroughTicksAndSeesEachOne) {
+  constexpr int ticks = 8;
+  SetVector(userTimerVector, CountTick);
+  Open();
+  ticksPassedOn = 0;
+  StartTimerTick();
+  const uint64_t before = TimerTicksRaised();
+  int slices = 0;
+  for (; ticksPassedOn < ticks; ++slices) GiveUpTimeSlice();
+  StopTimerTick();
+  EXPECT_LT(slices, ticks / 2) << "woken by each tick";
+  EXPECT_EQ(ticksPassedOn, int(TimerTicksRaised() - before));
 }
 
 // A paced line, whose transmitter raises its interrupt one character time after each byte.

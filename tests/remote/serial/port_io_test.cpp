@@ -72,7 +72,7 @@ TEST_F(PortIoTest, TextsQueuedAroundTheRingEndArriveInOrder) {
     size_t piece = std::min<size_t>(1000, text.size() - at);
     if (Write(text.substr(at, piece)) == PortOk) at += piece;
     got += line.TakeSent();
-    GiveUpTimeSlice();
+    SafePoint();
   }
   got += Received(text.size() - got.size());
   ExpectSame(got, text);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "platform/dos/dos.h"
@@ -68,10 +69,11 @@ inline void Tick() {
   SafePoint();
 }
 
-// Gives the far side time until `done` holds; false if it never did (about ten seconds).
+// Gives the far side time until `done` holds; false if it never did in ten seconds.
 template <typename Condition>
 bool WaitFor(Condition done) {
-  for (int slice = 0; slice < 200; ++slice) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < giveUp) {
     if (done()) return true;
     GiveUpTimeSlice();
   }
