@@ -359,11 +359,9 @@ TEST_F(DosFiles, RememberedFolderListingsFollowTheDisk) {
     c.meanwhile();
     EXPECT_EQ(firstByte(c.dosPath), c.read);
     ForgetDirectoryNames();
-    const std::string fresh = firstByte(c.dosPath);
-    EXPECT_NE(fresh, "o") << "never the file outside";
-    if (!fs::is_symlink(root + "/pcb")) {
-      EXPECT_EQ(fresh, c.read) << "as a fresh lookup finds";
-    }
+    // Looked up from nothing: the same file, or, through the link, nothing at all.
+    const bool linked = fs::is_symlink(root + "/pcb");
+    EXPECT_EQ(firstByte(c.dosPath), linked ? "error 5" : c.read);
   }
 }
 
