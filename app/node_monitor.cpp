@@ -76,13 +76,18 @@ void WarnIfUnreadable(const std::string& path) {
                 "inactive: " + FailureCause());
 }
 
-std::string NextConfigLine() {
-  std::string line;
+// The next configuration line into `line`, whose room is used again.
+void ReadConfigLine(std::string& line) {
   ++files.configLine;
   if (!ReadTextLine(doorConfig.configFile, line)) {
     FailInRun("Configuration file ( " + doorConfig.configPath + " ) ends before line " +
               std::to_string(files.configLine) + "!");
   }
+}
+
+std::string NextConfigLine() {
+  std::string line;
+  ReadConfigLine(line);
   return line;
 }
 
@@ -103,8 +108,10 @@ void ReadNodeMonitorSettings() {
     settings.statusTexts[size_t(*letter - firstStatusLetter)] = NextConfigLine();
   }
   settings.nodeCount = NumberItem(NextConfigLine());
+  std::string line;
   for (int k = 1; float(k) <= settings.nodeCount; ++k) {
-    settings.callerLogPaths.push_back(NextConfigLine());
+    ReadConfigLine(line);
+    settings.callerLogPaths.Add(line);
   }
   CloseText(doorConfig.configFile);
 }
@@ -112,8 +119,7 @@ void ReadNodeMonitorSettings() {
 namespace {
 
 std::string_view TrimRight(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
+  return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 // The node's record read under a lock of exactly its bytes; inactive when the node status

@@ -3,18 +3,38 @@
 // reads the BBS's node status file record by record and shows one row per node.
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 constexpr char firstStatusLetter = 'A';
 constexpr char lastStatusLetter = 'X';
 constexpr size_t statusLetterCount = lastStatusLetter - firstStatusLetter + 1;
 
+// Lines kept in one block of text with where each ends: a board's thousands of caller-log
+// paths cost a few allocations, not one each.
+class TextLines {
+ public:
+  void Add(std::string_view line) {
+    text.append(line);
+    ends.push_back(text.size());
+  }
+  std::string_view operator[](size_t k) const {
+    const size_t start = k == 0 ? 0 : ends[k - 1];
+    return std::string_view(text).substr(start, ends[k] - start);
+  }
+  size_t size() const { return ends.size(); }
+
+ private:
+  std::string text;
+  std::vector<size_t> ends;
+};
+
 struct NodeMonitorSettings {
   std::string nodeStatusPath;
   // By letter from 'A'; the letters without a configuration line stay empty.
   std::array<std::string, statusLetterCount> statusTexts;
   float nodeCount = 0;
-  std::vector<std::string> callerLogPaths;  // node 1 first
+  TextLines callerLogPaths;  // node 1 first
 };
 
 extern NodeMonitorSettings nodeMonitorSettings;

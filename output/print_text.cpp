@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "dropfiles/caller_session.h"
 #include "output/caller_port.h"
@@ -44,7 +46,7 @@ bool Unprintable(char c) {
 // The text is copied only when it holds a byte to blank, which names and fields seldom do.
 void EmitLiteralText(std::string_view text) {
   DrawStatusLine();
-  const bool printable = std::none_of(text.begin(), text.end(), Unprintable);
+  const bool printable = PrintableAsIs(text);
   const std::string blanked = printable ? std::string() : LiteralText(text);
   const std::string_view shown = printable ? text : std::string_view(blanked);
   if (!LocalSession()) {
@@ -109,7 +111,7 @@ std::string rowRoom;
 
 // A coded text that PrintLiteral shows exactly as PrintText would: no code, no control byte.
 bool PlainText(std::string_view text) {
-  return text.find('@') == std::string_view::npos && std::none_of(text.begin(), text.end(), Unprintable);
+  return text.find('@') == std::string_view::npos && PrintableAsIs(text);
 }
 
 // The row as one text, padded as the prints one by one would pad it from the cursor; false
@@ -145,6 +147,30 @@ void PrintRow(std::span<const RowField> fields, int colour) {
   if (ComposeRow(fields, row)) PrintLiteral(row, 0, 0, colour);
   else PrintRowFieldByField(fields, colour);
   if (row.capacity() > rowRoom.capacity()) rowRoom.swap(row);
+}
+
+namespace {
+
+// Whether any of the eight bytes is below 20h or is 7Fh, all at once: a byte of 80h and up has
+// its top bit set and is never taken for one below 20h.
+bool HasUnprintable(uint64_t bytes) {
+  constexpr uint64_t each = 0x0101010101010101;
+  constexpr uint64_t tops = each * 0x80;
+  const uint64_t below = (bytes - each * firstPrintable) & ~bytes & tops;
+  const uint64_t rubouts = bytes ^ (each * rubout);
+  return (below | ((rubouts - each) & ~rubouts & tops)) != 0;
+}
+
+}  // namespace
+
+bool PrintableAsIs(std::string_view text) {
+  size_t at = 0;
+  for (; at + sizeof(uint64_t) <= text.size(); at += sizeof(uint64_t)) {
+    uint64_t bytes;
+    std::memcpy(&bytes, text.data() + at, sizeof bytes);
+    if (HasUnprintable(bytes)) return false;
+  }
+  return std::none_of(text.begin() + ptrdiff_t(at), text.end(), Unprintable);
 }
 
 std::string LiteralText(std::string_view text) {

@@ -10,5 +10,9 @@
 // cursor: then putting it back there changes nothing.
 bool LocalCursorOnCallerWindow();
 
+// Whether a literal print shows `text` as it stands: it holds no byte that it blanks. Rows are
+// asked eight bytes at a time.
+bool PrintableAsIs(std::string_view text);
+
 // PrintRow's fields always printed one by one: what the one print of a row must match.
 void PrintRowFieldByField(std::span<const RowField> fields, int colour);

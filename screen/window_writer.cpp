@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "screen/ansi_interpreter.h"
 #include "screen/control_bytes.h"
@@ -87,18 +88,22 @@ void WriteByte(TextWindow& window, uint8_t byte) {
   UpdateWriteOffset(window);
 }
 
-// Whether the byte is shown as a glyph in its cell and moves the cursor one column on.
-bool GlyphByte(const TextWindow& window, uint8_t byte) {
-  switch (byte) {
-    case carriageReturn:
-    case bellCharacter:
-    case backspace:
-    case horizontalTab:
-    case lineFeed:
-    case formFeed: return false;
-    default: return !(window.ansiOutput && byte == escape);
+// The bytes that act on the cursor or the screen instead of showing a glyph in their cell,
+// without ANSI output and with it (where ESC starts a sequence). Tables, as every byte of
+// every row is asked.
+using ByteSet = std::array<bool, 256>;
+
+constexpr std::array<ByteSet, 2> controlBytes = [] {
+  std::array<ByteSet, 2> sets{};
+  for (ByteSet& set : sets) {
+    for (uint8_t byte : {carriageReturn, bellCharacter, backspace, horizontalTab, lineFeed,
+                         formFeed}) {
+      set[byte] = true;
+    }
   }
-}
+  sets[1][escape] = true;
+  return sets;
+}();
 
 // The glyphs from `at` on that stay left of the window's right edge go into video memory in
 // one step; the cell at the edge, which may break the line, is left to WriteByte. Returns how
@@ -109,7 +114,8 @@ size_t WriteGlyphRun(TextWindow& window, std::string_view text, size_t at) {
     return 0;
   const size_t room = std::min(text.size() - at, size_t(window.right - window.cursorColumn));
   size_t count = 0;
-  while (count < room && GlyphByte(window, uint8_t(text[at + count]))) ++count;
+  const ByteSet& controls = controlBytes[window.ansiOutput ? 1 : 0];
+  while (count < room && !controls[uint8_t(text[at + count])]) ++count;
   if (count == 0) return 0;
   WritePlainRun(window, text.data() + at, count);
   window.cursorColumn = uint8_t(window.cursorColumn + count);

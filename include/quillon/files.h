@@ -4,6 +4,7 @@
 // options; no path reaches a host file outside the drives.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // DOS error codes: every call answers one (dosOk when done).
 constexpr uint16_t dosOk = 0;
@@ -47,12 +48,11 @@ struct DosDrive {
 // sharing-retry setting says before it fails with dosSharingViolation. A file whose real
 // place, after every symbolic link, lies outside every mapped drive's folder is refused with
 // dosAccessDenied ("HOSTPATH: it lies outside drive C:").
-uint16_t DosOpen(const std::string& path, uint8_t mode, uint16_t& handle);
+uint16_t DosOpen(std::string_view path, uint8_t mode, uint16_t& handle);
 uint16_t DosCreate(const std::string& path, uint16_t& handle);  // truncates or makes anew
 // Opens as DosOpen does, making the file when it is missing; `truncate` empties it once the
 // sharing modes allow the open.
-uint16_t DosOpenOrCreate(const std::string& path, uint8_t mode, bool truncate,
-                         uint16_t& handle);
+uint16_t DosOpenOrCreate(std::string_view path, uint8_t mode, bool truncate, uint16_t& handle);
 // A file whose written bytes the host could not keep (a share that fails the last write at
 // the close) answers dosAccessDenied, with the cause told on stderr.
 uint16_t DosClose(uint16_t handle);

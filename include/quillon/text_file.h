@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "quillon/files.h"
 
@@ -45,7 +46,7 @@ struct RecordFile {
   uint16_t recordLength = 128;
 };
 
-uint16_t OpenRecords(RecordFile& file, const std::string& path, uint16_t recordLength,
+uint16_t OpenRecords(RecordFile& file, std::string_view path, uint16_t recordLength,
                      uint8_t mode);
 // Record n (from 1). Bytes past the end of the file read as zero bytes; `done` tells how many
 // came from the file.

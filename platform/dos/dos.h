@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/pc/cpu.h"
@@ -77,7 +78,7 @@ void InstallDos(const std::string& commandTail, const std::vector<DosDrive>& dri
 // ignoring case (the first match in byte order); a new name keeps its case. Symbolic links are
 // followed when files are opened, and only into a drive's folder. Empty with an error for a drive letter without a mapping
 // (dosInvalidDrive), the current drive's included.
-std::string HostPath(const std::string& dosPath, uint16_t& error);
+std::string HostPath(std::string_view dosPath, uint16_t& error);
 
 // The current drive (INT 21h 0Eh and 19h): C: at boot. Each drive's current folder is its
 // root, unless the program was started from a host folder inside the drive. Selecting a drive

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos/dos.h"
@@ -31,8 +32,15 @@ uint16_t NoteError(uint16_t code, const std::string& cause);
 void EndProgramService(uint8_t exitCode);
 uint8_t LastChildExitCode();
 
+// Host paths as keys: a map with this hash (and std::equal_to<>) is searched with a part of a
+// path as it stands, without a key made for the lookup.
+struct HostPathHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+};
+
 // The drive letter (upper case) a DOS path starts with ("C:..."); false when it names none.
-bool DriveLetter(const std::string& dosPath, char& letter);
+bool DriveLetter(std::string_view dosPath, char& letter);
 // The drive table; nullptr when the letter has no mapping.
 const DosDrive* FindDrive(char letter);
 void SetDriveTable(const std::vector<DosDrive>& drives);
@@ -72,6 +80,10 @@ void SetBeforeLastOpenHook(void (*hook)());
 // The directory listings HostPath remembers are dropped: a name it found there was not on
 // disk any more.
 void ForgetDirectoryNames();
+// The DOS layer itself made, or removed, the last name of `hostPath` (a path HostPath made):
+// the remembered listing of its folder follows.
+void NoteNameMade(const std::string& hostPath);
+void NoteNameRemoved(const std::string& hostPath);
 
 void StoreSharingRetries(uint16_t retries, uint16_t delayTicks);
 // How many more tries the sharing-retry setting gives a request that met a conflict, and the

@@ -12,8 +12,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -90,7 +92,9 @@ bool LinkTarget(int folder, const std::string& real, const std::string& name,
   return true;
 }
 
-std::unordered_map<std::string, std::shared_ptr<const HostFolder>> folders;
+// By host path, so that a folder already walked to is found from a part of a path.
+std::unordered_map<std::string, std::shared_ptr<const HostFolder>, HostPathHash, std::equal_to<>>
+    folders;
 void (*beforeLastOpen)() = nullptr;
 
 std::shared_ptr<const HostFolder> Remember(const std::string& key,
@@ -178,13 +182,31 @@ std::shared_ptr<const HostFolder> FolderAt(const std::string& path, int& links, 
   return Remember(path, std::make_shared<const HostFolder>(fd, real));
 }
 
-void SplitLast(const std::string& path, std::string& folder, std::string& name) {
+// The folder of the last open, by its path: the door opens file after file in one folder.
+std::string lastFolderPath;
+std::shared_ptr<const HostFolder> lastFolder;
+
+// A folder walked to before is proved inside already; only a new one is walked.
+std::shared_ptr<const HostFolder> KnownFolderAt(std::string_view path, int& links,
+                                                bool& outside) {
+  if (lastFolder && path == lastFolderPath) return lastFolder;
+  auto known = folders.find(path);
+  std::shared_ptr<const HostFolder> folder =
+      known != folders.end() ? known->second : FolderAt(std::string(path), links, outside);
+  if (folder) {
+    lastFolderPath.assign(path);
+    lastFolder = folder;
+  }
+  return folder;
+}
+
+void SplitLast(std::string_view path, std::string_view& folder, std::string_view& name) {
   const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) {
+  if (slash == std::string_view::npos) {
     folder = ".";
     name = path;
   } else {
-    folder = slash == 0 ? "/" : path.substr(0, slash);
+    folder = slash == 0 ? std::string_view("/") : path.substr(0, slash);
     name = path.substr(slash + 1);
   }
   if (name.empty()) name = ".";
@@ -205,40 +227,47 @@ HostFolder::~HostFolder() {
   if (fd >= 0) close(fd);
 }
 
-void ForgetFolderHandles() { folders.clear(); }
+void ForgetFolderHandles() {
+  folders.clear();
+  lastFolder.reset();
+}
 
 void SetBeforeLastOpenHook(void (*hook)()) { beforeLastOpen = hook; }
 
 uint16_t FindInsideDrives(const std::string& hostPath, char letter, DrivePlace& place) {
-  std::string folder;
-  SplitLast(hostPath, folder, place.name);
+  std::string_view folder, name;
+  SplitLast(hostPath, folder, name);
+  place.name.assign(name);
   int links = 0;
   bool outside = false;
-  place.folder = FolderAt(folder, links, outside);
+  place.folder = KnownFolderAt(folder, links, outside);
   return outside ? Outside(hostPath, letter) : dosOk;
 }
 
 uint16_t OpenInsideDrives(const std::string& hostPath, char letter, int flags, mode_t mode,
                           DrivePlace& place, int& fd) {
   fd = -1;
-  std::string path = hostPath;
-  std::string folder;
+  std::string_view path = hostPath;
+  std::string target;  // where the last link led
   int links = 0;
   for (;;) {
-    SplitLast(path, folder, place.name);
+    std::string_view folder, name;
+    SplitLast(path, folder, name);
+    place.name.assign(name);
     bool outside = false;
-    place.folder = FolderAt(folder, links, outside);
+    place.folder = KnownFolderAt(folder, links, outside);
     if (outside) return Outside(hostPath, letter);
     if (!place.folder) return dosOk;
     if (beforeLastOpen) beforeLastOpen();
     fd = openat(place.folder->fd, place.name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0 || errno != ELOOP) return dosOk;
-    std::string target;
-    if (!LinkTarget(place.folder->fd, place.folder->real, place.name, target)) return dosOk;
+    std::string next;
+    if (!LinkTarget(place.folder->fd, place.folder->real, place.name, next)) return dosOk;
     if (++links > mostLinks) {
       errno = ELOOP;
       return dosOk;
     }
+    target = std::move(next);
     path = target;
   }
 }

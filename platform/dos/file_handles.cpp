@@ -45,6 +45,18 @@ struct LockedRange {
   uint32_t length;
 };
 
+// A replacement: the host path it takes the place of, and the old file, held open with a
+// write claim so that nobody denies writes to it until the rename; the folder both lie in,
+// with the names of the file and of the new copy there.
+struct Replacement {
+  std::string replaces;
+  int oldFd = -1;
+  std::shared_ptr<const HostFolder> folder;
+  std::string replacedName;
+  std::string copyName;
+  std::string listedPath;  // the path HostPath made for the file replaced
+};
+
 struct OpenFile {
   int fd = -1;
   bool canRead = false;   // the access the DOS open asked for
@@ -54,14 +66,8 @@ struct OpenFile {
   std::string hostPath;
   std::vector<LockedRange> locks;
   bool wholeFileLocked = false;
-  // A replacement: the host path it takes the place of, and the old file, held open with a
-  // write claim so that nobody denies writes to it until the rename; the folder both lie in,
-  // with the names of the file and of the new copy there.
-  std::string replaces;
-  int oldFd = -1;
-  std::shared_ptr<const HostFolder> folder;
-  std::string replacedName;
-  std::string copyName;
+  // Apart, so that the many ordinary opens and closes carry none of it.
+  std::unique_ptr<Replacement> replacement;
   // The file pointer, kept by DOS in its own table as DOS does: reads and writes are
   // positioned, and a seek costs the host nothing.
   uint64_t position = 0;
@@ -92,7 +98,7 @@ OpenFile* FindOpen(uint16_t handle) {
   return &openFiles[handle];
 }
 
-uint8_t DriveNumber(const std::string& dosPath) {
+uint8_t DriveNumber(std::string_view dosPath) {
   char letter;
   if (!DriveLetter(dosPath, letter)) letter = DosCurrentDrive();
   return uint8_t(letter - 'A');
@@ -191,11 +197,11 @@ uint16_t FreeHandle(uint16_t& slot) {
 
 bool disksWriteProtected = false;
 
-uint16_t WriteProtected(const std::string& path) {
-  return NoteError(dosAccessDenied, path + ": the disks are write-protected");
+uint16_t WriteProtected(std::string_view path) {
+  return NoteError(dosAccessDenied, std::string(path) + ": the disks are write-protected");
 }
 
-uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool truncate,
+uint16_t OpenHandle(std::string_view path, uint8_t mode, bool create, bool truncate,
                     uint16_t& handle) {
   handle = 0;
   SharingClaim claim;
@@ -240,18 +246,30 @@ uint16_t OpenHandle(const std::string& path, uint8_t mode, bool create, bool tru
       return dosAccessDenied;
     }
   }
-  file.hostPath = hostPath;
+  if (create) NoteNameMade(hostPath);
   const uint16_t claimed = ClaimOpenedFile(file.fd, file.hostWritable, claim, hostPath);
   if (claimed != dosOk) return claimed;
+  file.hostPath = std::move(hostPath);
   if (truncate && ftruncate(file.fd, 0) != 0) {
-    ReportHostError("empty", hostPath, errno);
-    NoteError(dosAccessDenied, hostPath + ": " + std::strerror(errno));
+    ReportHostError("empty", file.hostPath, errno);
+    NoteError(dosAccessDenied, file.hostPath + ": " + std::strerror(errno));
     close(file.fd);
     return dosAccessDenied;
   }
   openFiles[slot] = std::move(file);
   handle = slot;
   return dosOk;
+}
+
+// A seek to the end measures a file for less than a stat does, and moves nothing DOS keeps:
+// its file pointer is its own. What cannot seek (a device) measures as a stat says.
+bool HostFileLength(int fd, off_t& length) {
+  length = lseek(fd, 0, SEEK_END);
+  if (length >= 0) return true;
+  struct stat status;
+  if (fstat(fd, &status) != 0) return false;
+  length = status.st_size;
+  return true;
 }
 
 bool Overlap(const LockedRange& range, uint32_t offset, uint32_t length) {
@@ -298,7 +316,7 @@ uint16_t SetWholeFileLock(OpenFile& file, int operation) {
 
 void SetDisksWriteProtected(bool writeProtected) { disksWriteProtected = writeProtected; }
 
-uint16_t DosOpen(const std::string& path, uint8_t mode, uint16_t& handle) {
+uint16_t DosOpen(std::string_view path, uint8_t mode, uint16_t& handle) {
   return OpenHandle(path, mode, false, false, handle);
 }
 
@@ -306,7 +324,7 @@ uint16_t DosCreate(const std::string& path, uint16_t& handle) {
   return OpenHandle(path, openReadWrite | shareCompatibility, true, true, handle);
 }
 
-uint16_t DosOpenOrCreate(const std::string& path, uint8_t mode, bool truncate,
+uint16_t DosOpenOrCreate(std::string_view path, uint8_t mode, bool truncate,
                          uint16_t& handle) {
   return OpenHandle(path, mode, true, truncate, handle);
 }
@@ -317,13 +335,13 @@ uint16_t DosClose(uint16_t handle) {
   // Releases the handle's locks and sharing marks. A network share may report only here that
   // written bytes never reached the file: that is the write fault DOS reports when it flushes.
   // A replacement closed before its commit is thrown away, whatever became of its bytes.
-  const bool written = file->canWrite && file->replaces.empty();
-  const std::string hostPath = file->hostPath;
+  const bool written = file->canWrite && !file->replacement;
+  const std::string hostPath = std::move(file->hostPath);
   const int closed = close(file->fd);
   const int error = errno;
-  if (!file->replaces.empty()) {
-    unlinkat(file->folder->fd, file->copyName.c_str(), 0);
-    if (file->oldFd >= 0) close(file->oldFd);
+  if (const Replacement* replacement = file->replacement.get()) {
+    unlinkat(replacement->folder->fd, replacement->copyName.c_str(), 0);
+    if (replacement->oldFd >= 0) close(replacement->oldFd);
   }
   *file = OpenFile{};
   if (closed == 0 || error == EINTR || !written) return dosOk;  // after EINTR it is closed too
@@ -402,9 +420,9 @@ uint16_t DosSeek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& posi
     case seekFromStart: moved = int64_t{uint32_t(offset)}; break;
     case seekFromCurrent: moved = int64_t(file->position) + offset; break;
     case seekFromEnd: {
-      struct stat status;
-      if (fstat(file->fd, &status) != 0) return dosInvalidFunction;
-      moved = int64_t(status.st_size) + offset;
+      off_t length;
+      if (!HostFileLength(file->fd, length)) return dosInvalidFunction;
+      moved = int64_t(length) + offset;
       break;
     }
     default: return dosInvalidFunction;
@@ -419,12 +437,12 @@ uint16_t DosFileLength(uint16_t handle, uint32_t& length) {
   length = 0;
   OpenFile* file = FindOpen(handle);
   if (!file) return dosInvalidHandle;
-  struct stat status;
-  if (fstat(file->fd, &status) != 0) {
+  off_t bytes;
+  if (!HostFileLength(file->fd, bytes)) {
     ReportHostError("measure", file->hostPath, errno);
     return dosAccessDenied;
   }
-  length = uint32_t(status.st_size);
+  length = uint32_t(bytes);
   return dosOk;
 }
 
@@ -476,7 +494,10 @@ uint16_t DosDelete(const std::string& path) {
   DrivePlace place;
   error = FindInsideDrives(hostPath, DriveLetterOf(DriveNumber(path)), place);
   if (error != dosOk) return error;
-  if (place.folder && unlinkat(place.folder->fd, place.name.c_str(), 0) == 0) return dosOk;
+  if (place.folder && unlinkat(place.folder->fd, place.name.c_str(), 0) == 0) {
+    NoteNameRemoved(hostPath);
+    return dosOk;
+  }
   const int failure = errno;
   if (!IsOrdinaryHostError(failure) && failure != EBUSY) {
     ReportHostError("delete", hostPath, failure);
@@ -581,6 +602,8 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
   if (FreeHandle(slot) != dosOk) return dosTooManyFiles;
 
   OpenFile file;
+  file.replacement = std::make_unique<Replacement>();
+  Replacement& replacement = *file.replacement;
   file.canWrite = true;
   file.driveNumber = DriveNumber(path);
   // Walked afresh: a kept handle may be of a folder removed or moved since, and the new file
@@ -592,39 +615,42 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
   const SharingClaim writeClaim{.write = true};
   DrivePlace place;
   error = OpenHost(hostPath, DriveLetterOf(file.driveNumber), writeClaim, false,
-                   file.hostWritable, place, file.oldFd);
+                   file.hostWritable, place, replacement.oldFd);
   const int openFailure = errno;
   if (error != dosOk) return error;
   if (!place.folder) return OpenError(openFailure, hostPath, false);
   const std::string target = place.folder->PathOf(place.name);
-  if (file.oldFd < 0 && openFailure != ENOENT) return OpenError(openFailure, target);
-  if (file.oldFd >= 0) {
-    const uint16_t claimed = ClaimOpenedFile(file.oldFd, file.hostWritable, writeClaim, target);
+  if (replacement.oldFd < 0 && openFailure != ENOENT) return OpenError(openFailure, target);
+  if (replacement.oldFd >= 0) {
+    const uint16_t claimed =
+        ClaimOpenedFile(replacement.oldFd, file.hostWritable, writeClaim, target);
     if (claimed != dosOk) return claimed;
   }
-  file.replaces = target;
-  file.folder = place.folder;
-  file.replacedName = place.name;
-  file.fd = CreateBeside(*file.folder, file.replacedName, file.copyName);
+  replacement.replaces = target;
+  replacement.listedPath = hostPath;
+  replacement.folder = place.folder;
+  replacement.replacedName = place.name;
+  file.fd = CreateBeside(*replacement.folder, replacement.replacedName, replacement.copyName);
   if (file.fd < 0) {
     const int failure = errno;
     if (!IsOrdinaryHostError(failure)) ReportHostError("create a file beside", target, failure);
-    if (file.oldFd >= 0) close(file.oldFd);
+    if (replacement.oldFd >= 0) close(replacement.oldFd);
     return NoteError(OpenErrorCode(failure, true),
-                     "cannot make a new file in " + file.folder->real + ": " +
+                     "cannot make a new file in " + replacement.folder->real + ": " +
                          std::strerror(failure));
   }
-  file.hostPath = file.folder->PathOf(file.copyName);
+  file.hostPath = replacement.folder->PathOf(replacement.copyName);
   file.hostWritable = true;
   // The old file's owner and permissions before any byte is written: the copy is never more
   // open to others than the file it replaces (a new file's stays private).
   struct stat old;
-  if (file.oldFd >= 0 && fstat(file.oldFd, &old) == 0 && !TakeOverAttributes(file.fd, old)) {
+  if (replacement.oldFd >= 0 && fstat(replacement.oldFd, &old) == 0 &&
+      !TakeOverAttributes(file.fd, old)) {
     const int failure = errno;
     ReportHostError("give the old file's permissions to the new copy of", target, failure);
-    unlinkat(file.folder->fd, file.copyName.c_str(), 0);
+    unlinkat(replacement.folder->fd, replacement.copyName.c_str(), 0);
     close(file.fd);
-    close(file.oldFd);
+    close(replacement.oldFd);
     return NoteError(dosAccessDenied, target + ": cannot take over the old file's permissions: " +
                                           std::strerror(failure));
   }
@@ -635,28 +661,31 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
 
 uint16_t DosCommitReplacement(uint16_t handle) {
   OpenFile* file = FindOpen(handle);
-  if (!file || file->replaces.empty()) return dosInvalidHandle;
+  if (!file || !file->replacement) return dosInvalidHandle;
+  const Replacement& replacement = *file->replacement;
   WaitForTheDisk();
   if (fsync(file->fd) != 0) {
-    ReportHostError("put on the disk", file->replaces, errno);
-    NoteError(dosAccessDenied, file->replaces + ": " + std::strerror(errno));
+    ReportHostError("put on the disk", replacement.replaces, errno);
+    NoteError(dosAccessDenied, replacement.replaces + ": " + std::strerror(errno));
     DosClose(handle);
     return dosAccessDenied;
   }
-  if (renameat(file->folder->fd, file->copyName.c_str(), file->folder->fd,
-               file->replacedName.c_str()) != 0) {
+  if (renameat(replacement.folder->fd, replacement.copyName.c_str(), replacement.folder->fd,
+               replacement.replacedName.c_str()) != 0) {
     const int failure = errno;
-    if (!IsOrdinaryHostError(failure)) ReportHostError("replace", file->replaces, failure);
+    const std::string replaces = replacement.replaces;  // the close ends the replacement
+    if (!IsOrdinaryHostError(failure)) ReportHostError("replace", replaces, failure);
     DosClose(handle);
-    return OpenError(failure, file->replaces);
+    return OpenError(failure, replaces);
   }
-  const std::string replaced = file->replaces;
-  const std::shared_ptr<const HostFolder> folder = file->folder;
-  const std::string name = file->replacedName;
+  NoteNameMade(replacement.listedPath);
+  const std::string replaced = replacement.replaces;
+  const std::shared_ptr<const HostFolder> folder = replacement.folder;
+  const std::string name = replacement.replacedName;
   const bool committed = CommitDirectory(*folder);
   const int failure = errno;
   close(file->fd);
-  if (file->oldFd >= 0) close(file->oldFd);
+  if (replacement.oldFd >= 0) close(replacement.oldFd);
   *file = OpenFile{};
   if (!committed) {
     // The new file is in place, but a crash now could still bring the old one back.

@@ -6,7 +6,9 @@
 
 namespace {
 
-constexpr uint16_t readAhead = 512;
+// Read ahead in blocks of a few clusters: a configuration may hold a line per node, and each
+// block is a call to the host.
+constexpr uint16_t readAhead = 8192;
 constexpr char endOfText = 0x1A;  // Ctrl-Z
 constexpr char byteOrderMark[] = "\xEF\xBB\xBF";
 
@@ -141,7 +143,7 @@ uint16_t ReplaceWholeFile(const std::string& path, const std::string& bytes) {
   return CloseText(file);
 }
 
-uint16_t OpenRecords(RecordFile& file, const std::string& path, uint16_t recordLength,
+uint16_t OpenRecords(RecordFile& file, std::string_view path, uint16_t recordLength,
                      uint8_t mode) {
   file = RecordFile{};
   if (recordLength == 0) return dosInvalidFunction;

@@ -313,6 +313,24 @@ TEST(LiteralTextTest, ControlBytesBecomeBlanksAndNothingElseChanges) {
   }
 }
 
+// The quick test a row takes against the plain one: every byte at every place of texts up to
+// three words long, among glyphs low and high.
+TEST(LiteralTextTest, PrintableAsIsAnswersAsTheBlankingWould) {
+  EXPECT_TRUE(PrintableAsIs(""));
+  for (const char filler : {'A', ' ', '\x80', '\xFF'}) {
+    for (size_t length = 1; length <= 24; ++length) {
+      for (size_t at = 0; at < length; ++at) {
+        for (int byte = 0; byte < 256; ++byte) {
+          std::string text(length, filler);
+          text[at] = char(byte);
+          ASSERT_EQ(PrintableAsIs(text), LiteralText(text) == text)
+              << "byte " << byte << " at " << at << " of " << length;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -306,8 +306,13 @@ TEST_F(DosFiles, ProgramsStartOnlyFromInsideTheDrives) {
   EXPECT_EQ(DosChildExitCode(), 4) << "nothing ran";
 }
 
-// Folder listings are read once and trusted; what changes on disk since is still found.
+// Folder listings are read once and trusted; what another program changes on disk since is
+// still found, as a lookup from nothing would find it, and a folder made a link meanwhile
+// leads nowhere outside.
 TEST_F(DosFiles, RememberedFolderListingsFollowTheDisk) {
+  const TempFolder outsideFolder("quillon-outside");
+  const std::string outside = outsideFolder.Path().string();
+  std::ofstream(outside + "/caller.7") << "o";
   auto firstByte = [](const std::string& dosPath) {
     uint16_t handle, done = 0;
     char byte = 0;
@@ -317,14 +322,93 @@ TEST_F(DosFiles, RememberedFolderListingsFollowTheDisk) {
     DosClose(handle);
     return std::string(1, byte);
   };
-  Make("pcb/caller.7", "a");
-  EXPECT_EQ(firstByte("C:\\PCB\\CALLER.7"), "a");
-  fs::rename(root + "/pcb/caller.7", root + "/pcb/Caller.7");
-  EXPECT_EQ(firstByte("C:\\PCB\\CALLER.7"), "a") << "renamed in another case";
-  Make("pcb/CALLER.8", "c");
-  EXPECT_EQ(firstByte("C:\\PCB\\caller.8"), "c") << "made after the listing was read";
-  fs::remove(root + "/pcb/Caller.7");
-  EXPECT_EQ(firstByte("C:\\PCB\\CALLER.7"), "error 2");
+  const struct {
+    const char* what;
+    std::function<void()> meanwhile;  // after the listings were read
+    const char* dosPath;
+    const char* read;  // its first byte, or the error
+  } cases[] = {
+      {"renamed in another case",
+       [&] { fs::rename(root + "/pcb/caller.7", root + "/pcb/Caller.7"); }, "C:\\PCB\\CALLER.7",
+       "a"},
+      {"made after the listing was read", [&] { Make("pcb/CALLER.8", "c"); }, "C:\\PCB\\caller.8",
+       "c"},
+      {"removed", [&] { fs::remove(root + "/pcb/caller.7"); }, "C:\\PCB\\CALLER.7", "error 2"},
+      {"its folder renamed in another case", [&] { fs::rename(root + "/pcb", root + "/PCB"); },
+       "C:\\PCB\\CALLER.7", "a"},
+      {"its folder made anew",
+       [&] {
+         fs::remove_all(root + "/pcb");
+         Make("Pcb/caller.7", "n");
+       },
+       "C:\\pcb\\caller.7", "n"},
+      {"its folder swapped for a link outside",
+       [&] {
+         fs::rename(root + "/pcb", root + "/real");
+         fs::create_directory_symlink(outside, root + "/pcb");
+       },
+       "C:\\PCB\\CALLER.7", "a"},  // the folder kept is the drive's own
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ForgetDirectoryNames();
+    for (const char* folder : {"/pcb", "/PCB", "/Pcb", "/real"}) fs::remove_all(root + folder);
+    Make("pcb/caller.7", "a");
+    EXPECT_EQ(firstByte("C:\\PCB\\CALLER.7"), "a");
+    firstByte(c.dosPath);  // its listing read
+    c.meanwhile();
+    EXPECT_EQ(firstByte(c.dosPath), c.read);
+    ForgetDirectoryNames();
+    // Looked up from nothing: the same file, or, through the link, nothing at all.
+    const bool linked = fs::is_symlink(root + "/pcb");
+    EXPECT_EQ(firstByte(c.dosPath), linked ? "error 5" : c.read);
+  }
+}
+
+// What the DOS layer itself makes, replaces or deletes, its remembered listings know at once:
+// every path then maps as it would with the listings read afresh, names differing only in
+// case included.
+TEST_F(DosFiles, RememberedFolderListingsFollowTheDosLayersOwnChanges) {
+  const char* const dosPaths[] = {"C:\\PCB\\CALLER.2", "C:\\PCB\\caller.2", "C:\\pcb\\NEW.TXT",
+                                  "C:\\PCB\\FRESH.SYS", "c:/Pcb/Made.Txt",  "C:\\DATA\\X"};
+  const struct {
+    const char* what;
+    std::function<uint16_t()> change;
+  } cases[] = {
+      {"a file deleted beside one in another case", [] { return DosDelete("C:\\PCB\\CALLER.2"); }},
+      {"the other deleted", [] { return DosDelete("C:\\PCB\\Caller.2"); }},
+      {"a file made",
+       [] {
+         uint16_t handle = 0;
+         const uint16_t error = DosCreate("C:\\PCB\\new.txt", handle);
+         DosClose(handle);
+         return error;
+       }},
+      {"a file opened and made",
+       [] {
+         uint16_t handle = 0;
+         const uint16_t error =
+             DosOpenOrCreate("C:\\PCB\\MADE.TXT", openReadWrite | shareDenyNone, false, handle);
+         DosClose(handle);
+         return error;
+       }},
+      {"a file made by its replacement", [] { return ReplaceWholeFile("C:\\PCB\\fresh.sys", "r"); }},
+  };
+  Make("pcb/CALLER.2", "upper");
+  Make("pcb/Caller.2", "mixed");
+  Make("data/x", "");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint16_t error;
+    for (const char* dosPath : dosPaths) HostPath(dosPath, error);  // the listings read
+    ASSERT_EQ(c.change(), dosOk);
+    std::vector<std::string> remembered, fresh;
+    for (const char* dosPath : dosPaths) remembered.push_back(HostPath(dosPath, error));
+    ForgetDirectoryNames();
+    for (const char* dosPath : dosPaths) fresh.push_back(HostPath(dosPath, error));
+    EXPECT_EQ(remembered, fresh);
+  }
+  EXPECT_EQ(Content("pcb/fresh.sys"), "r");
 }
 
 TEST_F(DosFiles, EachDriveHasACurrentFolderAndOneDriveIsCurrent) {
