@@ -205,7 +205,7 @@ NodeRead ReadNodeActivity(int k, NodeActivity& activity) {
 // The door a node is in, from the last record of its caller log: the text from column 20 up
 // to the next ")". False when the log has no such text.
 bool DoorOfNode(int k, std::string& doorName) {
-  if (size_t(k) > nodeMonitorSettings.callerLogPaths.size()) return false;
+  if (size_t(k) > nodeMonitorSettings.callerLogPaths.Count()) return false;
   RecordFile log;
   if (OpenRecords(log, nodeMonitorSettings.callerLogPaths[size_t(k - 1)],
                   sizeof(CallerLogRecord), openRead | shareDenyNone) != dosOk) {

@@ -22,7 +22,7 @@ class TextLines {
     const size_t start = k == 0 ? 0 : ends[k - 1];
     return std::string_view(text).substr(start, ends[k] - start);
   }
-  size_t size() const { return ends.size(); }
+  size_t Count() const { return ends.size(); }
 
  private:
   std::string text;

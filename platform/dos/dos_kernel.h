@@ -35,7 +35,7 @@ uint8_t LastChildExitCode();
 // Host paths as keys: a map with this hash (and std::equal_to<>) is searched with a part of a
 // path as it stands, without a key made for the lookup.
 struct HostPathHash {
-  using is_transparent = void;
+  using is_transparent = void;  // NOLINT(readability-identifier-naming): the standard's name
   size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
 };
 
