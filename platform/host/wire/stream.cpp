@@ -24,7 +24,7 @@ constexpr size_t writeChunk = 4096;
 constexpr auto modemPollTime = std::chrono::milliseconds(100);
 constexpr auto pacedQueueTime = std::chrono::milliseconds(250);
 constexpr size_t pacedQueueFloor = 16;
-constexpr auto pacedGrain = std::chrono::milliseconds(20);
+constexpr auto pacedGrain = std::chrono::milliseconds(40);
 
 using Clock = std::chrono::steady_clock;
 

@@ -28,7 +28,7 @@
 #include "platform/pc/wire.h"
 
 // The paced line's queue holds about a quarter second of characters of `characterTime` (at
-// least 16); its thread writes what is due in grains of about 20 ms (at least a character).
+// least 16); its thread writes what is due in grains of about 40 ms (at least a character).
 size_t PacedQueueBytes(std::chrono::nanoseconds characterTime);
 size_t PacedGrainBytes(std::chrono::nanoseconds characterTime);
 
