@@ -69,8 +69,6 @@ bool RaiseDueTimerTick(bool each) {
   return true;
 }
 
-std::chrono::steady_clock::time_point NextTimerTick() { return NextTick(); }
-
 std::chrono::steady_clock::time_point TimerTickAfter(int count) {
   if (nextTick.load() == stopped) return Clock::time_point::max();
   return NextTick() + (count - 1) * TickPeriod();

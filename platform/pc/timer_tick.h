@@ -24,8 +24,6 @@ bool TimerTickDue();
 // the next tick is due one period after this one, so ticks that came while the program slept
 // are each raised in turn; else every tick due so far merges into this one.
 bool RaiseDueTimerTick(bool each);
-// When the next tick is due; the greatest time point while the tick is off.
-std::chrono::steady_clock::time_point NextTimerTick();
 // When the `count`th tick from now is due (1: the next); the greatest time point while the tick
 // is off.
 std::chrono::steady_clock::time_point TimerTickAfter(int count);
