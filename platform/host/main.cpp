@@ -108,10 +108,10 @@ int RunDoorProgram(const HostOptions& given, DoorProgram program, DoorProgram ch
   InstallDos(options.commandTail, options.drives);
   SetClockRate(options.clockRate);
   SetDiskDelay(std::chrono::milliseconds(options.diskDelayMs));
-  // A caller on standard input and output owns that terminal; the sysop gets no console there
-  // unless one is named.
+  // A terminal a BBS gave the door may be relayed to the caller, whatever the door can see of
+  // it: with a caller on a line the sysop's console is only where --console names it.
   std::string console = options.console;
-  if (console.empty() && options.line == "stdio") console = "none";
+  if (console.empty() && !options.line.empty() && options.line != "none") console = "none";
   LineOptions line;
   line.pace = options.pace;
   line.telnet = options.telnet;

@@ -58,11 +58,15 @@ def hjson_entry(text, entry):
 class Launch:
     """The door started as a BBS starts it, with the caller's side held here."""
 
-    def __init__(self, args, caller=None, pass_fds=(), stdio=None, server=None):
+    def __init__(self, args, caller=None, pass_fds=(), stdio=None, server=None, sysop=None):
         """`caller`: the descriptor of the caller's side; or `server`, a listening socket
-        the door connects to, whose connection is then the caller's side."""
+        the door connects to, whose connection is then the caller's side. `sysop`: the
+        master of the `stdio` pty when that is the sysop's terminal, not the caller's; what
+        it shows is kept in `sysop_received`."""
         self.caller = CallerSide()
         self.caller_fd = caller
+        self.sysop_fd = sysop
+        self.sysop_received = bytearray()
         kwargs = {}
         if stdio is not None:
             # The pty becomes the door's standard input and output and its controlling
@@ -93,6 +97,11 @@ class Launch:
                 raise AssertionError("waited too long; the caller got:\n" +
                                      self.caller.view.text())
             ready, _, _ = select.select([self.caller_fd], [], [], 0.05)
+            if self.sysop_fd is not None and select.select([self.sysop_fd], [], [], 0)[0]:
+                try:
+                    self.sysop_received += os.read(self.sysop_fd, 65536)
+                except OSError:
+                    self.sysop_fd = None
             if ready:
                 try:
                     data = os.read(self.caller_fd, 65536)
@@ -280,14 +289,19 @@ class ContribSetups(unittest.TestCase):
         self.place_config("pcboard-dosemu", "DOORS/QUILLON/QUILLON.CFG", "PCB/MAIN/NODES.DAT")
         before = pcboard14({11: b"Y", 13: b"38400", 18: b"38400", 125: b"1"})
         drop = self.place("PCB/NODE1/PCBOARD.SYS", before)
-        # The modem's serial device: a pty whose far end is the caller.
+        # The modem's serial device: a pty whose far end is the caller; and the terminal
+        # dosemu2 runs in, where the sysop watches.
         master, slave = self.pty_caller()
+        sysop_master, sysop_slave = self.pty_caller()
         batch = contrib_text("pcboard-dosemu/QUILLON.BAT")
         words = shlex.split(line_after(batch, "UNIX").replace("\\", "\\\\"))
-        launch = Launch(self.command(words, **{"/dev/ttyS0": os.ttyname(slave)}), master)
+        launch = Launch(self.command(words, **{"/dev/ttyS0": os.ttyname(slave)}), master,
+                        stdio=sysop_slave, sysop=sysop_master)
+        os.close(sysop_slave)
         code, stderr = launch.finish()
         os.close(slave)
         self.assert_table(launch, code, stderr, rows=("JDOE",))
+        self.assertIn(b"Quillon Monitor BBS", launch.sysop_received)
         with open(drop, "rb") as source:
             self.assertEqual(source.read(), pcboard14_written_back(before))
 

@@ -41,8 +41,10 @@ class DoorSession:
         With `bbs_pty` the door runs as Linux BBSes run it: on a pty that is its standard
         input, output and error and its controlling terminal, and no --console is given; that
         pty is the caller's ("caller", read as the caller's side) or, with the caller on the
-        socket, the sysop's ("sysop", read as the console). `command` starts something else
-        that runs the door (a script), in place of quillon and its drive."""
+        socket, one beside it ("beside", read as the console), which a BBS may relay to the
+        caller too (WWIV does). Every byte of the pty is kept in `pty_received`. `command`
+        starts something else that runs the door (a script), in place of quillon and its
+        drive."""
         self.master, self.slave, console_env = console_pty()
         env = dict(console_env, **(env or {}))
         self.caller_socket = None
@@ -85,6 +87,7 @@ class DoorSession:
         self.screen = PcScreen(COLUMNS, ROWS)
         self.console_stream = pyte.ByteStream(self.screen)
         self.console = Console(self.screen)
+        self.pty_received = bytearray()
         self.sources = {self.master}
         if remote:
             self.sources.add(self.caller_socket.fileno())
@@ -103,6 +106,8 @@ class DoorSession:
                 data = os.read(fd, 65536)
             except OSError:
                 data = b""
+            if fd == self.master:
+                self.pty_received += data
             if not data:
                 self.sources.discard(fd)
             elif fd == self.master and not self.caller_on_pty:

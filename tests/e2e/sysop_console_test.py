@@ -50,7 +50,8 @@ class TerminalRun:
         pass_fds = []
         if rate:
             self.caller, door_end = socket.socketpair()
-            args += ["--line", f"fd:{door_end.fileno()}", "--pace"]
+            # A caller on a line leaves the console off unless it is named.
+            args += ["--line", f"fd:{door_end.fileno()}", "--pace", "--console", "tty"]
             pass_fds = [door_end.fileno()]
         slave = self.slave
 

@@ -1,8 +1,10 @@
 """Which terminal is whose, tried as an attacker would with each Linux BBS's own launch: the
 door on a pty that is its standard input, output, error and controlling terminal, no
 --console, and a DOOR32.SYS as ENiGMA½ (comm type 2, handle -1), Mystic (comm type 0, handle
-0) and WWIV (comm type 0, the caller's socket on line 2) write it. The sysop's frame never
-reaches the caller, and the caller's F5, F10, F8 and Alt-X are only keys."""
+0), WWIV's STDIO chain (comm type 0, the caller's socket on line 2 and the pty relayed to the
+caller beside it) and Synchronet (the socket on line 2) write it. The sysop's frame never
+reaches the caller, on the pty or the socket, and the caller's F5, F10, F8 and Alt-X are only
+keys; a console the sysop names shows where it is named."""
 import fcntl
 import os
 import socket
@@ -33,9 +35,15 @@ FAST = ("--clock-rate", "100")  # a prompt nobody answers ends in 3 s, not 300
 
 # comm type, handle, speed, BBS, record, real name, alias, security, minutes, emulation, node
 DOOR32 = ["2", "-1", "38400", "ENiGMA 0.0.14", "417", "Jane Doe", "Jdoe", "110", "45", "1", "2"]
-BOARDS = {
-    "ENiGMA½ (comm type 2, handle -1)": {1: "2", 2: "-1"},
-    "Mystic (comm type 0, handle 0)": {1: "0", 2: "0", 4: "Mystic BBS 1.12 A48"},
+SOCKET = object()  # line 2 names the caller's socket, once it is made
+WWIV = {1: "0", 2: SOCKET, 4: "WWIV 5.9.0.3"}
+# Each board's launch: the DOOR32.SYS lines it writes, and where the caller is: on the door's
+# pty ("caller"), or on the socket with the pty beside it ("beside").
+LAUNCHES = {
+    "ENiGMA½ (comm type 2, handle -1)": ({1: "2", 2: "-1"}, "caller"),
+    "Mystic (comm type 0, handle 0)": ({1: "0", 2: "0", 4: "Mystic BBS 1.12 A48"}, "caller"),
+    "WWIV's STDIO chain (the socket on line 2, the pty relayed)": (WWIV, "beside"),
+    "Synchronet (the socket on line 2)": ({2: SOCKET, 4: "Synchronet 3.20"}, "beside"),
 }
 
 
@@ -55,82 +63,105 @@ class WhoseTerminal(unittest.TestCase):
             script.write(f"#!/bin/sh\necho ran >> {self.shell_mark}\nexec /bin/sh \"$@\"\n")
         os.chmod(self.shell, 0o755)
 
-    def write_drop_file(self, overrides):
-        self.bbs.write("NODE2/DOOR32.SYS", text_file(with_lines(DOOR32, overrides), end="\n"))
+    def write_drop_file(self, overrides, fd=None):
+        lines = {n: str(fd) if v is SOCKET else v for n, v in overrides.items()
+                 if v is not SOCKET or fd is not None}
+        self.bbs.write("NODE2/DOOR32.SYS", text_file(with_lines(DOOR32, lines), end="\n"))
 
-    def start(self, overrides, extra=FAST, **launch):
+    def start(self, overrides, extra=FAST, bbs_pty="caller", name_line=False, **launch):
         self.write_drop_file(overrides)
         session = DoorSession(QUILLON, self.bbs.root, [r"C:\DOOR.CFG"], extra=extra,
-                              env={"SHELL": self.shell}, name_line=False, **launch)
+                              env={"SHELL": self.shell}, name_line=name_line, bbs_pty=bbs_pty,
+                              prepare=lambda fd: self.write_drop_file(overrides, fd), **launch)
         self.addCleanup(session.close)
         return session
 
-    def assert_caller_keys(self, session, keys, console=None):
+    def assert_no_console(self, session):
+        for words in CONSOLE_ONLY + HOT_KEY_WORDS + (b"X-42",):
+            self.assertNotIn(words, bytes(session.caller.received))
+            self.assertNotIn(words, bytes(session.pty_received))
+        self.assertFalse(os.path.exists(self.shell_mark), "a shell ran")
+
+    def assert_caller_keys(self, session, keys):
         """`keys` at the prompt answer it as any caller's key does; none acts as a hot key."""
-        received = session.caller.received
         session.pump(lambda: PROMPT in session.caller.view.text(), what="the prompt")
         session.caller_types(keys)
         session.pump(lambda: LAST_ROW in session.caller.view.text(), what="the last row")
-        self.assertEqual(session.finish(), 0, bytes(received))
-        for words in CONSOLE_ONLY + HOT_KEY_WORDS + (b"X-42",):
-            self.assertNotIn(words, bytes(received))
+        self.assertEqual(session.finish(), 0, bytes(session.caller.received))
+        self.assert_no_console(session)
         self.assertIn("Who's on Test BBS", session.caller.view.row(1))
-        self.assertFalse(os.path.exists(self.shell_mark), "a shell ran")
-        if console is not None:
-            self.assertNotIn(b"X-42", console)
 
-    def test_the_callers_pty_never_shows_the_console(self):
-        for board, overrides in BOARDS.items():
+    def test_the_callers_terminals_never_show_the_console(self):
+        for board, (overrides, pty) in LAUNCHES.items():
             for name, keys in (("F5", F5 + SHELL_COMMAND), ("F10", F10 + b"hello\r"),
                                ("F8", F8), ("Alt-X", ALT_X)):
                 with self.subTest(board=board, key=name):
-                    session = self.start(overrides, bbs_pty="caller")
+                    session = self.start(overrides, bbs_pty=pty)
                     self.assert_caller_keys(session, keys)
                     # The run put the pty back as it found it.
-                    self.assertTrue(session.caller.view.text().rstrip().endswith(LAST_ROW))
+                    if pty == "caller":
+                        self.assertTrue(session.caller.view.text().rstrip().endswith(LAST_ROW))
 
     def test_a_caller_pressing_f5_never_gets_a_shell(self):
-        boards = list(BOARDS.values())
-        for attempt in range(20):
-            with self.subTest(attempt=attempt):
-                session = self.start(boards[attempt % 2], bbs_pty="caller")
-                self.assert_caller_keys(session, F5 + SHELL_COMMAND + F5 + SHELL_COMMAND)
+        """Twenty prompts in a row, each answered with F5."""
+        prompt = b"] to continue:"  # the prompt's last words, after its colour changes
+        self.bbs.write_config(drop_file=r"C:\NODE2\DOOR32.SYS", node_count="3",
+                              texts={"X": "@WAIT@" * 20, "R": "Reading mail"})
+        for board, (overrides, pty) in LAUNCHES.items():
+            with self.subTest(board=board):
+                session = self.start(overrides, bbs_pty=pty)
+                for press in range(1, 21):
+                    session.pump(lambda: bytes(session.caller.received).count(prompt) >= press,
+                                 what=f"prompt {press}")
+                    session.caller_types(F5)
+                session.pump(lambda: LAST_ROW in session.caller.view.text(), what="the last row")
+                self.assertEqual(session.finish(), 0)
+                self.assert_no_console(session)
 
-    def test_wwiv_hands_over_its_telnet_socket_on_line_2(self):
-        """The pty is the sysop's here: the console draws there, the caller is on the socket
-        (telnet framing on: FFh leaves doubled), and the caller's keys stay keys."""
+    def test_a_console_named_beside_the_socket_shows_there(self):
+        """WWIV's launch with --console tty: the sysop named the pty, so the console draws
+        there; the caller is on the socket (telnet framing on: FFh leaves doubled), and the
+        caller's keys stay keys."""
         for name, keys in (("F5", F5 + SHELL_COMMAND), ("F8", F8), ("Alt-X", ALT_X)):
             with self.subTest(key=name):
-                def prepare(fd):
-                    self.write_drop_file({1: "0", 2: str(fd), 4: "WWIV 5.9.0.3"})
-
-                self.write_drop_file({})
-                session = DoorSession(QUILLON, self.bbs.root, [r"C:\DOOR.CFG"], extra=FAST,
-                                      env={"SHELL": self.shell}, name_line=False,
-                                      bbs_pty="sysop", prepare=prepare)
-                self.addCleanup(session.close)
+                session = self.start(WWIV, extra=FAST + ("--console", "tty"), bbs_pty="beside")
                 session.pump(lambda: PROMPT in session.console.text(), what="the console")
                 self.assertIn("Jdoe", session.console.row(24))
                 self.assertIn("38400", session.console.row(24))
-                self.assert_caller_keys(session, keys)
+                session.caller_types(keys)
+                session.pump(lambda: LAST_ROW in session.caller.view.text(), what="the last row")
+                self.assertEqual(session.finish(), 0)
+                for words in CONSOLE_ONLY + HOT_KEY_WORDS + (b"X-42",):
+                    self.assertNotIn(words, bytes(session.caller.received))
+                self.assertFalse(os.path.exists(self.shell_mark), "a shell ran")
                 self.assertIn(b"Reading\xff\xffmail", session.caller.received)
 
+    def test_a_named_line_leaves_the_console_off_unless_named(self):
+        """--line fd:N from the sysop's own terminal: no frame there by default; --console tty
+        draws it, and the caller's line never shows it."""
+        for extra, drawn in ((FAST, False), (FAST + ("--console", "tty"), True)):
+            with self.subTest(extra=extra):
+                session = self.start(WWIV, extra=extra, bbs_pty="beside", name_line=True)
+                session.pump(lambda: PROMPT in session.caller.view.text(), what="the prompt")
+                if drawn:
+                    session.pump(lambda: "Jdoe" in session.console.row(24), what="the console")
+                session.caller_types(b"k")
+                session.pump(lambda: LAST_ROW in session.caller.view.text(), what="the last row")
+                self.assertEqual(session.finish(), 0)
+                for words in CONSOLE_ONLY:
+                    self.assertNotIn(words, bytes(session.caller.received))
+                    self.assertEqual(words in bytes(session.pty_received), drawn, words)
+
     def test_the_sysops_shell_inherits_only_its_terminal(self):
-        """F5 on the console (the BBS's pty is the sysop's here): the shell gets the console's
+        """F5 on the console (named on the BBS's pty here): the shell gets the console's
         terminal as its standard input, output and error, and no other descriptor of the
         door's, neither the console's own nor the caller's socket."""
         listing = self.bbs.host("descriptors")
         with open(self.shell, "w") as script:
             script.write(f"#!/bin/sh\nexec ls -l /proc/self/fd > {listing}\n")
 
-        def prepare(fd):
-            self.write_drop_file({1: "0", 2: str(fd), 4: "WWIV 5.9.0.3"})
-
-        self.write_drop_file({})
-        session = DoorSession(QUILLON, self.bbs.root, [r"C:\DOOR.CFG"], extra=FAST,
-                              env={"SHELL": self.shell}, name_line=False, bbs_pty="sysop",
-                              prepare=prepare, cwd=self.bbs.root)
-        self.addCleanup(session.close)
+        session = self.start(WWIV, extra=FAST + ("--console", "tty"), bbs_pty="beside",
+                             cwd=self.bbs.root)
         session.pump(lambda: PROMPT in session.console.text(), what="the console's prompt")
         session.sysop_types(F5)
         session.pump(lambda: "Thank you for waiting!" in session.caller.view.text(),

@@ -315,9 +315,9 @@ HandOverAnswer HandOver(int com, const LineHandOver& given, std::string& why) {
   for (int fd : used) {
     if (!StepAsideFor(TerminalDevice(fd))) PowerOff(wrongOptionExitCode);
   }
-  // A caller on standard input and output gets the sysop no console by default, wherever the
-  // controlling terminal is, as with --line stdio.
-  if (line == "stdio") StopChosenConsole();
+  // A caller handed over gets the sysop no console by default, as with a --line: the BBS may
+  // relay the door's terminal to the caller (WWIV does, beside the socket it hands over).
+  StopChosenConsole();
   ReleaseConsole();
   LineOptions options = runOptions;
   if (options.telnet == TelnetChoice::byLine)
