@@ -334,6 +334,10 @@ void OpenNodeFile() {
     case NodeFileLayout::magicka: OpenMagickaBoard(files.magicka, path); break;
     case NodeFileLayout::enigma:
       OpenEnigmaBoard(files.enigma, path);
+      if (files.enigma.machineFailed) {
+        FailInRun("Node list ( " + UrlForLog(files.enigma.url) +
+                  " ) cannot be read: " + files.enigma.problem);
+      }
       ReportReaderWarnings(files.enigma.warnings);
       break;
     case NodeFileLayout::synchronet: OpenSynchronetBoard(files.synchronet, path); break;
