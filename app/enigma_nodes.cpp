@@ -103,8 +103,10 @@ void OpenEnigmaBoard(EnigmaBoard& board, const std::string& server,
   request.keyHeader = keyHeader;
   request.limit = limit;
   request.largestBody = largestAnswer;
-  board.problem = EnigmaNodesFromAnswer(DosWebGet(request), board.nodes);
-  if (!board.problem.empty()) {
+  const WebAnswer answer = DosWebGet(request);
+  board.problem = EnigmaNodesFromAnswer(answer, board.nodes);
+  board.machineFailed = answer.machineFailed;
+  if (!board.problem.empty() && !board.machineFailed) {
     board.warnings.push_back("Node list ( " + UrlForLog(board.url) + " ) cannot be read, so " +
                              "every node shows as inactive: " + board.problem);
   }

@@ -17,6 +17,7 @@ struct EnigmaBoard {
   std::map<int, NodeActivity> nodes;   // the nodes in use, by number
   std::string problem;                 // why the list could not be had; empty when it could
   std::vector<std::string> warnings;   // for the sysop: the problem, said whole
+  bool machineFailed = false;          // the door's own machine could not ask: it cannot go on
 };
 
 // True for a configuration line naming a web server: "http://..." or "https://...".

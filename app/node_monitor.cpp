@@ -47,6 +47,9 @@ const struct {
 struct NodeMonitorFiles {
   NodeFileLayout layout = NodeFileLayout::statusRecords;
   RecordFile nodeStatus;  // open until the program ends
+  // Node status and caller-log files that opened but could not be read, and caller logs that
+  // did not open, told when the table is done.
+  NodeWarnings readWarnings;
   SynchronetBoard synchronet;
   WwivBoard wwiv;
   MysticBoard mystic;
@@ -131,6 +134,12 @@ NodeRead ReadStatusRecord(int k, NodeActivity& activity) {
   NodeStatusRecord record{};
   uint16_t done = 0;
   const uint16_t error = GetRecord(files.nodeStatus, uint32_t(k), &record, done);
+  if (error != dosOk) {
+    files.readWarnings.Add("node status DOS error " + std::to_string(error),
+                           "Node status file ( " + nodeMonitorSettings.nodeStatusPath +
+                               " ) cannot be read, so node " + std::to_string(k) +
+                               " shows as inactive: " + FailureCause());
+  }
   UnlockRecord(files.nodeStatus, uint32_t(k));
   const std::string node(record.node, sizeof record.node);
   if (error != dosOk || done != sizeof record || node == "  ") return NodeRead::done;
@@ -204,16 +213,29 @@ NodeRead ReadNodeActivity(int k, NodeActivity& activity) {
 
 // The door a node is in, from the last record of its caller log: the text from column 20 up
 // to the next ")". False when the log has no such text.
+// A caller log that cannot be read leaves its node's door unnamed; the sysop is told why.
+bool CallerLogFailed(int k, const std::string& path, uint16_t error) {
+  if (error == dosOk) return false;
+  files.readWarnings.Add("caller log DOS error " + std::to_string(error),
+                         "Caller log ( " + path + " ) cannot be read, so node " +
+                             std::to_string(k) + "'s door is not named: " + FailureCause());
+  return true;
+}
+
 bool DoorOfNode(int k, std::string& doorName) {
   if (size_t(k) > nodeMonitorSettings.callerLogPaths.Count()) return false;
+  const std::string path(nodeMonitorSettings.callerLogPaths[size_t(k - 1)]);
   RecordFile log;
-  if (OpenRecords(log, nodeMonitorSettings.callerLogPaths[size_t(k - 1)],
-                  sizeof(CallerLogRecord), openRead | shareDenyNone) != dosOk) {
+  if (CallerLogFailed(k, path,
+                      OpenRecords(log, path, sizeof(CallerLogRecord), openRead | shareDenyNone))) {
     return false;
   }
   bool found = false;
   uint32_t length = 0;
-  RecordFileLength(log, length);
+  if (CallerLogFailed(k, path, RecordFileLength(log, length))) {
+    CloseRecords(log);
+    return false;
+  }
   // The nearest whole record, halves to the even one: a log cut short in its last record.
   constexpr uint32_t recordBytes = sizeof(CallerLogRecord);
   uint32_t last = length / recordBytes;
@@ -221,7 +243,7 @@ bool DoorOfNode(int k, std::string& doorName) {
   if (2 * rest > recordBytes || (2 * rest == recordBytes && last % 2 == 1)) ++last;
   CallerLogRecord record{};
   uint16_t done = 0;
-  if (last >= 1 && GetRecord(log, last, &record, done) == dosOk) {
+  if (last >= 1 && !CallerLogFailed(k, path, GetRecord(log, last, &record, done))) {
     const std::string_view text(record.text, sizeof record.text);
     const size_t close = text.find(')', doorNameColumn - 1);
     if (close != std::string_view::npos) {
@@ -334,6 +356,10 @@ void OpenNodeFile() {
     case NodeFileLayout::magicka: OpenMagickaBoard(files.magicka, path); break;
     case NodeFileLayout::enigma:
       OpenEnigmaBoard(files.enigma, path);
+      if (files.enigma.machineFailed) {
+        FailInRun("Node list ( " + UrlForLog(files.enigma.url) +
+                  " ) cannot be read: " + files.enigma.problem);
+      }
       ReportReaderWarnings(files.enigma.warnings);
       break;
     case NodeFileLayout::synchronet: OpenSynchronetBoard(files.synchronet, path); break;
@@ -349,6 +375,7 @@ void CloseNodeFile() {
   // The table is done: what its rows met is told now, once per kind of problem.
   ReportReaderWarnings(files.mystic.warnings);
   ReportReaderWarnings(files.magicka.warnings);
+  ReportReaderWarnings(files.readWarnings);
   CloseRecords(files.nodeStatus);
   CloseSynchronetBoard(files.synchronet);
   files.wwiv = WwivBoard{};

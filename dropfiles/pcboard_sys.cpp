@@ -142,7 +142,8 @@ PcboardRecord ReadRecord() {
     DropFileMissing();
   }
   uint16_t done;
-  GetRecord(file, 1, record.data(), done);
+  // One that opens but cannot be read (a pipe, an I/O error) is no record of zeros.
+  if (GetRecord(file, 1, record.data(), done) != dosOk) DropFileMissing();
   CloseRecords(file);
   return record;
 }

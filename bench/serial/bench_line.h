@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <memory>
 #include <string_view>
@@ -29,7 +30,7 @@ class BenchLine {
     wire = std::make_unique<StreamWire>(ends[0], ends[0], StreamWire::Modem::connection, true);
     wire->SetPace(paced);
     AttachWire(com, *wire);
-    wire->Start();
+    if (wire->Start() != 0) std::abort();
     reader = std::thread([this] { Drain(); });
   }
   ~BenchLine() {

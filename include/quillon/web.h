@@ -22,6 +22,9 @@ struct WebAnswer {
   std::string body;
   std::string cause;   // in words: "connection refused", "no answer within 2 seconds"
   bool keySent = false;
+  // The machine itself could not serve the request (no thread, no memory): the door cannot
+  // go on, whatever the board would have said.
+  bool machineFailed = false;
 };
 
 WebAnswer DosWebGet(const WebRequest& request);

@@ -2,9 +2,11 @@
 // program's thread gives up its time slices, so interrupts (the timer tick, the UART) are
 // taken as usual during the wait.
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "platform/dos/dos.h"
+#include "platform/pc/thread_start.h"
 
 namespace {
 
@@ -30,11 +32,18 @@ WebAnswer DosWebGet(const WebRequest& request) {
   Fetch fetch;
   fetch.request = request;
   // The far side keeps to the request's limit, so the wait ends by then.
-  std::thread worker([&fetch, fetcher] {
+  std::thread worker;
+  const int error = StartThread(worker, [&fetch, fetcher] {
     fetch.answer = fetcher(fetch.request);
     fetch.done = true;
     WakeMachine();
   });
+  if (error != 0) {
+    WebAnswer none;
+    none.cause = "the web client cannot start the request: " + std::string(std::strerror(error));
+    none.machineFailed = true;
+    return none;
+  }
   while (!fetch.done) GiveUpTimeSlice();
   worker.join();
   return fetch.answer;

@@ -127,7 +127,10 @@ int RunDoorProgram(const HostOptions& given, DoorProgram program, DoorProgram ch
   // the console draws nothing until it knows that terminal is the sysop's.
   if (!StartConsole(console, LineTerminal(), true)) PowerOff(wrongOptionExitCode);
   if (!options.line.empty()) ReleaseConsole();  // a listen: caller is waited for with it showing
-  AttachCallerLine();
+  if (!AttachCallerLine()) {
+    DosLogLine("failure: " + LineFailure());
+    DosTerminate(doorFailedExitCode);
+  }
   ConnectStandardDevices();
   if (options.commandTail.empty()) AddEndRoutine(SuggestHelp);
   program();

@@ -1,10 +1,16 @@
 // ENiGMA½'s nodes endpoint: the answers its web server gives, read into the table's rows.
 #include "app/enigma_nodes.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/dos/dos.h"
+#include "platform/pc/thread_start.h"
 #include "tests/app/node_files_fixture.h"
 
 namespace {
@@ -151,6 +157,30 @@ TEST_F(EnigmaBoardTest, WithoutAWebClient) {
   EXPECT_EQ(board.warnings, std::vector<std::string>{
       "Node list ( http://127.0.0.1:8080/_enig/api/v1/system/nodes ) cannot be read, so every "
       "node shows as inactive: no web client"});
+}
+
+int NoThreads(std::thread&, std::function<void()>&) { return EAGAIN; }
+
+// A machine out of threads cannot ask the board: the door ends as a failure, with the cause,
+// rather than show every node inactive as if the board had said so.
+TEST_F(EnigmaBoardTest, AMachineWithoutThreadsEndsTheDoor) {
+  const ThreadStarter previous = SetThreadStarter(NoThreads);
+  EnigmaBoard board;
+  OpenEnigmaBoard(board, "http://127.0.0.1:8080");
+  EXPECT_TRUE(board.machineFailed);
+  EXPECT_EQ(board.problem,
+            "the web client cannot start the request: Resource temporarily unavailable");
+  EXPECT_TRUE(board.warnings.empty());
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        SetStandardDevices(false, STDERR_FILENO);
+        OpenNodeFile();
+      },
+      testing::ExitedWithCode(1),
+              "Node list \\( http://127.0.0.1:8080/_enig/api/v1/system/nodes \\) cannot be "
+              "read: the web client cannot start the request");
+  SetThreadStarter(previous);
 }
 
 }  // namespace

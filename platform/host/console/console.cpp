@@ -24,12 +24,14 @@
 #include "platform/host/console/console_view.h"
 #include "platform/host/console/terminal_caps.h"
 #include "platform/host/console/terminfo_keys.h"
+#include "platform/dos/host_errors.h"
 #include "platform/host/signals.h"
 #include "platform/host/terminal_identity.h"
 #include "platform/pc/bios_keyboard.h"
 #include "platform/pc/far_side.h"
 #include "platform/pc/power.h"
 #include "platform/pc/program_name.h"
+#include "platform/pc/thread_start.h"
 
 namespace {
 
@@ -251,9 +253,21 @@ void ReadKeys(int fd, int stopFd, KeyDecoder decoder) {
   }
 }
 
+// A console without its reader still shows the run; the sysop is told that it takes no keys.
 void StartReader() {
-  if (pipe2(console.stopPipe, O_CLOEXEC) != 0) return;
-  console.reader = std::thread(ReadKeys, console.fd, console.stopPipe[0], console.keys);
+  int error = pipe2(console.stopPipe, O_CLOEXEC) != 0 ? errno : 0;
+  if (error == 0) {
+    error = StartThread(console.reader, [fd = console.fd, stopFd = console.stopPipe[0],
+                                         keys = console.keys] { ReadKeys(fd, stopFd, keys); });
+    if (error != 0) {
+      close(console.stopPipe[0]);
+      close(console.stopPipe[1]);
+    }
+  }
+  if (error == 0) return;
+  console.stopPipe[0] = console.stopPipe[1] = -1;
+  ReportHostProblem("start", "the console's key reader",
+                    std::string(std::strerror(error)) + "; the console takes no keys");
 }
 
 void StopReader() {

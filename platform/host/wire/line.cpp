@@ -45,6 +45,7 @@ bool lineWronglyNamed = false;
 bool failureToProgram = false;  // a handed-over line's failure: the program shows it
 
 LineOptions runOptions;      // the run's, from OpenCallerLine
+std::string runLine;         // what --line named
 bool lineNamed = false;      // --line named the line: a handed-over connection does not count
 bool lineNamedNone = false;  // --line none: the sysop says nobody is on a line
 int listener = -1;           // listen:, until its caller came
@@ -242,11 +243,18 @@ void FinishLine() {
   RemoveSignalRestore(RestoreLineTerminal);
 }
 
-void StartAttachedLine() {
+// False, the line given up, when its thread cannot start: a line that moves nothing would
+// look like a caller who never speaks.
+bool StartAttachedLine(const std::string& line) {
+  if (const int error = attachedLine->Start(); error != 0) {
+    attachedLine.reset();
+    Fail(line, ("cannot start its thread: " + std::string(std::strerror(error))).c_str());
+    return false;
+  }
   SetHangupHandler(StreamWire::HangUpAll);
   farSide.programEnded = SendTail;
-  attachedLine->Start();
   AddPowerOffRoutine(FinishLine);
+  return true;
 }
 
 bool CallerDescriptor(int fd, bool& socket) {
@@ -323,15 +331,17 @@ HandOverAnswer HandOver(int com, const LineHandOver& given, std::string& why) {
   if (options.telnet == TelnetChoice::byLine)
     options.telnet = socket && given.telnetFramed ? TelnetChoice::on : TelnetChoice::off;
   failureToProgram = true;
-  const bool opened = OpenLine(line, attachedLine, options);
+  bool opened = OpenLine(line, attachedLine, options);
+  if (opened) {
+    AttachWire(com, *attachedLine);
+    opened = StartAttachedLine(line);
+  }
   failureToProgram = false;
   if (!opened) {
     why = lineFailure;
     ConnectStandardDevices();
     return HandOverAnswer::failed;
   }
-  AttachWire(com, *attachedLine);
-  StartAttachedLine();
   // Standard error may be the connection just handed over: it must stay off the caller's line.
   ConnectStandardDevices();
   return HandOverAnswer::line;
@@ -422,6 +432,7 @@ bool LineWronglyNamed() { return lineWronglyNamed; }
 
 bool OpenCallerLine(const std::string& line, const LineOptions& options) {
   runOptions = options;
+  runLine = line;
   lineNamed = !line.empty();
   lineNamedNone = line == "none";
   if (!lineNamed) NoteInheritedDescriptors();
@@ -432,19 +443,22 @@ bool OpenCallerLine(const std::string& line, const LineOptions& options) {
   return OpenLine(lineNamed ? line : "none", attachedLine, options);
 }
 
-void AttachCallerLine() {
+bool AttachCallerLine() {
   farSide.handOverLine = HandOver;
   farSide.lineChosen = ChooseLine;
+  std::string line = runLine;
   if (listener >= 0) {
+    line = "listen:" + std::to_string(listenPort);
     SetHangupHandler(StreamWire::HangUpAll);  // a hang-up signal ends the wait
-    TakeCaller("listen:" + std::to_string(listenPort),
-               WaitForCaller(listener, listenPort, runOptions.listenWait), attachedLine,
+    TakeCaller(line, WaitForCaller(listener, listenPort, runOptions.listenWait), attachedLine,
                runOptions);
     close(listener);  // one caller
     listener = -1;
     if (!attachedLine) SetHangupHandler(nullptr);
   }
-  if (!attachedLine) return;
+  if (!attachedLine) return true;
   AttachWireOnOpen(*attachedLine);
-  StartAttachedLine();
+  if (StartAttachedLine(line)) return true;
+  SetHangupHandler(nullptr);
+  return false;
 }

@@ -43,8 +43,9 @@ bool OpenCallerLine(const std::string& line, const LineOptions& options);
 // caller, carrier absent, as after a hang-up), then gives the line to the COM port the program
 // opens first (the one the drop file names). From here on what the UART sent is flushed at
 // power-off (for a few seconds at most), terminal settings are put back, and SIGHUP, SIGTERM
-// or SIGINT drop the carrier.
-void AttachCallerLine();
+// or SIGINT drop the carrier. False, with LineFailure saying why, when the line's thread
+// cannot start.
+bool AttachCallerLine();
 
 // The terminal device the run's line runs on; 0 when it is not a terminal.
 dev_t LineTerminal();

@@ -14,6 +14,7 @@
 
 #include "platform/host/wire/terminal_modes.h"
 #include "platform/pc/cpu.h"
+#include "platform/pc/thread_start.h"
 #include "platform/pc/uart8250.h"
 
 namespace {
@@ -109,7 +110,7 @@ void StreamWire::SetPace(bool on) {
   paced = on;
 }
 
-void StreamWire::Start() {
+int StreamWire::Start() {
   uint8_t lines = modemAllUp;
   if (modem == Modem::device) ReadModemLines(readFd, lines);
   {
@@ -125,7 +126,7 @@ void StreamWire::Start() {
     ReadLine(buffer, sizeof buffer);
   }
   threadProcess = getpid();
-  thread = std::thread([this] { Run(); });
+  return StartThread(thread, [this] { Run(); });
 }
 
 void StreamWire::Stop() {

@@ -63,7 +63,9 @@ class StreamWire : public Wire {
   void AddFilter(std::unique_ptr<LineFilter> filter);
   // Before Start: the line keeps the speed SetLineSettings gives it.
   void SetPace(bool on);
-  void Start();
+  // 0, or why its thread could not be started: the wire then moves nothing, and is only to be
+  // destroyed.
+  [[nodiscard]] int Start();
   // Waits until what the UART sent has been written to the descriptor or the line hung up, or
   // until the descriptor has taken nothing for `limit`; answers how many bytes were left, or
   // were dropped by the hang-up.

@@ -46,7 +46,7 @@ class SerialStressTest : public ::testing::Test {
 TEST_F(SerialStressTest, MegabyteEachWayWhileCtsToggles) {
   StreamWire wire(fds[0], fds[0], StreamWire::Modem::connection, true);
   AttachWire(1, wire);
-  wire.Start();
+  ASSERT_EQ(wire.Start(), 0);
   int16_t result = 1;
   OpenPort(1, baud115200, parityNone, 1, 8, result);
   ASSERT_EQ(result, PortOk);

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -27,7 +29,9 @@
 #include "platform/pc/board.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/io_bus.h"
+#include "platform/pc/far_side.h"
 #include "platform/pc/power.h"
+#include "platform/pc/thread_start.h"
 #include "platform/pc/timer_tick.h"
 #include "platform/pc/uart8250.h"
 
@@ -179,7 +183,7 @@ class WireTest : public ::testing::Test {
 
   static void Attach(StreamWire& wire) {
     AttachWire(1, wire);
-    wire.Start();
+    ASSERT_EQ(wire.Start(), 0);
   }
   static void SendByUart(const std::string& text) {
     for (char c : text) {
@@ -394,7 +398,7 @@ std::unique_ptr<StreamWire> PacedLine(int fd) {
   if (!wire) return wire;
   ProgramFastLine();
   AttachWire(1, *wire);
-  wire->Start();
+  EXPECT_EQ(wire->Start(), 0);
   return wire;
 }
 
@@ -532,6 +536,38 @@ TEST(WireDeathTest, ALineWithoutDescriptorsIsRefusedWithTheCause) {
     EXPECT_EXIT(OpenWithoutDescriptors(line), testing::ExitedWithCode(0),
                 std::string("cannot open line ") + line + ": Too many open files")
         << line;
+  }
+}
+
+int NoThreads(std::thread&, std::function<void()>&) { return EAGAIN; }
+
+// Out of threads, a line is given up with the cause: a named one before the program starts
+// (AttachCallerLine says so, stderr shows it), a handed-over one in the hand-over's answer.
+[[noreturn]] void StartWithoutThreads(bool named) {
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) std::_Exit(9);
+  StopTimerTick();
+  ResetMachine();
+  SetThreadStarter(NoThreads);
+  if (named) {
+    if (!OpenCallerLine("fd:" + std::to_string(ends[0]), {})) std::_Exit(2);
+    std::_Exit(AttachCallerLine() ? 1 : 0);
+  }
+  if (!OpenCallerLine("", {}) || !AttachCallerLine()) std::_Exit(2);
+  std::string why;
+  const LineHandOver given{StarterLine::connection, ends[0], false};
+  if (HandOverLine(1, given, why) != HandOverAnswer::failed) std::_Exit(3);
+  std::fprintf(stderr, "%s\n", why.c_str());
+  std::_Exit(0);
+}
+
+TEST(WireDeathTest, ALineWhoseThreadCannotStartIsRefusedWithTheCause) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (bool named : {true, false}) {
+    EXPECT_EXIT(StartWithoutThreads(named), testing::ExitedWithCode(0),
+                "cannot open line fd:[0-9]+: cannot start its thread: Resource temporarily "
+                "unavailable")
+        << named;
   }
 }
 
