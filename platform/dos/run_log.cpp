@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/dos/dos_kernel.h"
+#include "platform/dos/sysop_files.h"
 
 namespace {
 
@@ -99,8 +100,11 @@ void AppendLine(const char* text, size_t length) {
 
 }  // namespace
 
-bool OpenRunLog(const std::string& hostPath) {
-  const int fd = open(hostPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+bool OpenRunLog(const std::string& hostPath, std::string& problem) {
+  // A link at the name is not followed: one that anybody can make in /tmp would have a door
+  // running as root append to the file of the link's choosing. A new log is the sysop's alone
+  // (callers' names are in it); one that is there keeps its mode.
+  const int fd = OpenSysopFile(hostPath, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0600, problem);
   if (fd < 0) return false;
   const time_t now = time(nullptr);
   struct tm local {};

@@ -84,7 +84,8 @@ TEST_F(DosServices, RunLogLinesCarryTheTimeAndTheProcess) {
   EXPECT_FALSE(DosRunLogKept());
   const TempFolder folder("quillon-log");
   const std::string path = folder / "run.log";
-  ASSERT_TRUE(OpenRunLog(path));
+  std::string problem;
+  ASSERT_TRUE(OpenRunLog(path, problem)) << problem;
   EXPECT_TRUE(DosRunLogKept());
   DosLogLine("start: node 1");
   DosLogLine("two\nlines");
