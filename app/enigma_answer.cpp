@@ -73,6 +73,8 @@ class NodesReader {
   NodesReader(std::map<int, NodeActivity>& into, Clock::time_point end)
       : nodes(into), readBy(end) {}
 
+  // The names are the SAX interface's.
+  // NOLINTBEGIN(readability-identifier-naming)
   bool null() { return Scalar(); }
   bool boolean(bool value) {
     if (!Scalar()) return false;
@@ -107,6 +109,7 @@ class NodesReader {
     if (breach.empty()) breach = "the answer is not JSON";
     return false;
   }
+  // NOLINTEND(readability-identifier-naming)
 
   // Empty when the whole answer was read in time and held the list.
   std::string Problem(std::chrono::milliseconds limit) const {
