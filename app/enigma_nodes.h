@@ -28,11 +28,16 @@ std::string EnigmaNodesUrl(const std::string& server);
 // The URL as the run log may show it: without a user name or password in it.
 std::string UrlForLog(const std::string& url);
 
-// Fetches the list once, waiting at most `limit`; without it every node is free, `problem`
+// Fetches and reads the list once, within `limit`; without it every node is free, `problem`
 // says why ("HTTP 401: the nodes endpoint needs an API key"), and a warning tells the sysop.
 void OpenEnigmaBoard(EnigmaBoard& board, const std::string& server,
                      std::chrono::milliseconds limit = std::chrono::seconds(2));
 NodeRead ReadEnigmaNode(const EnigmaBoard& board, int k, NodeActivity& activity);
 
-// The nodes an answer of the endpoint lists; empty when it gives them, else why not.
-std::string EnigmaNodesFromAnswer(const WebAnswer& answer, std::map<int, NodeActivity>& nodes);
+// The nodes an answer of the endpoint lists; empty when it gives them, else why not. The
+// reading stops at the first bound it crosses, which the answer then names: nesting deeper
+// than a node list can use, or the end of `limit` after `asked` (when the request began).
+std::string EnigmaNodesFromAnswer(
+    const WebAnswer& answer, std::map<int, NodeActivity>& nodes,
+    std::chrono::steady_clock::time_point asked = std::chrono::steady_clock::now(),
+    std::chrono::milliseconds limit = std::chrono::seconds(2));

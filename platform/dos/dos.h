@@ -117,10 +117,10 @@ void SetStandardOutput(void (*device)(const char* bytes, size_t count));
 // Every disk write-protected, for a program asked to look and not touch: opens for writing,
 // creation, deletion and replacements answer dosAccessDenied.
 void SetDisksWriteProtected(bool writeProtected);
-// Opens the run log for appending (made when missing); false, with errno, when it cannot be.
-// Every line goes out in one write to a file opened with O_APPEND, so that several programs
-// can keep one log.
-bool OpenRunLog(const std::string& hostPath);
+// Opens the run log for appending (made when missing); false, with the reason in words, when
+// it cannot be or is no regular file (a final link is not followed). Every line goes out in
+// one write to a file opened with O_APPEND, so that several programs can keep one log.
+bool OpenRunLog(const std::string& hostPath, std::string& problem);
 // The machine's own line for the run log and standard error (host errors, the end).
 void ReportToHost(const std::string& text);
 // For a signal handler: the line goes to the run log only, with async-signal-safe calls.

@@ -25,6 +25,8 @@ void ExecService(Registers& regs);
 void DeviceInformationService(Registers& regs);  // IOCTL 4400h
 void RunLogService(Registers& regs);             // INT 2Fh D7h
 uint16_t WriteStandardError(const void* buffer, uint16_t count, uint16_t& done);
+// True when standard error reaches the host's stderr (not NUL).
+bool StandardErrorShown();
 uint16_t WriteStandardOutput(const void* buffer, uint16_t count, uint16_t& done);
 // Remembers `code` and the host's words for it as the last error (59h); answers `code`.
 uint16_t NoteError(uint16_t code, const std::string& cause);

@@ -2,18 +2,25 @@
 // id, appended in one write to a file opened with O_APPEND, so that the doors of several
 // nodes can share one log without tearing each other's lines.
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <syslog.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
 
 #include "platform/dos/dos_kernel.h"
+#include "platform/dos/sysop_files.h"
+#include "platform/pc/program_name.h"
 
 namespace {
 
 std::atomic<int> logDescriptor{-1};
+std::string logPath;
+bool lossTold = false;
 // Fixed when the log opens: a signal handler cannot ask for the time zone. A change of
 // daylight saving time during one run is not followed.
 long utcOffsetSeconds = 0;
@@ -80,6 +87,24 @@ size_t LinePrefix(char* out) {
 
 constexpr size_t prefixRoom = stampLength + 24;
 
+// A log that takes no more lines (a full disk, a file too large, a removed file) is told of
+// once, where the sysop may see it: on standard error when that is free, else in the system
+// log. The lines themselves are not repeated there.
+void TellLogLost(const std::string& reason) {
+  if (lossTold) return;
+  lossTold = true;
+  const std::string text =
+      "cannot write the run log " + logPath + ": " + reason + "; its lines from now on are lost";
+  if (StandardErrorShown()) {
+    uint16_t done;
+    WriteStandardError(text.data(), uint16_t(std::min<size_t>(text.size(), 0xFFFF)), done);
+    return;
+  }
+  static const std::string tag = ProgramName();  // syslog keeps the pointer
+  openlog(tag.c_str(), LOG_PID, LOG_USER);
+  syslog(LOG_WARNING, "%s", text.c_str());
+}
+
 void AppendLine(const char* text, size_t length) {
   const int fd = logDescriptor.load();
   if (fd < 0) return;
@@ -93,19 +118,33 @@ void AppendLine(const char* text, size_t length) {
     if (static_cast<unsigned char>(c) < ' ' || c == '\x7f') c = ' ';
   }
   line += '\n';
-  while (write(fd, line.data(), line.size()) < 0 && errno == EINTR) {
+  ssize_t put;
+  while ((put = write(fd, line.data(), line.size())) < 0 && errno == EINTR) {
+  }
+  struct stat status {};
+  if (put < 0) {
+    TellLogLost(std::strerror(errno));
+  } else if (size_t(put) < line.size()) {
+    TellLogLost(std::strerror(ENOSPC));  // the disk filled up within the line
+  } else if (fstat(fd, &status) == 0 && status.st_nlink == 0) {
+    TellLogLost("it was removed");
   }
 }
 
 }  // namespace
 
-bool OpenRunLog(const std::string& hostPath) {
-  const int fd = open(hostPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+bool OpenRunLog(const std::string& hostPath, std::string& problem) {
+  // A link at the name is not followed: one that anybody can make in /tmp would have a door
+  // running as root append to the file of the link's choosing. A new log is the sysop's alone
+  // (callers' names are in it); one that is there keeps its mode.
+  const int fd = OpenSysopFile(hostPath, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0600, problem);
   if (fd < 0) return false;
   const time_t now = time(nullptr);
   struct tm local {};
   localtime_r(&now, &local);
   utcOffsetSeconds = local.tm_gmtoff;
+  logPath = hostPath;
+  lossTold = false;
   const int previous = logDescriptor.exchange(fd);
   if (previous >= 0) close(previous);
   return true;

@@ -77,6 +77,8 @@ uint16_t WriteStandardError(const void* buffer, uint16_t count, uint16_t& done) 
   return dosOk;
 }
 
+bool StandardErrorShown() { return errorDescriptor >= 0; }
+
 void ReportToHost(const std::string& text) {
   uint16_t done;
   WriteStandardError(text.data(), uint16_t(std::min<size_t>(text.size(), 0xFFFF)), done);

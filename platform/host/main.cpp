@@ -58,9 +58,13 @@ int RunCheck(const HostOptions& options, DoorProgram check) {
                  MessagePrefix().c_str());
     return 2;
   }
-  if (std::string error; !LoadWebKey(options.apiKeyFile, error)) {
+  std::string error, warning;
+  if (!LoadWebKey(options.apiKeyFile, error, warning)) {
     std::fprintf(stderr, "%s%s\n", MessagePrefix().c_str(), error.c_str());
     return 2;
+  }
+  if (!warning.empty()) {
+    std::fprintf(stderr, "%swarning: %s\n", MessagePrefix().c_str(), warning.c_str());
   }
   StartWebClient();
   reportCharset = LocaleCharset();
@@ -93,13 +97,14 @@ int RunDoorProgram(const HostOptions& given, DoorProgram program, DoorProgram ch
   HostOptions options = given;
   if (!HandDropFile(options)) return 2;
   if (options.check) return RunCheck(options, check);
-  if (!options.log.empty() && !OpenRunLog(options.log)) {
+  if (std::string problem; !options.log.empty() && !OpenRunLog(options.log, problem)) {
     std::fprintf(stderr, "%s--log %s: %s\n", MessagePrefix().c_str(), options.log.c_str(),
-                 std::strerror(errno));
+                 problem.c_str());
     return wrongOptionExitCode;
   }
-  if (std::string error; !LoadWebKey(options.apiKeyFile, error)) {
-    std::fprintf(stderr, "%s%s\n", MessagePrefix().c_str(), error.c_str());
+  std::string keyError, keyWarning;
+  if (!LoadWebKey(options.apiKeyFile, keyError, keyWarning)) {
+    std::fprintf(stderr, "%s%s\n", MessagePrefix().c_str(), keyError.c_str());
     return 2;
   }
   StartWebClient();
@@ -132,6 +137,7 @@ int RunDoorProgram(const HostOptions& given, DoorProgram program, DoorProgram ch
     DosTerminate(doorFailedExitCode);
   }
   ConnectStandardDevices();
+  if (!keyWarning.empty()) ReportToHost("warning: " + keyWarning);
   if (options.commandTail.empty()) AddEndRoutine(SuggestHelp);
   program();
   DosTerminate(0);

@@ -3,18 +3,21 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#include "platform/dos/sysop_files.h"
 
 namespace {
 
 constexpr char keyVariable[] = "QUILLON_API_KEY";
 constexpr size_t longestKey = 4096;
-
-std::string webKey;
 
 // libcurl, and all it brings (TLS, Kerberos, LDAP, ...), takes longer to load and relocate than
 // a small board's whole run, and only a board with a web endpoint needs it: it is loaded at
@@ -67,23 +70,90 @@ const CurlCalls* Curl(std::string& failure) {
 
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
+// Bytes that held the key are cleared before they are let go, so that no copy outlives its
+// use in memory handed out again.
+void Wipe(std::string& text) {
+  explicit_bzero(text.data(), text.size());
+  text.clear();
+}
+
+// The key for the run; cleared when replaced and at the end.
+struct HeldKey {
+  std::string text;
+  ~HeldKey() { Wipe(text); }
+} webKey;
+
 // The key as a header value: no blanks around it, and nothing that could end the header.
-bool TakeKey(std::string text, std::string& error) {
+bool TakeKey(std::string_view text, std::string& error) {
   const size_t start = text.find_first_not_of(" \t");
-  const size_t end = text.find_last_not_of(" \t");
-  text = start == std::string::npos ? "" : text.substr(start, end - start + 1);
-  if (text.empty()) {
+  if (start == std::string_view::npos) {
     error = "no key in it";
     return false;
   }
+  text = text.substr(start, text.find_last_not_of(" \t") - start + 1);
   for (char c : text) {
     if (IsControl(c) && c != '\t') {
       error = "the key holds a control character";
       return false;
     }
   }
-  webKey = text;
+  webKey.text.assign(text);
+  // No core dump holds it, and no other process of the same user reads the door's memory or
+  // environment through /proc (the door's curl and TLS buffers had copies, too): the door
+  // stays so for the rest of the run.
+  prctl(PR_SET_DUMPABLE, 0);
   return true;
+}
+
+// The variable's value overwritten where the process keeps its environment (the block that
+// /proc/PID/environ shows, which unsetenv leaves as it was), then the variable removed, so
+// that nothing the door starts inherits it. Blanks keep the block's strings as they were.
+void ForgetKeyVariable() {
+  const size_t nameLength = std::strlen(keyVariable);
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, keyVariable, nameLength) == 0 && (*entry)[nameLength] == '=') {
+      char* value = *entry + nameLength + 1;
+      std::memset(value, ' ', std::strlen(value));
+    }
+  }
+  unsetenv(keyVariable);
+}
+
+std::string ModeText(mode_t mode) {
+  std::string text = "0000";
+  for (size_t i = 3; i > 0; --i, mode >>= 3) text[i] = char('0' + (mode & 7));
+  return text;
+}
+
+bool LoadKeyFile(const std::string& keyFile, std::string& error, std::string& warning) {
+  // A final link is followed: the sysop may keep the key in a secrets store behind a link in
+  // /etc, and it is only read; what is read must still be a regular file.
+  std::string problem;
+  const int fd = OpenSysopFile(keyFile, O_RDONLY, 0, problem);
+  if (fd < 0) {
+    error = problem;
+    return false;
+  }
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && (status.st_mode & (S_IRGRP | S_IROTH)) != 0) {
+    // As ssh does for a private key; the door still uses it.
+    warning = "--api-key-file " + keyFile + ": readable by group or others (mode " +
+              ModeText(status.st_mode & 0777) + "), so the key is not the door's alone; " +
+              "chmod 600 it";
+  }
+  char text[longestKey];
+  const ssize_t got = read(fd, text, sizeof text);
+  const int readError = errno;
+  close(fd);
+  bool taken = false;
+  if (got < 0) {
+    error = std::strerror(readError);
+  } else {
+    const std::string_view content(text, size_t(got));
+    taken = TakeKey(content.substr(0, content.find_first_of("\r\n")), error);
+  }
+  explicit_bzero(text, sizeof text);
+  return taken;
 }
 
 struct Body {
@@ -139,34 +209,18 @@ std::string FailureWords(const CurlCalls& api, CURL* curl, CURLcode code, const 
 
 }  // namespace
 
-bool LoadWebKey(const std::string& keyFile, std::string& error) {
-  webKey.clear();
+bool LoadWebKey(const std::string& keyFile, std::string& error, std::string& warning) {
+  Wipe(webKey.text);
+  warning.clear();
   if (keyFile.empty()) {
     const char* fromEnvironment = std::getenv(keyVariable);
-    std::string key = fromEnvironment ? fromEnvironment : "";
-    unsetenv(keyVariable);
-    if (key.empty()) return true;
-    if (!TakeKey(key, error)) {
-      error = std::string(keyVariable) + ": " + error;
-      return false;
-    }
-    return true;
+    const bool taken = fromEnvironment == nullptr || *fromEnvironment == '\0' ||
+                       TakeKey(fromEnvironment, error);
+    ForgetKeyVariable();
+    if (!taken) error = std::string(keyVariable) + ": " + error;
+    return taken;
   }
-  const int fd = open(keyFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    error = "--api-key-file " + keyFile + ": " + std::strerror(errno);
-    return false;
-  }
-  std::string text(longestKey, '\0');
-  const ssize_t got = read(fd, text.data(), text.size());
-  const int readError = errno;
-  close(fd);
-  if (got < 0) {
-    error = "--api-key-file " + keyFile + ": " + std::strerror(readError);
-    return false;
-  }
-  text.resize(size_t(got));
-  if (!TakeKey(text.substr(0, text.find_first_of("\r\n")), error)) {
+  if (!LoadKeyFile(keyFile, error, warning)) {
     error = "--api-key-file " + keyFile + ": " + error;
     return false;
   }
@@ -193,11 +247,14 @@ WebAnswer FetchFromWeb(const WebRequest& request) {
   body.largest = request.largestBody;
   char details[CURL_ERROR_SIZE] = "";
   curl_slist* headers = api.listAppend(nullptr, "Accept: application/json");
-  const bool sendKey = !request.keyHeader.empty() && !webKey.empty() &&
+  const bool sendKey = !request.keyHeader.empty() && !webKey.text.empty() &&
                        request.keyHeader.find_first_of(":\r\n") == std::string::npos;
   if (sendKey) {
-    const std::string header = request.keyHeader + ": " + webKey;
+    std::string header;
+    header.reserve(request.keyHeader.size() + 2 + webKey.text.size());  // one buffer, no copies
+    header.append(request.keyHeader).append(": ").append(webKey.text);
     headers = api.listAppend(headers, header.c_str());
+    Wipe(header);
   }
   const long limitMs = long(request.limit.count());
   api.setOption(curl, CURLOPT_URL, request.url.c_str());
@@ -223,6 +280,9 @@ WebAnswer FetchFromWeb(const WebRequest& request) {
     answer.body = std::move(body.text);
   } else {
     answer.cause = FailureWords(api, curl, code, details, body, request);
+  }
+  for (curl_slist* header = headers; header != nullptr; header = header->next) {
+    explicit_bzero(header->data, std::strlen(header->data));
   }
   api.listFree(headers);
   api.cleanup(curl);

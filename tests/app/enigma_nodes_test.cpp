@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 WebAnswer Ok(const std::string& body) {
   WebAnswer answer;
   answer.status = 200;
@@ -116,6 +118,7 @@ TEST_F(EnigmaBoardTest, AnswersThatGiveNoList) {
       {Ok(R"({"data": {"node": 1}})"), "the answer holds no list of nodes"},
       {Ok(R"({"meta": {"count": 0}})"), "the answer holds no list of nodes"},
       {Ok("\"\xff\xfe\""), "the answer is not JSON"},
+      {Ok(R"({"data": [{"node": 1}], "data": 5})"), "the answer holds no list of nodes"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.problem);
@@ -129,6 +132,38 @@ TEST_F(EnigmaBoardTest, AnswersThatGiveNoList) {
   std::map<int, NodeActivity> nodes;
   EXPECT_EQ(EnigmaNodesFromAnswer(Ok(R"({"data": [], "meta": {"count": 0}})"), nodes), "");
   EXPECT_TRUE(nodes.empty()) << "an empty list: every node free";
+}
+
+// Reading stops at the first bound an answer crosses, and says which; nothing of it is kept.
+TEST_F(EnigmaBoardTest, AnswersBeyondTheBounds) {
+  const std::string deeper = "the answer is nested deeper than 8 levels";
+  const std::string nodeList = R"({"data": [{"node": 1, "future": )";
+  const struct {
+    std::string name;
+    std::string body;
+    std::chrono::milliseconds age;  // of the request when its answer is read
+    std::string problem;
+  } cases[] = {
+      {"1 MB of [", std::string(1 << 20, '['), 0ms, deeper},
+      {"500,000 nested arrays", std::string(500000, '[') + std::string(500000, ']'), 0ms, deeper},
+      {"8 levels", nodeList + "[[[[[1]]]]]}]}", 0ms, ""},
+      {"9 levels", nodeList + "[[[[[[1]]]]]]}]}", 0ms, deeper},
+      {"read after the limit", nodeList + "1}]}", 2001ms,
+       "the answer was not read within 2 seconds"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<int, NodeActivity> nodes;
+    EXPECT_EQ(EnigmaNodesFromAnswer(Ok(c.body), nodes, std::chrono::steady_clock::now() - c.age),
+              c.problem);
+    EXPECT_EQ(nodes.size(), c.problem.empty() ? 1u : 0u);
+  }
+  nextAnswer = Ok(std::string(1 << 20, '['));
+  EnigmaBoard board;
+  OpenEnigmaBoard(board, "http://127.0.0.1:8080");
+  EXPECT_EQ(board.warnings, std::vector<std::string>{
+      "Node list ( http://127.0.0.1:8080/_enig/api/v1/system/nodes ) cannot be read, so every "
+      "node shows as inactive: " + deeper});
 }
 
 TEST_F(EnigmaBoardTest, TheOwnNodeAndTheServerLine) {

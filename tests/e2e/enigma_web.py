@@ -19,8 +19,8 @@ ENIGMA_NODES = {"data": [
 class EnigmaWebServer:
     """ENiGMA½'s web server as the door sees it: GET /_enig/api/v1/system/nodes with the key in
     X-ENiGMA-API-Key, or a 401 answer as the board gives without it. `answer`: "nodes" (that),
-    "401" (always), "huge" (an endless body), or "never" (takes the connection and says nothing);
-    `nodes` the list it gives."""
+    "401" (always), "huge" (an endless body), "never" (takes the connection and says nothing),
+    or bytes (a body it gives with status 200, whatever it holds); `nodes` the list it gives."""
 
     def __init__(self, answer="nodes", nodes=ENIGMA_NODES):
         self.requests = []
@@ -46,6 +46,13 @@ class EnigmaWebServer:
                             self.wfile.write(chunk)
                     except OSError:
                         pass
+                    return
+                if isinstance(answer, bytes):
+                    self.send_response(200)
+                    self.send_header("Content-Type", "application/json")
+                    self.send_header("Content-Length", str(len(answer)))
+                    self.end_headers()
+                    self.wfile.write(answer)
                     return
                 if (answer == "nodes" and self.path == "/_enig/api/v1/system/nodes"
                         and self.headers.get("X-ENiGMA-API-Key") == API_KEY):

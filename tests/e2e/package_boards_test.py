@@ -259,6 +259,8 @@ class EnigmaBoard(unittest.TestCase):
         unauthorised = self.start_server("401")
         silent = self.start_server("never")
         huge = self.start_server("huge")
+        bomb = self.start_server(b"[" * (1 << 20))
+        deep = self.start_server(b"[" * 500000 + b"]" * 500000)
         for name, port, extra, cause in [
             ("no key", unauthorised.port, [], "HTTP 401: the nodes endpoint needs an API key"),
             ("a wrong key", unauthorised.port, ["--api-key-file", self.key_file],
@@ -266,6 +268,8 @@ class EnigmaBoard(unittest.TestCase):
             ("connection refused", closed_port, [], "connection refused"),
             ("never answers", silent.port, [], "no answer within 2 seconds"),
             ("a huge body", huge.port, [], "the answer is longer than 1048576 bytes"),
+            ("a JSON bomb", bomb.port, [], "the answer is nested deeper than 8 levels"),
+            ("deep arrays", deep.port, [], "the answer is nested deeper than 8 levels"),
         ]:
             with self.subTest(name):
                 os.truncate(self.log, 0) if os.path.exists(self.log) else None

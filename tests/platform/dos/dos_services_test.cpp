@@ -7,7 +7,11 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
 
 #include <fstream>
 #include <sstream>
@@ -84,7 +88,8 @@ TEST_F(DosServices, RunLogLinesCarryTheTimeAndTheProcess) {
   EXPECT_FALSE(DosRunLogKept());
   const TempFolder folder("quillon-log");
   const std::string path = folder / "run.log";
-  ASSERT_TRUE(OpenRunLog(path));
+  std::string problem;
+  ASSERT_TRUE(OpenRunLog(path, problem)) << problem;
   EXPECT_TRUE(DosRunLogKept());
   DosLogLine("start: node 1");
   DosLogLine("two\nlines");
@@ -100,6 +105,52 @@ TEST_F(DosServices, RunLogLinesCarryTheTimeAndTheProcess) {
   char today[11];
   std::strftime(today, sizeof today, "%Y-%m-%d", std::localtime(&now));
   EXPECT_EQ(all.str().substr(0, 10), today);
+}
+
+// A log that stops taking lines says so once, on standard error when that is free.
+TEST_F(DosServices, ARunLogThatCannotBeWrittenSaysSoOnce) {
+  const TempFolder folder("quillon-log");
+  const std::string path = folder / "run.log";
+  int pipeEnds[2];
+  ASSERT_EQ(pipe2(pipeEnds, O_NONBLOCK), 0);
+  SetStandardDevices(false, pipeEnds[1]);
+  rlimit sizeLimit{};
+  getrlimit(RLIMIT_FSIZE, &sizeLimit);
+  const rlim_t unlimited = sizeLimit.rlim_cur;
+  const struct {
+    const char* name;
+    void (*stopTakingLines)(const std::string& path);
+    std::string reason;
+  } cases[] = {
+      // A file size limit fails the write as a full disk does, without filling one.
+      {"full", [](const std::string&) {
+         signal(SIGXFSZ, SIG_IGN);
+         rlimit limit{};
+         getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = 0;
+         setrlimit(RLIMIT_FSIZE, &limit);
+       }, "File too large"},
+      {"removed", [](const std::string& log) { std::filesystem::remove(log); }, "it was removed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path);
+    std::string problem;
+    ASSERT_TRUE(OpenRunLog(path, problem)) << problem;
+    c.stopTakingLines(path);
+    for (const char* line : {"start: node 1", "warning: one", "end: normal"}) DosLogLine(line);
+    sizeLimit.rlim_cur = unlimited;
+    setrlimit(RLIMIT_FSIZE, &sizeLimit);
+    signal(SIGXFSZ, SIG_DFL);
+    char got[512];
+    const ssize_t count = read(pipeEnds[0], got, sizeof got);
+    EXPECT_EQ(std::string(got, size_t(std::max<ssize_t>(count, 0))),
+              "quillon: cannot write the run log " + path + ": " + c.reason +
+                  "; its lines from now on are lost\n");
+  }
+  SetStandardDevices(true, -1);
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
 }
 
 TEST_F(DosServices, SharingRetrySetting) {

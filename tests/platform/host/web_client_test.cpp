@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
+
+#include "tests/temp_folder.h"
 
 namespace {
 
@@ -94,18 +97,18 @@ class WebClientTest : public testing::Test {
  protected:
   void SetUp() override {
     keyFile = std::filesystem::path(testing::TempDir()) / "web_client_test.key";
-    std::string error;
     unsetenv("QUILLON_API_KEY");
-    ASSERT_TRUE(LoadWebKey("", error));  // no key
+    ASSERT_TRUE(Load(""));  // no key
   }
+  bool Load(const std::string& file) { return LoadWebKey(file, error, warning); }
+  std::string error, warning;
   void TearDown() override { std::filesystem::remove(keyFile); }
   std::filesystem::path keyFile;
 };
 
 TEST_F(WebClientTest, TheKeyGoesInTheNamedHeaderOnly) {
   std::ofstream(keyFile) << "  s3cret-key \r\nsecond line\n";
-  std::string error;
-  ASSERT_TRUE(LoadWebKey(keyFile, error)) << error;
+  ASSERT_TRUE(Load(keyFile)) << error;
   OneShotServer server(HttpReply(200, R"({"data": []})"));
   const WebAnswer answer = FetchFromWeb(Request(server.Url()));
   EXPECT_EQ(answer.status, 200);
@@ -147,10 +150,11 @@ TEST_F(WebClientTest, FailuresInWords) {
 }
 
 TEST_F(WebClientTest, KeysFromAFileOrTheEnvironment) {
-  std::string error;
   setenv("QUILLON_API_KEY", "from-the-environment", 1);
-  EXPECT_TRUE(LoadWebKey("", error));
+  const char* const value = std::getenv("QUILLON_API_KEY");
+  EXPECT_TRUE(Load(""));
   EXPECT_EQ(std::getenv("QUILLON_API_KEY"), nullptr) << "nothing the door starts inherits it";
+  EXPECT_EQ(std::string(value), std::string(20, ' ')) << "the value's bytes are overwritten";
   const struct {
     std::string content;
     std::string error;
@@ -161,14 +165,60 @@ TEST_F(WebClientTest, KeysFromAFileOrTheEnvironment) {
   };
   for (const auto& file : files) {
     std::ofstream(keyFile) << file.content;
-    EXPECT_FALSE(LoadWebKey(keyFile, error));
+    EXPECT_FALSE(Load(keyFile));
     EXPECT_EQ(error, "--api-key-file " + keyFile.string() + ": " + file.error);
   }
-  EXPECT_FALSE(LoadWebKey(keyFile.string() + ".missing", error));
+  EXPECT_FALSE(Load(keyFile.string() + ".missing"));
   EXPECT_EQ(error, "--api-key-file " + keyFile.string() + ".missing: No such file or directory");
   setenv("QUILLON_API_KEY", "bad\rkey", 1);
-  EXPECT_FALSE(LoadWebKey("", error));
+  EXPECT_FALSE(Load(""));
   EXPECT_EQ(error, "QUILLON_API_KEY: the key holds a control character");
+}
+
+// Only a regular file is read, a FIFO without a word at once, and one that others may read
+// is used with a warning, as ssh warns of a private key.
+TEST_F(WebClientTest, KeyFilesOfEveryKind) {
+  const TempFolder folder("quillon-key-files");
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  folder.Write("target.key", "linked-key\n");
+  chmod((folder / "target.key").c_str(), 0600);
+  std::filesystem::create_symlink(folder / "target.key", folder / "link.key");
+  const struct {
+    std::string path;
+    mode_t mode;  // given to a written file; 0 for the others
+    std::string error, warning;
+  } cases[] = {
+      {keyFile.string(), 0600, "", ""},
+      {keyFile.string(), 0640, "", "(mode 0640)"},
+      {keyFile.string(), 0604, "", "(mode 0604)"},
+      {keyFile.string(), 0620, "", ""},  // written by others is not read by them
+      {folder / "link.key", 0, "", ""},
+      {fifo, 0, "not a regular file (a FIFO)", ""},
+      {folder.Path().string(), 0, "not a regular file (a folder)", ""},
+      {"/dev/zero", 0, "not a regular file (a character device)", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.mode));
+    if (c.mode != 0) {
+      std::ofstream(c.path) << "key\n";
+      chmod(c.path.c_str(), c.mode);
+    }
+    EXPECT_EQ(Load(c.path), c.error.empty()) << error;
+    if (!c.error.empty()) {
+      EXPECT_EQ(error, "--api-key-file " + c.path + ": " + c.error);
+    }
+    if (c.warning.empty()) {
+      EXPECT_EQ(warning, "");
+    } else {
+      EXPECT_EQ(warning, "--api-key-file " + c.path + ": readable by group or others " +
+                             c.warning + ", so the key is not the door's alone; chmod 600 it");
+    }
+  }
+  EXPECT_TRUE(Load(folder / "link.key"));
+  OneShotServer server(HttpReply(200, "{}"));
+  FetchFromWeb(Request(server.Url()));
+  EXPECT_NE(server.Received().find("\r\nX-Board-Key: linked-key\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+#include "platform/dos/sysop_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+const char* KindOf(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  return "not a file";
+}
+
+std::string NotRegular(mode_t mode) {
+  return std::string("not a regular file (") + KindOf(mode) + ")";
+}
+
+}  // namespace
+
+int OpenSysopFile(const std::string& hostPath, int flags, mode_t mode, std::string& problem) {
+  // O_NONBLOCK: a FIFO opens at once (or fails with ENXIO) instead of waiting for its far end;
+  // it is refused below all the same.
+  const int fd = open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+  struct stat status {};
+  if (fd < 0) {
+    const int error = errno;
+    // The errors that mean "no regular file here" say what is there instead.
+    const bool notRegular = (error == ELOOP || error == ENXIO || error == EISDIR) &&
+                            lstat(hostPath.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+    problem = notRegular ? NotRegular(status.st_mode) : std::strerror(error);
+    return -1;
+  }
+  if (fstat(fd, &status) != 0) {
+    problem = std::strerror(errno);
+  } else if (!S_ISREG(status.st_mode)) {
+    problem = NotRegular(status.st_mode);
+  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    problem = std::strerror(errno);
+  } else {
+    return fd;
+  }
+  close(fd);
+  return -1;
+}
