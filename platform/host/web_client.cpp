@@ -220,6 +220,7 @@ bool LoadWebKey(const std::string& keyFile, std::string& error, std::string& war
     if (!taken) error = std::string(keyVariable) + ": " + error;
     return taken;
   }
+  ForgetKeyVariable();  // unused beside a key file, and never passed on
   if (!LoadKeyFile(keyFile, error, warning)) {
     error = "--api-key-file " + keyFile + ": " + error;
     return false;

@@ -168,8 +168,10 @@ TEST_F(WebClientTest, KeysFromAFileOrTheEnvironment) {
     EXPECT_FALSE(Load(keyFile));
     EXPECT_EQ(error, "--api-key-file " + keyFile.string() + ": " + file.error);
   }
+  setenv("QUILLON_API_KEY", "beside-the-file", 1);
   EXPECT_FALSE(Load(keyFile.string() + ".missing"));
   EXPECT_EQ(error, "--api-key-file " + keyFile.string() + ".missing: No such file or directory");
+  EXPECT_EQ(std::getenv("QUILLON_API_KEY"), nullptr) << "a variable beside a key file goes too";
   setenv("QUILLON_API_KEY", "bad\rkey", 1);
   EXPECT_FALSE(Load(""));
   EXPECT_EQ(error, "QUILLON_API_KEY: the key holds a control character");
