@@ -28,9 +28,10 @@ bool FillBuffer(TextFile& file) {
   const char* start = block;
   if (!file.started && std::string_view(block, done).starts_with(byteOrderMark)) start += 3;
   file.started = true;
-  const char* stop = std::find(start, static_cast<const char*>(block + done), endOfText);
-  file.buffer.append(start, size_t(stop - start));
-  if (stop != block + done) file.atEnd = true;
+  const size_t count = size_t(block + done - start);
+  const auto* stop = static_cast<const char*>(std::memchr(start, endOfText, count));
+  file.buffer.append(start, stop ? size_t(stop - start) : count);
+  if (stop) file.atEnd = true;
   return true;
 }
 
