@@ -13,6 +13,7 @@
 #include "dropfiles/door32_sys.h"
 #include "dropfiles/door_sys.h"
 #include "dropfiles/dorinfo.h"
+#include "dropfiles/drop_file_size.h"
 #include "dropfiles/number_text.h"
 #include "dropfiles/pcboard_sys.h"
 #include "output/colour_codes.h"
@@ -66,6 +67,10 @@ void ReadFrameworkLines(const std::string& name) {
   if (OpenText(doorConfig.configFile, name, TextMode::input, shareDenyNone) != dosOk) {
     FailStartUp("Configuration file ( " + name + " ) not found!", FailureCause());
   }
+  // Refused before a line is read: the door keeps the file open for the application.
+  const std::string refusal =
+      OversizeCause(doorConfig.configFile.handle, name, "configuration file");
+  if (!refusal.empty()) FailStartUp("Configuration file ( " + name + " ) is too large!", refusal);
   for (std::string* field : fields) {
     if (!ReadTextLine(doorConfig.configFile, *field)) {
       FailStartUp("Configuration file ( " + name + " ) has fewer than four lines!");

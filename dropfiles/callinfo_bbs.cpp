@@ -88,7 +88,7 @@ void ReadCallinfoBbs(const std::string& irqOption, const std::string& addressOpt
 std::string WriteCallinfoBbs() {
   CallerSession& s = callerSession;
   DropTextFile old;
-  if (!old.OpenForRereading(doorConfig.dropFilePath)) return RereadCause();
+  if (!old.OpenForRereading(doorConfig.dropFilePath)) return RereadCause(old.refusal);
   std::string text;
   old.ReadLine(text);
   float code;

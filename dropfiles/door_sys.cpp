@@ -83,7 +83,7 @@ void ReadDoorSys(const std::string& irqOption, const std::string& addressOption)
 std::string WriteDoorSys() {
   CallerSession& s = callerSession;
   DropTextFile old;
-  if (!old.OpenForRereading(doorConfig.dropFilePath)) return RereadCause();
+  if (!old.OpenForRereading(doorConfig.dropFilePath)) return RereadCause(old.refusal);
   std::string port, portLocked, node;
   int32_t speed;
   old.ReadItem(port);

@@ -71,7 +71,7 @@ void ReadDorinfo(const std::string& irqOption, const std::string& addressOption)
 std::string WriteDorinfo() {
   CallerSession& s = callerSession;
   DropTextFile old;
-  if (!old.OpenForRereading(doorConfig.dropFilePath)) return RereadCause();
+  if (!old.OpenForRereading(doorConfig.dropFilePath)) return RereadCause(old.refusal);
   std::string copied[5];
   for (std::string& text : copied) old.CopyLine(text);
   float line6;

@@ -5,6 +5,7 @@
 #include "door/start_up.h"
 #include "dropfiles/caller_session.h"
 #include "dropfiles/drop_file_missing.h"
+#include "dropfiles/drop_file_size.h"
 #include "dropfiles/number_text.h"
 #include "dropfiles/number_value.h"
 
@@ -19,7 +20,10 @@ bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 float ReadDropLines(float (*takeLines)(DropTextFile&)) {
   BeginReader();
   DropTextFile file;
-  if (!file.OpenInput(doorConfig.dropFilePath)) DropFileMissing();
+  if (!file.OpenInput(doorConfig.dropFilePath)) {
+    if (file.refusal.empty()) DropFileMissing();
+    FailStartUp("Drop file ( " + doorConfig.dropFilePath + " ) is too large!", file.refusal);
+  }
   const float allowance = takeLines(file);
   file.Close();
   return allowance;
@@ -27,7 +31,12 @@ float ReadDropLines(float (*takeLines)(DropTextFile&)) {
 
 bool DropTextFile::OpenInput(const std::string& dosPath) {
   path = dosPath;
-  return OpenText(file, dosPath, TextMode::input, shareDenyNone) == dosOk;
+  refusal.clear();
+  if (OpenText(file, dosPath, TextMode::input, shareDenyNone) != dosOk) return false;
+  refusal = OversizeCause(file.handle, dosPath, "drop file");
+  if (refusal.empty()) return true;
+  CloseText(file);
+  return false;
 }
 
 bool DropTextFile::OpenForRereading(const std::string& dosPath) {
@@ -44,7 +53,9 @@ uint16_t DropTextFile::Close() { return CloseText(file); }
 
 std::string DropTextFile::CloseWritten() { return Close() == dosOk ? "" : FailureCause(); }
 
-std::string RereadCause() { return "it cannot be read again: " + FailureCause(); }
+std::string RereadCause(const std::string& refusal) {
+  return "it cannot be read again: " + (refusal.empty() ? FailureCause() : refusal);
+}
 
 // False at the end of the file, where the line reads as empty.
 bool DropTextFile::NextLineIfEnded() {

@@ -15,7 +15,8 @@ struct DropTextFile;
 
 // Why a writer leaves its drop file as it is, for the exit sequence (empty: written back).
 constexpr const char* lostLinesCause = "it has fewer lines than when the door started";
-std::string RereadCause();
+// `refusal`: why the re-read was refused, when the file opened (see `refusal` below).
+std::string RereadCause(const std::string& refusal = "");
 
 // A text drop file's reader up to CompleteSession: BeginReader, the file's lines taken into the
 // caller session by `takeLines`, the file closed. Answers the allowance `takeLines` found.
@@ -31,8 +32,9 @@ struct DropTextFile {
   int lineNumber = 0;     // of the current line, from 1
   bool endEndsDoor = true;
   bool endReached = false;  // a read found no line left; it read as empty
+  std::string refusal;      // why a file that opened was refused (it is too large), else empty
 
-  // False when the file cannot be opened.
+  // False when the file cannot be opened, or is larger than any drop file (`refusal`).
   bool OpenInput(const std::string& dosPath);
   // For a writer's re-read: the end of the file reads as empty and sets `endReached`.
   bool OpenForRereading(const std::string& dosPath);

@@ -8,6 +8,7 @@
 #include "dropfiles/caller_session.h"
 #include "dropfiles/drop_text_file.h"
 #include "dropfiles/drop_file_missing.h"
+#include "dropfiles/drop_file_size.h"
 #include "dropfiles/number_text.h"
 #include "dropfiles/number_value.h"
 #include "platform/dos/text_file.h"
@@ -141,6 +142,7 @@ PcboardRecord ReadRecord() {
   if (OpenRecords(file, doorConfig.dropFilePath, pcboardRecordLength, openRead) != dosOk) {
     DropFileMissing();
   }
+  RefuseOversizeDropFile(file.handle);
   uint16_t done;
   // One that opens but cannot be read (a pipe, an I/O error) is no record of zeros.
   if (GetRecord(file, 1, record.data(), done) != dosOk) DropFileMissing();
@@ -148,12 +150,38 @@ PcboardRecord ReadRecord() {
   return record;
 }
 
+// The record and the tail a BBS may keep after it; empty when read, else why not. A file that
+// has grown past any drop file since start-up is refused unread: it is no drop file now.
+std::string ReadWholeRecordFile(std::string& bytes) {
+  bytes.clear();
+  uint16_t handle;
+  if (DosOpen(doorConfig.dropFilePath, openRead | shareDenyNone, handle) != dosOk) {
+    return RereadCause();
+  }
+  std::string refusal = OversizeCause(handle, doorConfig.dropFilePath, "drop file");
+  char block[8192];
+  uint16_t done = 0;
+  uint16_t error = dosOk;
+  while (refusal.empty() && (error = DosRead(handle, block, sizeof block, done)) == dosOk &&
+         done > 0) {
+    bytes.append(block, done);
+    // It grows while it is read.
+    if (bytes.size() > longestDropFileBytes) {
+      refusal = OversizeCause(handle, doorConfig.dropFilePath, "drop file");
+      if (refusal.empty()) refusal = DosHostName(doorConfig.dropFilePath) + ": grew as it was read";
+    }
+  }
+  DosClose(handle);
+  if (!refusal.empty() || error != dosOk) return RereadCause(refusal);
+  return "";
+}
+
 // Rewrites the first 128 bytes; the bytes after them stay as they are. The file is replaced
 // whole, so a door killed meanwhile leaves the old record or the new one. A file that has gone
 // since start-up is left gone: a record made from nothing would only mislead the BBS.
 std::string RewriteRecord(void (*putFields)(PcboardRecord&)) {
   std::string bytes;
-  if (!ReadWholeFile(doorConfig.dropFilePath, bytes)) return RereadCause();
+  if (std::string cause = ReadWholeRecordFile(bytes); !cause.empty()) return cause;
   if (bytes.size() < pcboardRecordLength) bytes.resize(pcboardRecordLength, '\0');
   PcboardRecord record;
   std::memcpy(record.data(), bytes.data(), record.size());

@@ -56,6 +56,15 @@ SEEDS = {
         "door32-local": b"\x03" + text_file(["0", "0", "0", "Mystic BBS 1.12", "417",
                                              "Jane Doe", "Jdoe", "110", "45", "1", "2"]),
     },
+    # The second byte is the size: 1 MB << (n % 9) for the text file; n times about 8 KB for
+    # the drop files, so 127 stays below their 1 MB limit and 128 passes it.
+    "big_files_fuzz": {
+        "text-lines": b"\x00\x00" + fixture_config(),
+        "text-256mb": b"\x00\x08" + b"x" * 64,
+        "pcboard-below-limit": b"\x01\x7f" + pcboard14(),
+        "pcboard-past-limit": b"\x01\x80" + pcboard14(),
+        "door-sys": b"\x02\x10" + text_file(DOOR_SYS),
+    },
     "telnet_fuzz": {
         "negotiation": b"\x01\xff\xfb\x01\xff\xfd\x03\xff\xfb\x00\xff\xfd\x00hello\r\n",
         "subnegotiation": b"\x00\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0ab\xff\xffc\r\x00d",

@@ -47,7 +47,10 @@ struct DosDrive {
 // mode shares as deny-none. An open that meets a sharing conflict is retried as the
 // sharing-retry setting says before it fails with dosSharingViolation. A file whose real
 // place, after every symbolic link, lies outside every mapped drive's folder is refused with
-// dosAccessDenied ("HOSTPATH: it lies outside drive C:").
+// dosAccessDenied ("HOSTPATH: it lies outside drive C:"). Only regular files of less than
+// 4 GiB open: a FIFO, device or folder answers dosAccessDenied ("HOSTPATH: is a FIFO, not a
+// regular file"), without waiting for a writer or a carrier, and so does a larger file
+// ("HOSTPATH: is N bytes, more than a DOS file can hold"), whose length DOS could not tell.
 uint16_t DosOpen(std::string_view path, uint8_t mode, uint16_t& handle);
 uint16_t DosCreate(const std::string& path, uint16_t& handle);  // truncates or makes anew
 // Opens as DosOpen does, making the file when it is missing; `truncate` empties it once the
@@ -60,7 +63,8 @@ uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);
 // A write of 0 bytes writes nothing (it does not cut the file there as DOS 40h would). A full
 // disk gives done < count, as on DOS.
 uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);
-// From the start, `offset` counts as unsigned (files up to 4 GB).
+// From the start, `offset` counts as unsigned (files up to 4 GB). A file that has grown to
+// 4 GiB or more since its open is refused with its length, never wrapped, by both.
 uint16_t DosSeek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& position);
 uint16_t DosFileLength(uint16_t handle, uint32_t& length);
 // Byte-range locks; a conflict is retried as the sharing-retry setting says. A lock may not

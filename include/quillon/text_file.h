@@ -26,8 +26,15 @@ struct TextFile {
   uint16_t writeError = dosOk;  // the first write that failed
 };
 
+// The most of one line that ReadTextLine keeps (1 MiB): far beyond any line of a
+// configuration, drop file or screen, and few enough bytes that a file without line ends
+// cannot bloat the door.
+constexpr size_t longestTextLine = size_t{1} << 20;
+
 uint16_t OpenText(TextFile& file, const std::string& path, TextMode mode, uint8_t sharing);
-// One line without its line end; false at end of file (line left empty).
+// One line without its line end; false at end of file (line left empty). A longer line than
+// longestTextLine is cut there: the rest, up to its line end, is read past and dropped. Each
+// byte is looked at once, so a line costs its length in time.
 bool ReadTextLine(TextFile& file, std::string& line);
 bool TextAtEnd(TextFile& file);
 uint16_t WriteText(TextFile& file, const std::string& text);

@@ -27,6 +27,7 @@ namespace {
 
 constexpr uint16_t firstFileHandle = 5;  // 0-4 are the standard devices
 constexpr uint16_t handleCount = 255;
+constexpr uint64_t longestDosFile = UINT32_MAX;  // lengths and offsets are 32-bit
 
 // INT 24h: AH flags of a disk error in the data area, AL the drive, DI the error.
 constexpr uint8_t criticalWriting = 0x01;
@@ -144,6 +145,16 @@ uint16_t OpenError(int error, const std::string& hostPath, bool folderFound = tr
   return NoteError(OpenErrorCode(error, folderFound), hostPath + ": " + std::strerror(error));
 }
 
+// An open that never waits: a FIFO without a writer or a serial device without carrier would
+// hold it forever. A regular file's lease asks it to wait, and so it may.
+uint16_t OpenWithoutWaiting(const std::string& hostPath, char letter, int flags, DrivePlace& place,
+                            int& fd) {
+  const uint16_t error =
+      OpenInsideDrives(hostPath, letter, flags | O_NONBLOCK, 0666, place, fd);
+  if (error != dosOk || fd >= 0 || errno != EWOULDBLOCK) return error;
+  return OpenInsideDrives(hostPath, letter, flags, 0666, place, fd);
+}
+
 // Read-write whenever the host allows it, whatever DOS access was asked for: the handle's
 // byte-range locks then exclude other processes' readers and writers, as DOS locks do, and
 // the sharing marks (read locks) can be taken. DOS access is checked by DOS itself. Only
@@ -152,7 +163,7 @@ uint16_t OpenError(int error, const std::string& hostPath, bool folderFound = tr
 uint16_t OpenHost(const std::string& hostPath, char letter, const SharingClaim& claim,
                   bool create, bool& hostWritable, DrivePlace& place, int& fd) {
   const int flags = O_NOCTTY | (create ? O_CREAT : 0);
-  uint16_t error = OpenInsideDrives(hostPath, letter, O_RDWR | flags, 0666, place, fd);
+  uint16_t error = OpenWithoutWaiting(hostPath, letter, O_RDWR | flags, place, fd);
   if (error != dosOk || fd >= 0) {
     hostWritable = true;
     return error;
@@ -161,23 +172,64 @@ uint16_t OpenHost(const std::string& hostPath, char letter, const SharingClaim& 
                            errno == ETXTBSY;
   if (!tryNarrower || (claim.read && claim.write)) return dosOk;
   hostWritable = claim.write;
-  return OpenInsideDrives(hostPath, letter, (claim.write ? O_WRONLY : O_RDONLY) | flags, 0666,
-                          place, fd);
+  return OpenWithoutWaiting(hostPath, letter, (claim.write ? O_WRONLY : O_RDONLY) | flags,
+                            place, fd);
 }
 
-// A file, not a directory, whose sharing allows the claim; the descriptor is closed when not.
-// One the host opened for writing is no directory: those cannot be opened so.
-uint16_t ClaimOpenedFile(int fd, bool writable, const SharingClaim& claim,
-                         const std::string& hostPath) {
+const char* KindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "of an unknown kind";
+}
+
+std::string TooLongForDos(uint64_t bytes) {
+  return ": is " + std::to_string(bytes) + " bytes, more than a DOS file can hold";
+}
+
+// A DOS file is a regular file whose every offset fits 32 bits: a FIFO or device would wait
+// or act on each read, and a larger file's length would wrap. The descriptor waits from now
+// on as any file's does.
+uint16_t CheckDosFile(int fd, const std::string& hostPath) {
   struct stat status;
-  uint16_t result = dosAccessDenied;
-  if (writable || (fstat(fd, &status) == 0 && !S_ISDIR(status.st_mode))) {
+  if (fstat(fd, &status) != 0) {
+    return NoteError(dosAccessDenied, hostPath + ": " + std::strerror(errno));
+  }
+  if (!S_ISREG(status.st_mode)) {
+    return NoteError(dosAccessDenied,
+                     hostPath + ": is " + KindOfFile(status.st_mode) + ", not a regular file");
+  }
+  if (uint64_t(status.st_size) > longestDosFile) {
+    return NoteError(dosAccessDenied, hostPath + TooLongForDos(uint64_t(status.st_size)));
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return NoteError(dosAccessDenied, hostPath + ": " + std::strerror(errno));
+  }
+  return dosOk;
+}
+
+// A socket, or a device with nobody on its far side, refuses the open itself (ENXIO).
+uint16_t NotAFileError(const DrivePlace& place, const std::string& hostPath) {
+  struct stat status;
+  if (fstatat(place.folder->fd, place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+      S_ISREG(status.st_mode)) {
+    return OpenError(ENXIO, hostPath);
+  }
+  return NoteError(dosAccessDenied,
+                   hostPath + ": is " + KindOfFile(status.st_mode) + ", not a regular file");
+}
+
+// A DOS file whose sharing allows the claim; the descriptor is closed when not.
+uint16_t ClaimOpenedFile(int fd, const SharingClaim& claim, const std::string& hostPath) {
+  uint16_t result = CheckDosFile(fd, hostPath);
+  if (result == dosOk) {
     result = RetrySharing(dosSharingViolation, [&] { return ClaimSharing(fd, claim, hostPath); });
     if (result == dosSharingViolation) {
       NoteError(result, hostPath + ": in use by another program that shares it with nobody");
     }
-  } else {
-    NoteError(result, hostPath + ": is a directory");
   }
   if (result != dosOk) close(fd);
   return result;
@@ -241,13 +293,14 @@ uint16_t OpenHandle(std::string_view path, uint8_t mode, bool create, bool trunc
       }
       errno = missing;
     }
+    if (errno == ENXIO && place.folder) return NotAFileError(place, hostPath);
     if (IsOrdinaryHostError(errno)) return OpenError(errno, hostPath, place.folder != nullptr);
     if (!RetryAfterCriticalError(errno, false, file.driveNumber, "open", hostPath)) {
       return dosAccessDenied;
     }
   }
   if (create) NoteNameMade(hostPath);
-  const uint16_t claimed = ClaimOpenedFile(file.fd, file.hostWritable, claim, hostPath);
+  const uint16_t claimed = ClaimOpenedFile(file.fd, claim, hostPath);
   if (claimed != dosOk) return claimed;
   file.hostPath = std::move(hostPath);
   if (truncate && ftruncate(file.fd, 0) != 0) {
@@ -422,12 +475,20 @@ uint16_t DosSeek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& posi
     case seekFromEnd: {
       off_t length;
       if (!HostFileLength(file->fd, length)) return dosInvalidFunction;
+      // It has grown past what DOS can address since it was opened.
+      if (uint64_t(length) > longestDosFile) {
+        return NoteError(dosInvalidFunction, file->hostPath + TooLongForDos(uint64_t(length)));
+      }
       moved = int64_t(length) + offset;
       break;
     }
     default: return dosInvalidFunction;
   }
   if (moved < 0) return dosInvalidFunction;
+  if (uint64_t(moved) > longestDosFile) {
+    return NoteError(dosInvalidFunction, file->hostPath + ": offset " + std::to_string(moved) +
+                                             " is past the end a DOS file can have");
+  }
   file->position = uint64_t(moved);
   position = uint32_t(moved);
   return dosOk;
@@ -441,6 +502,9 @@ uint16_t DosFileLength(uint16_t handle, uint32_t& length) {
   if (!HostFileLength(file->fd, bytes)) {
     ReportHostError("measure", file->hostPath, errno);
     return dosAccessDenied;
+  }
+  if (uint64_t(bytes) > longestDosFile) {
+    return NoteError(dosAccessDenied, file->hostPath + TooLongForDos(uint64_t(bytes)));
   }
   length = uint32_t(bytes);
   return dosOk;
@@ -623,7 +687,7 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
   if (replacement.oldFd < 0 && openFailure != ENOENT) return OpenError(openFailure, target);
   if (replacement.oldFd >= 0) {
     const uint16_t claimed =
-        ClaimOpenedFile(replacement.oldFd, file.hostWritable, writeClaim, target);
+        ClaimOpenedFile(replacement.oldFd, writeClaim, target);
     if (claimed != dosOk) return claimed;
   }
   replacement.replaces = target;

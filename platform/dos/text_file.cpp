@@ -28,9 +28,10 @@ bool FillBuffer(TextFile& file) {
   const char* start = block;
   if (!file.started && std::string_view(block, done).starts_with(byteOrderMark)) start += 3;
   file.started = true;
-  const char* stop = std::find(start, static_cast<const char*>(block + done), endOfText);
-  file.buffer.append(start, size_t(stop - start));
-  if (stop != block + done) file.atEnd = true;
+  const size_t count = size_t(block + done - start);
+  const auto* stop = static_cast<const char*>(std::memchr(start, endOfText, count));
+  file.buffer.append(start, stop ? size_t(stop - start) : count);
+  if (stop) file.atEnd = true;
   return true;
 }
 
@@ -63,23 +64,55 @@ uint16_t OpenText(TextFile& file, const std::string& path, TextMode mode, uint8_
   return dosOk;
 }
 
-bool ReadTextLine(TextFile& file, std::string& line) {
-  line.clear();
-  if (!file.open || file.mode != TextMode::input) return false;
+namespace {
+
+// Takes `length` bytes of the line at `bufferPos`, at most the longest line.
+void TakeLine(TextFile& file, size_t length, std::string& line) {
+  line.assign(file.buffer, file.bufferPos, std::min(length, longestTextLine));
+}
+
+// Drops the rest of a line too long to keep, block by block, up to and with its line end.
+void SkipRestOfLine(TextFile& file) {
   for (;;) {
     const size_t newline = file.buffer.find('\n', file.bufferPos);
     if (newline != std::string::npos) {
+      file.bufferPos = newline + 1;
+      return;
+    }
+    file.bufferPos = file.buffer.size();
+    if (!FillBuffer(file)) return;
+  }
+}
+
+}  // namespace
+
+bool ReadTextLine(TextFile& file, std::string& line) {
+  line.clear();
+  if (!file.open || file.mode != TextMode::input) return false;
+  // How much of the line is known to hold no line end: each block is searched once, so a
+  // line costs its length, however many blocks it spans.
+  size_t searched = 0;
+  for (;;) {
+    const size_t newline = file.buffer.find('\n', file.bufferPos + searched);
+    if (newline != std::string::npos) {
       size_t end = newline;
       if (end > file.bufferPos && file.buffer[end - 1] == '\r') --end;
-      line.assign(file.buffer, file.bufferPos, end - file.bufferPos);
+      TakeLine(file, end - file.bufferPos, line);
       file.bufferPos = newline + 1;
+      return true;
+    }
+    searched = file.buffer.size() - file.bufferPos;
+    // Past the longest line and a CR: the line is cut, whatever its length.
+    if (searched > longestTextLine + 1) {
+      TakeLine(file, longestTextLine, line);
+      SkipRestOfLine(file);
       return true;
     }
     if (!FillBuffer(file)) break;
   }
   // A last line without a line end is a line all the same.
   if (file.bufferPos == file.buffer.size()) return false;
-  line.assign(file.buffer, file.bufferPos);
+  TakeLine(file, file.buffer.size() - file.bufferPos, line);
   file.bufferPos = file.buffer.size();
   return true;
 }

@@ -1,6 +1,7 @@
 #include "tests/door/door_fixture.h"
 #include "drop_lines.h"
 #include "dropfiles/door_sys.h"
+#include "dropfiles/drop_file_size.h"
 
 namespace {
 
@@ -163,6 +164,25 @@ TEST_F(DoorSys, AFileThatLostLinesSinceStartUpIsLeftAlone) {
   Make("DOOR.SYS", "COM1:\r\n2400\r\n");
   WriteBack(20);
   EXPECT_EQ(Content("DOOR.SYS"), "COM1:\r\n2400\r\n");
+}
+
+TEST_F(DoorSys, AFileUpToTheLimitIsWrittenBackWholeAndALargerOneLeftAlone) {
+  Read(Joined(doorSysLines));
+  const std::string owned = Joined(doorSysLines);
+  // The longest drop file: its last line holds nearly all of it, and comes back whole.
+  const std::string longLine(longestDropFileBytes - owned.size() - 2, 'y');
+  Make("DOOR.SYS", owned + longLine + "\r\n");
+  const std::vector<std::string> written = WriteBack(20);
+  ASSERT_EQ(written.size(), 32u);
+  EXPECT_EQ(written[31], longLine);
+
+  const std::string grown = owned + longLine + "\r\nz\r\n";
+  Make("DOOR.SYS", grown);
+  SetTimeOfDay(12, 0, 30);
+  doorConfig.dropFilePath = "C:\\door.sys";
+  EXPECT_EQ(WriteDoorSys(), "it cannot be read again: " + root + "/DOOR.SYS: is " +
+                                std::to_string(grown.size()) + " bytes, more than any drop file");
+  EXPECT_EQ(Content("DOOR.SYS"), grown);
 }
 
 TEST_F(DoorSys, AFileThatEndsEarlyEndsTheDoorWritingNothing) {

@@ -1,8 +1,12 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <set>
 
 #include "tests/door/door_fixture.h"
 #include "dropfiles/pcboard_sys.h"
+#include "dropfiles/drop_file_size.h"
 
 namespace {
 
@@ -262,6 +266,48 @@ TEST_F(Pcboard14, AShortFileReadsZerosAndIsWrittenBackWhole) {
   const std::string rewritten = Content("PCBOARD.SYS");
   ASSERT_EQ(rewritten.size(), 128u);
   EXPECT_EQ(rewritten.substr(100, 21), std::string(21, '\0'));
+}
+
+// The write-back reads the record and the tail a BBS may keep after it, but a file that has
+// grown past any drop file since start-up is refused unread and never rewritten.
+TEST_F(Pcboard14, AFileGrownPastAnyDropFileIsLeftAsItIs) {
+  PcboardRecord record = Pcboard14Record();
+  Put(record, 18, "Local");
+  const std::string start(reinterpret_cast<const char*>(record.data()), record.size());
+  doorConfig.dropFilePath = "C:\\PCBOARD.SYS";
+  const std::string host = root + "/PCBOARD.SYS";
+  std::string tail;
+  for (size_t k = 0; tail.size() < longestDropFileBytes - 128; ++k) tail += char(k % 251);
+  const struct {
+    const char* name;
+    off_t length;  // past the tail, the file is sparse
+    std::string cause;
+  } cases[] = {
+      {"the longest drop file", off_t{longestDropFileBytes}, ""},
+      {"a byte more", off_t{longestDropFileBytes} + 1,
+       "it cannot be read again: " + host + ": is 1048577 bytes, more than any drop file"},
+      {"4 GiB", off_t{1} << 32,
+       "it cannot be read again: " + host + ": is 4294967296 bytes, more than a DOS file can hold"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make("PCBOARD.SYS", start);
+    ReadPcboard14("", "");
+    Make("PCBOARD.SYS", start + tail);
+    ASSERT_EQ(truncate(host.c_str(), c.length), 0);
+    struct stat before, after;
+    ASSERT_EQ(stat(host.c_str(), &before), 0);
+    EXPECT_EQ(WritePcboard14(), c.cause);
+    ASSERT_EQ(stat(host.c_str(), &after), 0);
+    if (c.cause.empty()) {
+      const std::string written = Content("PCBOARD.SYS");
+      ASSERT_EQ(written.size(), longestDropFileBytes);
+      EXPECT_EQ(written.substr(128), tail);
+    } else {
+      EXPECT_EQ(after.st_ino, before.st_ino) << "never replaced";
+      EXPECT_EQ(after.st_blocks, before.st_blocks) << "still sparse";
+    }
+  }
 }
 
 }  // namespace

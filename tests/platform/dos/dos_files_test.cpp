@@ -1,9 +1,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -512,6 +516,93 @@ TEST_F(DosFiles, AFailedCallLeavesItsCauseInWords) {
   }
 }
 
+// What a sysop may name by mistake: none of it is a DOS file, and none may hold the door (a
+// FIFO waits for a writer) or have its length wrapped at 32 bits.
+TEST_F(DosFiles, OnlyRegularFilesOfDosSizeOpen) {
+  constexpr off_t fourGiB = off_t{1} << 32;
+  Make("BBS/x", "");
+  const auto sized = [&](const char* name, off_t length) {
+    return [&, name, length] {
+      Make(std::string("BBS/") + name, "");
+      ASSERT_EQ(truncate((root + "/BBS/" + name).c_str(), length), 0);  // sparse
+    };
+  };
+  const auto mkfifoAt = [&] { ASSERT_EQ(mkfifo((root + "/BBS/FIFO.SYS").c_str(), 0600), 0); };
+  const auto socketAt = [&] {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = root + "/BBS/SOCKET.SYS";
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, path.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+  };
+  const struct {
+    const char* path;
+    std::function<void()> make;
+    std::string cause;  // after the host path; empty: it opens
+  } cases[] = {
+      {"C:\\BBS\\FIFO.SYS", mkfifoAt, ": is a FIFO, not a regular file"},
+      {"C:\\BBS\\SOCKET.SYS", socketAt, ": is a socket, not a regular file"},
+      {"D:\\NULL", [] {}, ": is a character device, not a regular file"},
+      {"C:\\BBS\\LARGEST.SYS", sized("LARGEST.SYS", fourGiB - 1), ""},
+      {"C:\\BBS\\SPARSE.SYS", sized("SPARSE.SYS", fourGiB),
+       ": is 4294967296 bytes, more than a DOS file can hold"},
+      {"C:\\BBS\\PAST.SYS", sized("PAST.SYS", fourGiB + 100),
+       ": is 4294967396 bytes, more than a DOS file can hold"},
+  };
+  InstallDos("", {{'C', root}, {'D', "/dev"}});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    c.make();
+    const std::string host = DosHostName(c.path);
+    for (const int mode : {openRead | shareDenyNone, openReadWrite | shareDenyWrite}) {
+      uint16_t handle;
+      if (c.cause.empty()) {
+        ASSERT_EQ(DosOpen(c.path, uint8_t(mode), handle), dosOk);
+        uint32_t length;
+        EXPECT_EQ(DosFileLength(handle, length), dosOk);
+        EXPECT_EQ(length, UINT32_MAX);
+        DosClose(handle);
+        continue;
+      }
+      EXPECT_EQ(DosOpen(c.path, uint8_t(mode), handle), dosAccessDenied);
+      EXPECT_EQ(DosErrorCause(), host + c.cause);
+    }
+    RecordFile records;  // a node status file or caller log
+    EXPECT_EQ(OpenRecords(records, c.path, 128, openRead | shareDenyNone) == dosOk,
+              c.cause.empty());
+    CloseRecords(records);
+    TextFile text;
+    EXPECT_EQ(OpenText(text, c.path, TextMode::input, shareDenyNone) == dosOk, c.cause.empty());
+    CloseText(text);
+  }
+}
+
+TEST_F(DosFiles, AFileGrownPastFourGibibytesIsNeverWrapped) {
+  Make("NODES.DAT", std::string(128, 'n'));
+  uint16_t handle;
+  ASSERT_EQ(DosOpen("C:\\NODES.DAT", openRead | shareDenyNone, handle), dosOk);
+  ASSERT_EQ(truncate((root + "/NODES.DAT").c_str(), (off_t{1} << 32) + 100), 0);
+  const std::string cause = root + "/NODES.DAT: is 4294967396 bytes, more than a DOS file can hold";
+  uint32_t length = 7;
+  EXPECT_EQ(DosFileLength(handle, length), dosAccessDenied);
+  EXPECT_EQ(length, 0u);
+  EXPECT_EQ(DosErrorCause(), cause);
+  uint32_t position = 7;
+  EXPECT_EQ(DosSeek(handle, 0, seekFromEnd, position), dosInvalidFunction);
+  EXPECT_EQ(DosErrorCause(), cause);
+  EXPECT_EQ(DosSeek(handle, -1, seekFromStart, position), dosOk);
+  EXPECT_EQ(position, UINT32_MAX);
+  EXPECT_EQ(DosSeek(handle, 1, seekFromCurrent, position), dosInvalidFunction);
+  char byte;
+  uint16_t done = 1;
+  EXPECT_EQ(DosRead(handle, &byte, 1, done), dosOk);
+  EXPECT_EQ(done, 1) << "the file pointer stays where the refused seek found it";
+  DosClose(handle);
+}
+
 TEST_F(DosFiles, WriteProtectedDisksAreReadButNeverChanged) {
   Make("PCB/PCBOARD.SYS", "old");
   SetDisksWriteProtected(true);
@@ -542,6 +633,7 @@ TEST_F(DosFiles, WriteProtectedDisksAreReadButNeverChanged) {
 }
 
 TEST_F(DosFiles, TextLinesEndWithCrLfOrLfAfterAnyByteOrderMark) {
+  const std::string longest(longestTextLine, 'L');
   const struct {
     const char* name;
     std::string content;
@@ -559,6 +651,11 @@ TEST_F(DosFiles, TextLinesEndWithCrLfOrLfAfterAnyByteOrderMark) {
       {"byte order mark skipped", "\xEF\xBB\xBF" "C:\\D.SYS\r\nx\r\n", {"C:\\D.SYS", "x"}},
       {"a mark alone", "\xEF\xBB\xBF", {}},
       {"a mark later is text", "a\r\n\xEF\xBB\xBF" "b", {"a", "\xEF\xBB\xBF" "b"}},
+      {"the longest line whole", longest + "\r\nz", {longest, "z"}},
+      {"a longer line cut", longest + "\r" + longest + "\r\nz\r\n", {longest, "z"}},
+      {"cut at a lone cr", longest.substr(1) + "\r" + "tail\n", {longest.substr(1) + "\r"}},
+      {"no line end at all", longest + longest + longest, {longest}},
+      {"cut up to a ctrl-z", longest + "y\x1a" "z\r\n", {longest}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -184,7 +184,7 @@ TEST_F(DosServices, CriticalErrorHandlerSwapsAroundAnOpen) {
   EXPECT_EQ(open.ax, dosPathNotFound);
 
   open.ax = Word(dosOpenFile, openRead | shareDenyNone);
-  open.dsDx = "/dev/null";
+  open.dsDx = "/etc/passwd";  // any regular file
   Interrupt(dosFunctionInterrupt, open);
   ASSERT_FALSE(open.carry);
   Registers close;
