@@ -71,12 +71,7 @@ class UnreadableFiles(unittest.TestCase):
         log = ("warning: Caller log ( " + CALLER_LOG + " ) cannot be read, so node 1's door is "
                "not named: {host}: {reason}")
         drop = ["Could not find ( " + DROP_FILE + " )!", "{host}: {reason}"]
-        # A pipe opens without waiting for a writer, then fails its first read: the host's
-        # own line, then the door's.
-        pipe_read = "cannot read {host}: {reason}"
-        pipe_nodes = ("warning: Node status file ( " + NODES + " ) cannot be read, so node 1 "
-                      "shows as inactive: {host}: {reason} (so do 2 more nodes, for the same "
-                      "reason)")
+        pipe = "is a FIFO, not a regular file"  # refused at once, never waited on
         # (name, file, how it is broken, as a user the file refuses, exit code, what stderr
         # says, the reason)
         cases = [
@@ -84,18 +79,17 @@ class UnreadableFiles(unittest.TestCase):
              "Is a directory"),
             ("node status file: not readable", "Pcb/Nodes.Dat", unreadable, True, 0, [nodes],
              "Permission denied"),
-            ("node status file: a pipe", "Pcb/Nodes.Dat", fifo, False, 0,
-             [pipe_read, pipe_nodes], "Illegal seek"),
+            ("node status file: a pipe", "Pcb/Nodes.Dat", fifo, False, 0, [nodes], pipe),
             # A name that is not there is shown as DOS wrote it.
             ("caller log: missing", "Pcb/Caller.1", os.remove, False, 0,
              [log.replace("{host}", "{folder}/CALLER.1")], "No such file or directory"),
             ("caller log: a folder", "Pcb/Caller.1", folder, False, 0, [log], "Is a directory"),
+            ("caller log: a pipe", "Pcb/Caller.1", fifo, False, 0, [log], pipe),
             ("caller log: not readable", "Pcb/Caller.1", unreadable, True, 0, [log],
              "Permission denied"),
             ("drop file: not readable", "Pcb/PCBoard.Sys", unreadable, True, 1, drop,
              "Permission denied"),
-            ("drop file: a pipe", "Pcb/PCBoard.Sys", fifo, False, 1, [pipe_read] + drop,
-             "Illegal seek"),
+            ("drop file: a pipe", "Pcb/PCBoard.Sys", fifo, False, 1, drop, pipe),
         ]
         for name, relative, make, as_other, code, lines, reason in cases:
             with self.subTest(name):
