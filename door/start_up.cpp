@@ -6,6 +6,7 @@
 #include "door/file_exists.h"
 #include "door/file_sharing.h"
 #include "door/local_logon.h"
+#include "door/out_of_memory.h"
 #include "door/pc_colours.h"
 #include "door/run_report.h"
 #include "dropfiles/caller_session.h"
@@ -141,11 +142,14 @@ std::string BbsTypeName(BbsType type) {
 }
 
 void StartDoor() {
+  // Room for the failure's words and the largest write-back (a drop file is read whole).
+  EndDoorWhenMemoryRunsOut(2 * longestDropFileBytes);
   ReadDoorSetup();
   // DOOR32.SYS names the caller's connection itself; every other layout's caller is on the
   // line the host was given.
   LineChosen(doorConfig.bbsType == BbsType::DOOR32);
   ReadCallerDropFile();
+  NoteSessionStarted();
   LogStart();
 }
 

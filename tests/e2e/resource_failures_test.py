@@ -53,11 +53,14 @@ class ResourceFailures(unittest.TestCase):
                 os.setuid(self.user)
             resource.setrlimit(resource.RLIMIT_NPROC, (1, 1))
 
+        # LeakSanitizer's check at the end needs a thread of its own, which this door cannot
+        # have.
+        env = dict(os.environ, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
         result = subprocess.run(
             [self.program, "--drive", "C:" + self.bbs.root, "--console", "none", "--log",
              self.log, *extra, "--", r"C:\DOOR.CFG"],
             stdin=subprocess.DEVNULL, capture_output=True, timeout=RUN_LIMIT, preexec_fn=limit,
-            pass_fds=pass_fds)
+            pass_fds=pass_fds, env=env)
         return result.returncode, result.stderr.decode().splitlines()
 
     def assert_failure(self, code, stderr, message, events):
