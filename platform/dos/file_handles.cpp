@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/dos/dos_kernel.h"
+#include "platform/dos/file_kind.h"
 #include "platform/dos/host_errors.h"
 #include "platform/dos/ofd_locks.h"
 #include "platform/dos/sharing_modes.h"
@@ -174,15 +175,6 @@ uint16_t OpenHost(const std::string& hostPath, char letter, const SharingClaim& 
   hostWritable = claim.write;
   return OpenWithoutWaiting(hostPath, letter, (claim.write ? O_WRONLY : O_RDONLY) | flags,
                             place, fd);
-}
-
-const char* KindOfFile(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "of an unknown kind";
 }
 
 std::string TooLongForDos(uint64_t bytes) {

@@ -7,20 +7,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/dos/file_kind.h"
+
 namespace {
 
-const char* KindOf(mode_t mode) {
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISLNK(mode)) return "a symbolic link";
-  return "not a file";
-}
-
 std::string NotRegular(mode_t mode) {
-  return std::string("not a regular file (") + KindOf(mode) + ")";
+  return std::string("not a regular file (") + KindOfFile(mode) + ")";
 }
 
 }  // namespace
