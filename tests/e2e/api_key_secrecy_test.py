@@ -10,14 +10,13 @@ import os
 import select
 import shutil
 import socket
-import stat
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
 
-from door_run import RUN_LIMIT
+from door_run import RUN_LIMIT, passable_by_others
 from door_session import CallerSide
 from enigma_web import API_KEY
 from fixture_bbs import FixtureBbs, node_record, pcboard14
@@ -27,16 +26,6 @@ QUILLON = sys.argv.pop(1)
 PROMPT = "Press [ANY KEY] to continue:"
 NOBODY = 65534
 REMOTE = {13: b" 2400", 18: b" 2400", 125: b"1"}  # a caller on COM1 at 2400
-
-
-def passable_by_others(path):
-    """Whether every folder above path lets other users through to it."""
-    path = os.path.abspath(path)
-    while os.path.dirname(path) != path:
-        path = os.path.dirname(path)
-        if not os.stat(path).st_mode & stat.S_IXOTH:
-            return False
-    return True
 
 
 class ApiKeySecrecy(unittest.TestCase):

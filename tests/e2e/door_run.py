@@ -3,6 +3,7 @@ import fcntl
 import os
 import re
 import select
+import stat
 import struct
 import subprocess
 import termios
@@ -164,3 +165,13 @@ def log_events(log):
     for line in lines:
         assert re.match(STAMP, line), line
     return [re.sub(STAMP, "", line) for line in lines]
+
+
+def passable_by_others(path):
+    """Whether every folder above path lets other users through to it."""
+    path = os.path.abspath(path)
+    while os.path.dirname(path) != path:
+        path = os.path.dirname(path)
+        if not os.stat(path).st_mode & stat.S_IXOTH:
+            return False
+    return True

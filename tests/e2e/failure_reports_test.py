@@ -5,14 +5,13 @@ import os
 import re
 import shutil
 import socket
-import stat
 import struct
 import subprocess
 import sys
 import tempfile
 import unittest
 
-from door_run import RUN_LIMIT, STAMP, log_events, run_door, run_logged
+from door_run import RUN_LIMIT, STAMP, log_events, run_door, run_logged, passable_by_others
 from fixture_bbs import FixtureBbs, node_record, pcboard14
 
 QUILLON = sys.argv.pop(1)
@@ -23,16 +22,6 @@ REMOTE = {13: b" 2400", 18: b" 2400", 125: b"1"}  # a caller on COM1 at 2400
 
 def run_quiet(drive, tail, log, extra=(), user=None, program=QUILLON):
     return run_logged(program, drive, tail, log, extra, user)
-
-
-def passable_by_others(path):
-    """Whether every folder above path lets other users through to it."""
-    path = os.path.abspath(path)
-    while os.path.dirname(path) != path:
-        path = os.path.dirname(path)
-        if not os.stat(path).st_mode & stat.S_IXOTH:
-            return False
-    return True
 
 
 class FailureReports(unittest.TestCase):
