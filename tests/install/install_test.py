@@ -1,7 +1,8 @@
 """cmake --install into a temporary prefix: quillon in bin/, quillon.1 in share/man/man1/ (man
-renders it without a warning), the demo board under share/doc/quillon/examples/, and the
-installed program serves the example board."""
+renders it without a warning, within 80 columns), the demo board under
+share/doc/quillon/examples/, and the installed program serves the example board."""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -29,6 +30,9 @@ class Install(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stderr, b"")
         text = result.stdout.decode()
+        # man-db formats for MANWIDTH columns, but takes the page's no-fill lines as written.
+        wide = [line for line in re.sub(".\b", "", text).splitlines() if len(line) > 80]
+        self.assertEqual(wide, [])
         version = subprocess.run([self.path("bin/quillon"), "--version"], capture_output=True,
                                  check=True).stdout.decode().split()[1]
         self.assertIn("quillon " + version, text)
