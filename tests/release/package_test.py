@@ -1,29 +1,31 @@
 """The release as a sysop gets it: the Debian package unpacked into an empty root (dpkg-deb
--x) holds the program, its manual page and the example board, declares every library the
-program loads, and the program there passes its own check on the shipped example board; the
-door archive holds what a door archive holds and serves the same board.
+-x) holds the program, its manual page, the example board and the setups, declares every
+library the program loads, passes lintian, and the program there passes its own check on the
+shipped example board; the door archive holds what a door archive holds, its README's command
+serves the same board; both keep the setups' scripts runnable.
 
-    package_test.py BUILD_DIR   (runs cpack into a temporary folder)
+    package_test.py SOURCE_DIR   (scripts/release in a fresh clone of SOURCE_DIR in a
+                                  temporary folder: it runs this test with --packages)
     package_test.py --packages DIR   (the packages scripts/release made)"""
-import atexit
 import glob
+import io
 import os
 import re
 import shutil
 import subprocess
 import sys
+import tarfile
 import tempfile
 import unittest
 
+# The tree the packages are made of: the one this file is in.
+TREE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 if sys.argv[1] == "--packages":
     PACKAGES = sys.argv.pop(2)
     sys.argv.pop(1)
 else:
-    BUILD = sys.argv.pop(1)
-    PACKAGES = tempfile.mkdtemp(prefix="quillon-packages-")
-    atexit.register(shutil.rmtree, PACKAGES)
-    subprocess.run(["cpack", "--config", os.path.join(BUILD, "CPackConfig.cmake"), "-B",
-                    PACKAGES], check=True, capture_output=True)
+    SOURCE = sys.argv.pop(1)
+    PACKAGES = None
 
 MACRO_NAMES = ["@USER@", "@TIMELEFT@", "@MORE@", "@WAIT@"]
 
@@ -34,18 +36,79 @@ def one(pattern):
     return found[0]
 
 
-def check(program, board):
+def check(program, board, cwd=None):
     return subprocess.run([program, "--check", "--drive", "C:" + board, "--",
                            r"C:\QUILLON.CFG"], capture_output=True, timeout=60,
-                          stdin=subprocess.DEVNULL)
+                          stdin=subprocess.DEVNULL, cwd=cwd)
 
 
+def shipped_modes(members, folder):
+    """The permission bits of the files a package holds under folder/, by path below it."""
+    return {member.name[len(folder) + 1:]: member.mode & 0o7777 for member in members
+            if member.isfile() and member.name.startswith(folder + "/")}
+
+
+def tree_modes(folder):
+    """What a checkout of the tree gives the same files: git's 0755 or 0644, whatever umask
+    the checkout had."""
+    modes = {}
+    for top, _, names in os.walk(os.path.join(TREE, folder)):
+        for name in names:
+            path = os.path.join(top, name)
+            modes[os.path.relpath(path, os.path.join(TREE, folder))] = (
+                0o755 if os.stat(path).st_mode & 0o100 else 0o644)
+    return modes
+
+
+def code_paths(markdown):
+    """The paths a README names in `code`: the spans holding a / and no blank or backslash."""
+    return [span for span in re.findall(r"`([^`\s\\]+)`", markdown) if "/" in span
+            and not span.startswith("/") and ":" not in span]
+
+
+@unittest.skipIf(PACKAGES, "run on the packages given")
+class FreshClone(unittest.TestCase):
+    """scripts/release as a release is made: from a fresh clone, with nothing built before.
+    The clone is of the tree's HEAD with its uncommitted changes to tracked files applied, so
+    a developer tries what a commit would hold (a file not yet added is missing, as it would
+    be from the commit)."""
+
+    def git(self, *args, **options):
+        return subprocess.run(["git", *args], check=True, capture_output=True, **options).stdout
+
+    def test_scripts_release_makes_and_tries_both_packages(self):
+        if subprocess.run(["git", "-C", SOURCE, "rev-parse"], capture_output=True).returncode:
+            self.skipTest(SOURCE + " is not a git work tree")
+        work = tempfile.mkdtemp(prefix="quillon-release-")
+        self.addCleanup(shutil.rmtree, work)
+        clone = os.path.join(work, "quillon")
+        head = self.git("-C", SOURCE, "rev-parse", "HEAD").decode().strip()
+        self.git("clone", "--quiet", "--no-checkout", SOURCE, clone)
+        self.git("-C", clone, "checkout", "--quiet", head)
+        changes = self.git("-C", SOURCE, "diff", "--binary", "HEAD")
+        if changes:
+            self.git("-C", clone, "apply", "--binary", input=changes)
+        temp = os.path.join(work, "tmp")   # whatever the tools leave goes with the folder
+        os.mkdir(temp)
+        result = subprocess.run([os.path.join(clone, "scripts/release")], capture_output=True,
+                                stdin=subprocess.DEVNULL, env=dict(os.environ, TMPDIR=temp))
+        self.assertEqual(result.returncode, 0,
+                         result.stdout.decode()[-6000:] + result.stderr.decode()[-6000:])
+        self.assertRegex(result.stderr, rb"\nOK\b")   # the packages were tried
+        made = sorted(os.listdir(os.path.join(clone, "release")))
+        self.assertEqual(len(made), 2, made)
+        self.assertRegex(made[0], r"^quillon-.*-linux-.*\.tar\.gz$")
+        self.assertRegex(made[1], r"^quillon_.*_.*\.deb$")
+
+
+@unittest.skipUnless(PACKAGES, "made by scripts/release from a fresh clone")
 class DebianPackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.deb = one("quillon_*_*.deb")
         cls.root = tempfile.mkdtemp(prefix="quillon-root-")
         subprocess.run(["dpkg-deb", "-x", cls.deb, cls.root], check=True)
+        cls.doc = os.path.join(cls.root, "usr/share/doc/quillon")
 
     @classmethod
     def tearDownClass(cls):
@@ -54,6 +117,13 @@ class DebianPackage(unittest.TestCase):
     def field(self, name):
         return subprocess.run(["dpkg-deb", "-f", self.deb, name], capture_output=True,
                               text=True, check=True).stdout.strip()
+
+    def manual_page(self):
+        page = subprocess.run(["man", "-l", os.path.join(self.root,
+                               "usr/share/man/man1/quillon.1.gz")], capture_output=True,
+                              text=True, env=dict(os.environ, MANWIDTH="80"), timeout=60)
+        self.assertEqual(page.returncode, 0, page.stderr)
+        return re.sub(".\b", "", page.stdout)
 
     def test_named_and_filled_as_debian_wants(self):
         version = subprocess.run([os.path.join(self.root, "usr/bin/quillon"), "--version"],
@@ -66,30 +136,52 @@ class DebianPackage(unittest.TestCase):
                      "usr/share/doc/quillon/contrib/README.md"]:
             self.assertTrue(os.path.isfile(os.path.join(self.root, path)), path)
 
+    def test_lintian_finds_neither_errors_nor_warnings(self):
+        result = subprocess.run(["lintian", "--fail-on", "error,warning", self.deb],
+                                capture_output=True, text=True, timeout=240)
+        tags = [line for line in result.stdout.splitlines() if re.match(r"[EW]: ", line)]
+        self.assertEqual(tags, [])
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
     def test_copyright_and_changelog_where_debian_looks(self):
-        doc = os.path.join(self.root, "usr/share/doc/quillon")
-        with open(os.path.join(doc, "copyright")) as copyright:
-            paragraphs = [dict(re.findall(r"^(\S[^:]*): *(.*)$", block, re.M))
-                          for block in copyright.read().strip().split("\n\n")]
+        with open(os.path.join(self.doc, "copyright")) as copyright:
+            blocks = copyright.read().strip().split("\n\n")
+        paragraphs = [dict(re.findall(r"^(\S[^:]*): *(.*)$", block, re.M)) for block in blocks]
         self.assertEqual(paragraphs[0]["Format"],
                          "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
         self.assertEqual(paragraphs[0]["Upstream-Name"], "quillon")
         self.assertEqual(paragraphs[1]["Files"], "*")
-        self.assertRegex(paragraphs[1]["Copyright"], r"^\d{4} the quillon developers$")
-        self.assertTrue(paragraphs[1]["License"])
+        self.assertEqual(paragraphs[1]["Copyright"], "2027 The quillon developers")
+        self.assertEqual(paragraphs[1]["License"], "MIT")
+        # The licence's paragraph is LICENSE's text from its grant on, as DEP-5 folds it.
+        self.assertEqual(paragraphs[2]["License"], "MIT")
+        text = "\n".join("" if line == " ." else line[1:]
+                         for line in blocks[2].splitlines()[1:])
+        with open(os.path.join(TREE, "LICENSE")) as licence:
+            self.assertIn(text, licence.read())
+        self.assertTrue(text.startswith("Permission is hereby granted"), text)
+        self.assertFalse(os.path.exists(os.path.join(self.doc, "changelog.Debian.gz")))
         changelog = subprocess.run(["dpkg-parsechangelog", "-l",
-                                    os.path.join(doc, "changelog.Debian.gz")],
+                                    os.path.join(self.doc, "changelog.gz")],
                                    capture_output=True, text=True)
         if changelog.returncode != 0:   # an older dpkg reads no compressed changelog
             changelog = subprocess.run(
-                f"gzip -dc {doc}/changelog.Debian.gz | dpkg-parsechangelog -l -",
+                f"gzip -dc {self.doc}/changelog.gz | dpkg-parsechangelog -l -",
                 shell=True, capture_output=True, text=True)
         self.assertEqual(changelog.returncode, 0, changelog.stderr)
         fields = dict(re.findall(r"^(\S+): (.*)$", changelog.stdout, re.M))
         self.assertEqual(fields["Source"], "quillon")
         self.assertEqual(fields["Version"], self.field("Version"))
-        for name in ("copyright", "changelog.Debian.gz"):
-            self.assertEqual(os.stat(os.path.join(doc, name)).st_mode & 0o777, 0o644, name)
+        for name in ("copyright", "changelog.gz"):
+            self.assertEqual(os.stat(os.path.join(self.doc, name)).st_mode & 0o777, 0o644, name)
+
+    def test_the_setups_keep_their_modes(self):
+        contents = subprocess.run(["dpkg-deb", "--fsys-tarfile", self.deb], capture_output=True,
+                                  check=True).stdout
+        with tarfile.open(fileobj=io.BytesIO(contents)) as tar:
+            shipped = shipped_modes(tar.getmembers(), "./usr/share/doc/quillon/contrib")
+        self.assertEqual(shipped, tree_modes("contrib"))
+        self.assertEqual(shipped["magicka/quillon.sh"], 0o755)
 
     def test_every_library_the_program_loads_is_declared(self):
         depends = {re.split(r"[ (:]", item.strip())[0] for item in self.field("Depends").split(",")}
@@ -115,38 +207,77 @@ class DebianPackage(unittest.TestCase):
         self.assertIn("libcurl4", depends, "loaded at the first fetch from a web endpoint")
 
     def test_the_installed_program_passes_its_check_on_the_example_board(self):
-        examples = os.path.join(self.root, "usr/share/doc/quillon/examples")
+        examples = os.path.join(self.doc, "examples")
         result = check(os.path.join(self.root, "usr/bin/quillon"), examples)
         self.assertEqual(result.returncode, 0, result.stdout.decode() + result.stderr.decode())
         self.assertIn(b"The door would serve a caller", result.stdout)
 
     def test_the_installed_manual_page_keeps_the_macro_names(self):
-        page = subprocess.run(["man", "-l", os.path.join(self.root,
-                               "usr/share/man/man1/quillon.1.gz")], capture_output=True,
-                              text=True, env=dict(os.environ, MANWIDTH="80"), timeout=60)
-        self.assertEqual(page.returncode, 0, page.stderr)
+        page = self.manual_page()
         for name in MACRO_NAMES:
-            self.assertIn(name, page.stdout)
+            self.assertIn(name, page)
+
+    def test_the_files_the_manual_page_names_in_the_package_are_there(self):
+        page = self.manual_page()
+        named = re.findall(r"(/usr/share/doc/quillon/\S*?)[.,;)]?(?:\s|$)", page)
+        self.assertTrue(named)
+        for path in named:
+            self.assertTrue(os.path.exists(self.root + path), path)
 
 
+@unittest.skipUnless(PACKAGES, "made by scripts/release from a fresh clone")
 class DoorArchive(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.archive = one("quillon-*-linux-*.tar.gz")
+        cls.folder = tempfile.mkdtemp(prefix="quillon-archive-")
+        subprocess.run(["tar", "xzf", cls.archive, "-C", cls.folder], check=True)
+        (top,) = os.listdir(cls.folder)
+        cls.name = top
+        cls.top = os.path.join(cls.folder, top)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder)
+
     def test_holds_the_door_and_serves_its_example(self):
-        archive = one("quillon-*-linux-*.tar.gz")
-        folder = tempfile.mkdtemp(prefix="quillon-archive-")
-        self.addCleanup(shutil.rmtree, folder)
-        subprocess.run(["tar", "xzf", archive, "-C", folder], check=True)
-        (top,) = os.listdir(folder)
-        self.assertEqual(top + ".tar.gz", os.path.basename(archive))
-        top = os.path.join(folder, top)
-        for name in ["quillon", "quillon.1", "FILE_ID.DIZ", "example/Quillon.Cfg",
-                     "contrib/README.md", "contrib/synchronet/install-xtrn.ini"]:
-            self.assertTrue(os.path.isfile(os.path.join(top, name)), name)
-        with open(os.path.join(top, "FILE_ID.DIZ"), "rb") as diz:
+        self.assertEqual(self.name + ".tar.gz", os.path.basename(self.archive))
+        for name in ["quillon", "quillon.1", "FILE_ID.DIZ", "README.md", "LICENSE",
+                     "example/Quillon.Cfg", "contrib/README.md",
+                     "contrib/synchronet/install-xtrn.ini"]:
+            self.assertTrue(os.path.isfile(os.path.join(self.top, name)), name)
+        result = check(os.path.join(self.top, "quillon"), os.path.join(self.top, "example"))
+        self.assertEqual(result.returncode, 0, result.stdout.decode())
+
+    def test_file_id_diz_in_its_classic_form(self):
+        with open(os.path.join(self.top, "FILE_ID.DIZ"), "rb") as diz:
             lines = diz.read().split(b"\r\n")
         self.assertLessEqual(len([line for line in lines if line]), 10)
         self.assertTrue(all(len(line) <= 45 for line in lines))
-        result = check(os.path.join(top, "quillon"), os.path.join(top, "example"))
-        self.assertEqual(result.returncode, 0, result.stdout.decode())
+        text = b" ".join(lines)
+        for board in [b"PCBoard", b"Synchronet", b"WWIV", b"Mystic", b"Magicka", b"ENiGMA"]:
+            self.assertIn(board, text.split(b"drop files")[0])
+
+    def test_the_setups_keep_their_modes(self):
+        with tarfile.open(self.archive) as tar:
+            shipped = shipped_modes(tar.getmembers(), self.name + "/contrib")
+        self.assertEqual(shipped, tree_modes("contrib"))
+
+    def test_the_readmes_name_what_the_archive_holds_and_their_command_works(self):
+        for readme in ["README.md", "example/README.md"]:
+            folder = os.path.dirname(os.path.join(self.top, readme))
+            with open(os.path.join(self.top, readme)) as text:
+                markdown = text.read()
+            for path in code_paths(markdown):
+                # Caller.N stands for the numbered files.
+                self.assertTrue(glob.glob(os.path.join(folder, re.sub(r"N$", "*", path))),
+                                (readme, path))
+        with open(os.path.join(self.top, "README.md")) as text:
+            (command,) = re.findall(r"```sh\n(.*?)\n```", text.read(), re.S)
+        result = subprocess.run(command, shell=True, cwd=self.top, capture_output=True,
+                                stdin=subprocess.DEVNULL, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stdout.decode() + result.stderr.decode())
+        self.assertIn(b"The door would serve a caller (exit code 0).", result.stdout)
 
 
 if __name__ == "__main__":
