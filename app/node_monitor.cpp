@@ -55,8 +55,13 @@ struct NodeMonitorFiles {
   MysticBoard mystic;
   MagickaBoard magicka;
   EnigmaBoard enigma;
+  // A BBS's node list that could not be read at all: the table says so, since its every node
+  // shown free would tell the caller a failure as a fact.
+  bool listUnread = false;
   int configLine = 4;     // the last configuration line read
 };
+
+constexpr char listUnreadText[] = "Who is on line could not be read just now.";
 
 NodeMonitorFiles files;
 
@@ -68,15 +73,26 @@ NodeMonitorFiles files;
 }
 
 // The BBS's own file may be missing for a while (a board that has not run yet); the table
-// then shows every node inactive, and the sysop is told why.
-void WarnIfUnreadable(const std::string& path) {
+// then shows every node inactive, and the sysop is told why. False then.
+bool WarnIfUnreadable(const std::string& path) {
   RecordFile probe;
   if (OpenRecords(probe, path, 1, openRead | shareDenyNone) == dosOk) {
     CloseRecords(probe);
-    return;
+    return true;
   }
   ReportWarning("Node status file ( " + path + " ) cannot be read, so every node shows as " +
                 "inactive: " + FailureCause());
+  return false;
+}
+
+// Whether the folder of a BBS's per-node files can be searched at all, asked with a name of
+// its pattern that no node has (node 0): a file that is not there is a free node, a folder that
+// is not there (or shut) leaves every node unknown. The readers tell the sysop which.
+bool NodeFolderReachable(const std::string& folder, const std::string& probeName) {
+  std::string bytes;
+  uint32_t length = 0;
+  const uint16_t error = ReadFileStart(folder + probeName, 0, bytes, length);
+  return error != dosPathNotFound && error != dosAccessDenied;
 }
 
 // The next configuration line into `line`, whose room is used again.
@@ -346,26 +362,43 @@ void OpenNodeFile() {
   const std::string& path = nodeMonitorSettings.nodeStatusPath;
   CloseNodeFile();
   files.layout = LayoutOf(path);
+  files.listUnread = false;
   // A Mystic or Magicka node file is there only while its node is in use.
+  bool readable = true;
   if (files.layout != NodeFileLayout::mystic && files.layout != NodeFileLayout::magicka &&
       files.layout != NodeFileLayout::enigma) {
-    WarnIfUnreadable(path);
+    readable = WarnIfUnreadable(path);
   }
   switch (files.layout) {
-    case NodeFileLayout::mystic: OpenMysticBoard(files.mystic, path); break;
-    case NodeFileLayout::magicka: OpenMagickaBoard(files.magicka, path); break;
+    case NodeFileLayout::mystic:
+      OpenMysticBoard(files.mystic, path);
+      files.listUnread = !NodeFolderReachable(
+          files.mystic.folder, files.mystic.prefix + "0" + files.mystic.suffix);
+      break;
+    case NodeFileLayout::magicka:
+      OpenMagickaBoard(files.magicka, path);
+      files.listUnread = !NodeFolderReachable(files.magicka.folder, files.magicka.prefix + "0");
+      break;
     case NodeFileLayout::enigma:
       OpenEnigmaBoard(files.enigma, path);
       if (files.enigma.machineFailed) {
         FailInRun("Node list ( " + UrlForLog(files.enigma.url) +
                   " ) cannot be read: " + files.enigma.problem);
       }
+      files.listUnread = !files.enigma.problem.empty();
       ReportReaderWarnings(files.enigma.warnings);
       break;
-    case NodeFileLayout::synchronet: OpenSynchronetBoard(files.synchronet, path); break;
-    case NodeFileLayout::wwiv: OpenWwivBoard(files.wwiv, path); break;
+    case NodeFileLayout::synchronet:
+      OpenSynchronetBoard(files.synchronet, path);
+      files.listUnread = !readable;
+      break;
+    case NodeFileLayout::wwiv:
+      OpenWwivBoard(files.wwiv, path);
+      files.listUnread = !readable;
+      break;
     case NodeFileLayout::statusRecords:
-      // The BBS's own file: the door only reads it, so a missing one is not created.
+      // The BBS's own file: the door only reads it, so a missing one is not created; a board
+      // that has not run yet has none, and every node is rightly free.
       OpenRecords(files.nodeStatus, path, sizeof(NodeStatusRecord), openRead | shareDenyNone);
       break;
   }
@@ -378,6 +411,7 @@ void CloseNodeFile() {
   ReportReaderWarnings(files.readWarnings);
   CloseRecords(files.nodeStatus);
   CloseSynchronetBoard(files.synchronet);
+  files.listUnread = false;
   files.wwiv = WwivBoard{};
   files.mystic = MysticBoard{};
   files.magicka = MagickaBoard{};
@@ -396,6 +430,7 @@ void PrintTableTop() {
   const std::string title = "Who's on " + Trim(doorConfig.boardName);
   CentreNextText(title);
   PrintText(title, 0, 1, lightGreen);
+  if (files.listUnread) PrintLiteral(listUnreadText, 0, 1, lightRed);
   PrintText(tableHeading, 0, 1, lightCyan);
 }
 

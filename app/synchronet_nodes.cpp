@@ -12,6 +12,7 @@ constexpr uint16_t anonymousFlag = 0x0001;  // of misc: the user is anonymous
 const std::string anonymousName = "UNKNOWN USER";
 const std::string defaultDataFolder = "../data/";
 const std::string programSection = "prog:";
+constexpr char externalMenuLetter = 'B';  // as at the main menu
 
 // What a code of node.dab makes of the row.
 enum class Shows {
@@ -47,7 +48,7 @@ constexpr NodeCode nodeCodes[] = {
     {Field::action, 4, 4, 'B', Shows::withUser},      // reading text files
     {Field::action, 5, 5, 'R', Shows::withUser},      // reading sent mail
     {Field::action, 6, 7, 'E', Shows::withUser},      // posting, writing an auto-message
-    {Field::action, 8, 8, 'D', Shows::program},       // running an external program
+    {Field::action, 8, 8, 'D', Shows::program},       // external programs: aux 0 the menu
     {Field::action, 9, 9, 'B', Shows::withUser},      // defaults
     {Field::action, 10, 14, 'T', Shows::withUser},    // file transfer
     {Field::action, 15, 15, 'L', Shows::withUser},    // logging on
@@ -169,6 +170,8 @@ NodeRead ReadSynchronetNode(SynchronetBoard& board, int k, NodeActivity& activit
   activity.node = std::to_string(k);
   activity.statusLetter = code->letter;
   const uint16_t aux = LittleEndianWord(record.aux);
+  // Synchronet's own words are "at external program menu": choosing one, not in one yet.
+  if (code->shows == Shows::program && aux == 0) activity.statusLetter = externalMenuLetter;
   if (code->shows == Shows::chat && aux != 0) activity.chatNode = std::to_string(aux);
   if (code->shows == Shows::program && aux >= 1 && aux <= board.programNames.size()) {
     activity.hasDoorName = true;

@@ -109,7 +109,7 @@ std::string CommandInterpreter();
 // Where the standard devices lead, set by the host before the program starts. `keyboard`:
 // someone can type at the console (else standard input is NUL). `errorFd`: the host
 // descriptor that standard error reaches, each line after "NAME: " (the program's name), or -1
-// (NUL).
+// (none: the system log while no run log is kept, else NUL).
 void SetStandardDevices(bool keyboard, int errorFd);
 // Where standard output leads: a device of the host's that takes the bytes written, or NUL
 // (nullptr), the default, since a BBS's door may have the caller on the host's stdout.
@@ -121,6 +121,12 @@ void SetDisksWriteProtected(bool writeProtected);
 // it cannot be or is no regular file (a final link is not followed). Every line goes out in
 // one write to a file opened with O_APPEND, so that several programs can keep one log.
 bool OpenRunLog(const std::string& hostPath, std::string& problem);
+// No run log from now on (tests start from a machine without one).
+void CloseRunLog();
+// The host's system log socket (a unix socket such as /dev/log), or none, the default. Lines
+// written to standard error that reach no host descriptor while no run log is kept go there,
+// tagged with the program's name, so that a door run with nobody watching still tells why.
+void SetSystemLogSocket(const std::string& path);
 // The machine's own line for the run log and standard error (host errors, the end).
 void ReportToHost(const std::string& text);
 // For a signal handler: the line goes to the run log only, with async-signal-safe calls.

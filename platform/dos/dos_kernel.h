@@ -27,6 +27,11 @@ void RunLogService(Registers& regs);             // INT 2Fh D7h
 uint16_t WriteStandardError(const void* buffer, uint16_t count, uint16_t& done);
 // True when standard error reaches the host's stderr (not NUL).
 bool StandardErrorShown();
+// True while a run log is open.
+bool RunLogOpen();
+// One line to the system log (SetSystemLogSocket), at a syslog priority (LOG_WARNING, LOG_ERR);
+// nothing when there is none or it takes no line now.
+void WriteSystemLog(int priority, const std::string& text);
 uint16_t WriteStandardOutput(const void* buffer, uint16_t count, uint16_t& done);
 // Remembers `code` and the host's words for it as the last error (59h); answers `code`.
 uint16_t NoteError(uint16_t code, const std::string& cause);

@@ -14,7 +14,6 @@
 
 #include "platform/dos/dos_kernel.h"
 #include "platform/dos/sysop_files.h"
-#include "platform/pc/program_name.h"
 
 namespace {
 
@@ -100,9 +99,7 @@ void TellLogLost(const std::string& reason) {
     WriteStandardError(text.data(), uint16_t(std::min<size_t>(text.size(), 0xFFFF)), done);
     return;
   }
-  static const std::string tag = ProgramName();  // syslog keeps the pointer
-  openlog(tag.c_str(), LOG_PID, LOG_USER);
-  syslog(LOG_WARNING, "%s", text.c_str());
+  WriteSystemLog(LOG_WARNING, text);
 }
 
 void AppendLine(const char* text, size_t length) {
@@ -168,6 +165,13 @@ void LogLineFromSignal(const char* text) {
   while (write(fd, line, length) < 0 && errno == EINTR) {
   }
 }
+
+void CloseRunLog() {
+  const int previous = logDescriptor.exchange(-1);
+  if (previous >= 0) close(previous);
+}
+
+bool RunLogOpen() { return logDescriptor.load() >= 0; }
 
 bool DosRunLogKept() {
   Registers regs;

@@ -1,6 +1,7 @@
 // The standard devices: standard input, which is NUL when nobody sits at a keyboard, and
 // standard error, which reaches the host's stderr when the host says it may (not the caller's
-// line, not a terminal the console draws on).
+// line, not a terminal the console draws on), else the system log when no run log is kept.
+#include <syslog.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,16 @@ void WriteAll(int fd, const std::string& bytes) {
     if (put <= 0) return;
     written += size_t(put);
   }
+}
+
+constexpr char warningMark[] = "warning: ";
+
+// Where nobody would read a line, neither on the host's stderr nor in a run log, it goes to
+// the system log: a warning as one, anything else as an error.
+void WriteToSystemLog(const std::string& line) {
+  if (line.empty()) return;
+  const bool warning = line.compare(0, sizeof warningMark - 1, warningMark) == 0;
+  WriteSystemLog(warning ? LOG_WARNING : LOG_ERR, line);
 }
 
 }  // namespace
@@ -59,11 +70,12 @@ void DeviceInformationService(Registers& regs) {
   }
 }
 
+
 // Each line goes out whole, in one write, so that lines of several programs sharing the
 // host's stderr do not tear.
 uint16_t WriteStandardError(const void* buffer, uint16_t count, uint16_t& done) {
   done = count;
-  if (errorDescriptor < 0) return dosOk;
+  if (errorDescriptor < 0 && RunLogOpen()) return dosOk;
   const std::string text(static_cast<const char*>(buffer), count);
   size_t start = 0;
   while (start < text.size()) {
@@ -71,7 +83,8 @@ uint16_t WriteStandardError(const void* buffer, uint16_t count, uint16_t& done) 
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    WriteAll(errorDescriptor, MessagePrefix() + line + "\n");
+    if (errorDescriptor >= 0) WriteAll(errorDescriptor, MessagePrefix() + line + "\n");
+    else WriteToSystemLog(line);
     start = end + 1;
   }
   return dosOk;

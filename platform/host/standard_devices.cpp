@@ -12,14 +12,25 @@ namespace {
 
 bool errorFree = false;
 
+constexpr char systemLogSocket[] = "/dev/log";
+
+// A BBS that throws a door's stderr away may hand it the null device.
+bool IsNullDevice(const struct stat& status) {
+  struct stat null;
+  return S_ISCHR(status.st_mode) && stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+         status.st_rdev == null.st_rdev;
+}
+
 }  // namespace
 
 void ConnectStandardDevices() {
   const dev_t console = ConsoleTerminal();
   struct stat status;
-  errorFree = fstat(STDERR_FILENO, &status) == 0 && !LineUses(STDERR_FILENO) &&
+  errorFree = fstat(STDERR_FILENO, &status) == 0 && !IsNullDevice(status) &&
+              !LineUses(STDERR_FILENO) &&
               !(ConsoleShows() && console != 0 && TerminalDevice(STDERR_FILENO) == console);
   SetStandardDevices(console != 0, errorFree ? STDERR_FILENO : -1);
+  SetSystemLogSocket(systemLogSocket);
 }
 
 bool StandardErrorFree() { return errorFree; }

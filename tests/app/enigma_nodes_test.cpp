@@ -77,6 +77,7 @@ TEST_F(EnigmaBoardTest, RowsFromTheNodesList) {
   EXPECT_EQ(lastRequest.url, "http://127.0.0.1:8080/_enig/api/v1/system/nodes");
   EXPECT_EQ(lastRequest.keyHeader, "X-ENiGMA-API-Key");
   EXPECT_EQ(lastRequest.limit, std::chrono::seconds(2));
+  EXPECT_EQ(PrintedTop().at(1), tableHeading) << "the list was read";
   const std::string rows[] = {
       Row(1, "Browsing the message ar", "NuSkooler (Broomfield, CO)"),
       Row(2, "Logging in"),
@@ -127,6 +128,7 @@ TEST_F(EnigmaBoardTest, AnswersThatGiveNoList) {
     EXPECT_TRUE(nodes.empty());
     nextAnswer = c.answer;
     OpenNodeFile();
+    EXPECT_EQ(PrintedTop().at(1), "Who is on line could not be read just now.");
     EXPECT_EQ(PrintedRow(1), Row(1, "(Inactive Node)"));
   }
   std::map<int, NodeActivity> nodes;

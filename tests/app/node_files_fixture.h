@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/node_monitor.h"
 #include "tests/output/output_fixture.h"
@@ -39,6 +40,21 @@ class NodeFiles : public OutputTest {
     PrintNodeRow(k);
     std::string text = RowText(1);
     return text.erase(text.find_last_not_of(' ') + 1);
+  }
+
+  // The table's top as printed on a cleared caller window: its rows up to the heading's.
+  static std::vector<std::string> PrintedTop() {
+    int16_t status;
+    ClearWindow(CallerWindow, status);
+    PrintTableTop();
+    std::vector<std::string> rows;
+    for (int row = 1; row <= 3; ++row) {
+      std::string text = RowText(row);
+      text.erase(text.find_last_not_of(' ') + 1);
+      rows.push_back(text);
+      if (text == tableHeading) break;
+    }
+    return rows;
   }
 
   // A row as the table lays it out: the node at column 3, status at 7, user at 31.

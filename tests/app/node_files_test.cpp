@@ -144,7 +144,7 @@ TEST_F(SynchronetBoardTest, EveryStatusAndActionCode) {
       {SbbsNode(3, 8, 1, 0xFFFF, 1), "status D", "ALICE - Legend of the Red Dragon"},
       {SbbsNode(3, 8, 1, 0xFFFF, 2), "status D", "ALICE - Trade Wars 2002"},
       {SbbsNode(3, 8, 1, 0xFFFF, 3), "status D", alice},  // no third program
-      {SbbsNode(3, 8, 1, 0xFFFF, 0), "status D", alice},
+      {SbbsNode(3, 8, 1, 0xFFFF, 0), "status B", alice},  // at the external program menu
       {SbbsNode(3, 9), "status B", alice},
       {SbbsNode(3, 10), "status T", alice},
       {SbbsNode(3, 11), "status T", alice},

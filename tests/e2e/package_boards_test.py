@@ -221,10 +221,13 @@ class EnigmaBoard(unittest.TestCase):
             return [line.split("] ", 1)[1].rstrip("\n") for line in log
                     if "] warning: " in line]
 
-    def assert_all_inactive(self, run):
-        for k in range(1, 5):
-            self.assertEqual(run.console.row(2 + k), f"  {k}   (Inactive Node)", run.console.text())
-            self.assertEqual(run.caller.view.row(2 + k), run.console.row(2 + k))
+    def assert_list_unread(self, run):
+        """The caller is told the list could not be read, not shown every node free as if read."""
+        rows = ["Who is on line could not be read just now.", "  #   Status                  User",
+                *(f"  {k}   (Inactive Node)" for k in range(1, 5))]
+        for row, text in enumerate(rows, start=2):
+            self.assertEqual(run.console.row(row), text, run.console.text())
+            self.assertEqual(run.caller.view.row(row), run.console.row(row))
 
     def test_the_nodes_list_with_the_key_from_a_file_or_the_environment(self):
         server = self.start_server("nodes")
@@ -251,7 +254,7 @@ class EnigmaBoard(unittest.TestCase):
         with open(self.log, encoding="latin-1") as log:
             self.assertNotIn(API_KEY, log.read())
 
-    def test_a_board_that_gives_no_list_leaves_every_node_inactive(self):
+    def test_a_board_that_gives_no_list_says_so_and_the_run_log_why(self):
         refused = socket.socket()
         refused.bind(("127.0.0.1", 0))
         closed_port = refused.getsockname()[1]
@@ -275,7 +278,7 @@ class EnigmaBoard(unittest.TestCase):
                 os.truncate(self.log, 0) if os.path.exists(self.log) else None
                 url = f"http://sam:secret@127.0.0.1:{port}/"
                 run = self.run_door(url, extra)
-                self.assert_all_inactive(run)
+                self.assert_list_unread(run)
                 # The door never waits long for the board: the run is over within 3 seconds.
                 self.assertLess(run.ended_at - run.started_at, 3.0)
                 self.assertEqual(self.warnings(), [
