@@ -200,7 +200,8 @@ void ReportReaderWarnings(NodeWarnings& warnings) {
 // A switch, so that a layout added later cannot go without its words.
 NodeFileKind KindOfNodeFile(const std::string& path) {
   switch (LayoutOf(path)) {
-    case NodeFileLayout::synchronet: return {"Synchronet's node file (ctrl/node.dab)", true};
+    case NodeFileLayout::synchronet:
+      return {"Synchronet's node file (ctrl/node.dab)", true, sizeof(SynchronetNodeRecord)};
     case NodeFileLayout::wwiv: return {"WWIV's instance file (data/instance.dat)", true};
     // These files are there only while their node is in use.
     case NodeFileLayout::mystic:
@@ -210,7 +211,7 @@ NodeFileKind KindOfNodeFile(const std::string& path) {
     case NodeFileLayout::enigma: return {"ENiGMA\xAB's node list from its web server", false};
     case NodeFileLayout::statusRecords: break;
   }
-  return {"node status records of 53 bytes, one per node", true};
+  return {"node status records of 53 bytes, one per node", true, sizeof(NodeStatusRecord), true};
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // The who's-online door: after the framework's start-up it reads its own configuration lines,
 // reads the BBS's node status file record by record and shows one row per node.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,8 +77,10 @@ float NumberItem(const std::string& line);
 
 // What the table takes a node file to be, by the same choice of reader the table makes.
 struct NodeFileKind {
-  std::string words;  // for the sysop
-  bool onDisk;        // a DOS path the door opens (not, say, a web address)
+  std::string words;         // for the sysop
+  bool onDisk;               // a DOS path the door opens (not, say, a web address)
+  uint32_t recordBytes = 0;  // a node's record, node 1 first; 0 for another layout
+  bool callerLogs = false;   // its rows name a node's door from the node's caller log
 };
 NodeFileKind KindOfNodeFile(const std::string& path);
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/drop_file_guess.h"
 #include "app/node_monitor.h"
 #include "quillon/caller_session.h"
 #include "quillon/door.h"
@@ -21,6 +22,7 @@ constexpr int commentLine = 5;
 constexpr int nodeFileLine = 6;
 constexpr int firstCallerLogLine = nodeCountLine + 1;
 constexpr float minutesForTheRows = 60;
+constexpr uint16_t guessBytes = 4096;
 
 const char* const frameworkLineWords[] = {"", "", "the board's name", "the sysop's first name",
                                           "the sysop's last name"};
@@ -52,27 +54,32 @@ std::string LayoutWords(BbsType type) {
   return "";
 }
 
-// Where a DOS path leads, or why it leads nowhere; true when the file is there.
-bool ReportDosFile(const std::string& path, const std::string& what) {
-  if (FileExists(path)) {
-    Report("       = " + DosHostName(path));
-    return true;
-  }
+// Where a DOS path leads, or why it leads nowhere: dosOk when the file is there, else the
+// error its open gave. A file that is not there is a problem unless `missingIsNormal`.
+uint16_t ReportDosFile(const std::string& path, const std::string& what,
+                       bool missingIsNormal = false) {
   uint16_t handle = 0;
   const uint16_t error = DosOpen(path, openRead | shareDenyNone, handle);
   if (error == dosOk) {
     DosClose(handle);
-    return true;
+    Report("       = " + DosHostName(path));
+    return dosOk;
   }
   if (error == dosInvalidDrive) {
     const bool lettered = path.size() >= 2 && path[1] == ':';
     const std::string drive = lettered ? path.substr(0, 2) : "L:";
     Problem(what + ": " + (lettered ? "drive " + drive : std::string("its drive")) +
             " is not mapped (give --drive " + drive + "DIR)");
+  } else if (error == dosFileNotFound || error == dosPathNotFound) {
+    if (missingIsNormal) Report("       not there yet: " + FailureCause());
+    else Problem(what + " is missing: " + FailureCause());
   } else {
-    Problem(what + " is missing: " + FailureCause());
+    const std::string cause = FailureCause();
+    const bool folder = cause.find("is a folder") != std::string::npos ||
+                        cause.find("directory") != std::string::npos;
+    Problem(what + (folder ? " is a folder: " : " is not readable: ") + cause);
   }
-  return false;
+  return error;
 }
 
 void ReportCodedLine(int number, const std::string& text, const std::string& what) {
@@ -80,6 +87,14 @@ void ReportCodedLine(int number, const std::string& text, const std::string& wha
   const std::string words = DescribeCodedText(text, unclosed);
   ReportConfigLine(number, text, what + ": " + words);
   if (unclosed) Problem("line " + std::to_string(number) + ": an \"@\" is never closed");
+}
+
+// What the door reads as a number: it starts (after blanks) as one does.
+bool HoldsNumber(const std::string& text) {
+  const std::string trimmed = Trim(text);
+  size_t at = trimmed.empty() || (trimmed[0] != '-' && trimmed[0] != '+') ? 0 : 1;
+  if (at < trimmed.size() && trimmed[at] == '.') ++at;
+  return at < trimmed.size() && trimmed[at] >= '0' && trimmed[at] <= '9';
 }
 
 bool IsWholeNumber(const std::string& text) {
@@ -105,9 +120,8 @@ long TrailingNumber(const std::string& path) {
 void ReportShiftedLines(const std::vector<std::string>& lines, int nodeCount) {
   auto line = [&](int number) { return lines[size_t(number - 1)]; };
   const int count = int(lines.size());
-  if (count >= nodeCountLine && !IsWholeNumber(line(nodeCountLine))) {
-    // The run would go on, but with every row read from the wrong lines.
-    doorConfig.exitCode = doorFailedExitCode;
+  if (count >= nodeCountLine && !HoldsNumber(line(nodeCountLine))) {
+    // The run goes on, but with every row read from the wrong lines.
     for (int distance = 1; distance <= 3; ++distance) {
       for (int sign : {-1, 1}) {
         const int number = nodeCountLine + sign * distance;
@@ -152,6 +166,47 @@ std::vector<std::string> ReadAllConfigLines() {
   return lines;
 }
 
+bool dropFileThere = true;
+
+bool WritesBack(BbsType type) { return type != BbsType::LOCAL && type != BbsType::DOOR32; }
+
+// The file's first bytes against the layout its name chose.
+void ReportDropFileLayout(const std::string& path) {
+  uint16_t handle = 0;
+  if (DosOpen(path, openRead | shareDenyNone, handle) != dosOk) return;
+  std::string bytes(guessBytes, '\0');
+  uint16_t done = 0;
+  const uint16_t error = DosRead(handle, bytes.data(), guessBytes, done);
+  DosClose(handle);
+  if (error != dosOk) return;
+  bytes.resize(done);
+  const DropFileGuess guess = GuessDropFileLayout(bytes);
+  if (guess.found && !SameDropFileFamily(guess.type, doorConfig.bbsType)) {
+    Problem("this looks like a " + guess.name + ": " + guess.fix);
+  }
+}
+
+// A board before its first caller has no drop file yet: the rest is checked all the same.
+// The write-back is tried as the door makes it, by whoever runs the check.
+void ReportDropFile() {
+  const std::string& path = doorConfig.dropFilePath;
+  const uint16_t error = ReportDosFile(path, "the drop file", true);
+  const bool notYet = error == dosFileNotFound || error == dosPathNotFound;
+  if (notYet) {
+    dropFileThere = false;
+    Report(std::string("       the BBS writes it") +
+           (error == dosPathNotFound ? ", and its folder," : "") +
+           " for each caller: the rest is checked without one");
+  }
+  if (error == dosOk) ReportDropFileLayout(path);
+  if ((error == dosOk || error == dosFileNotFound) && WritesBack(doorConfig.bbsType) &&
+      DosTryReplacement(path) != dosOk) {
+    Problem("the drop file is not writable, so the door cannot write it back: " +
+            FailureCause());
+    doorConfig.exitCode = doorFailedExitCode;
+  }
+}
+
 void ReportConfiguration() {
   const std::vector<std::string> lines = ReadAllConfigLines();
   Report("Configuration file " + doorConfig.configPath + " = " + DosHostName(doorConfig.configPath) +
@@ -166,7 +221,7 @@ void ReportConfiguration() {
   } else {
     ReportConfigLine(1, line(1), "the drop file, " + LayoutWords(doorConfig.bbsType));
   }
-  if (doorConfig.bbsType != BbsType::LOCAL) ReportDosFile(doorConfig.dropFilePath, "the drop file");
+  if (doorConfig.bbsType != BbsType::LOCAL) ReportDropFile();
   ReportCodedLine(2, line(2), frameworkLineWords[2]);
   Report("       the title: Who's on " + Trim(line(2)));
   for (int number = 3; number <= lastFrameworkLine; ++number) {
@@ -174,6 +229,9 @@ void ReportConfiguration() {
   }
 
   const int count = int(lines.size());
+  // Only the node status records' rows name a door from a caller log; other layouts' lines
+  // there are read, but only as placeholders.
+  const bool callerLogs = count >= nodeFileLine && KindOfNodeFile(line(nodeFileLine)).callerLogs;
   if (count >= commentLine) ReportConfigLine(commentLine, line(commentLine), "a comment, not read");
   if (count >= nodeFileLine) {
     const NodeFileKind kind = KindOfNodeFile(line(nodeFileLine));
@@ -196,8 +254,14 @@ void ReportConfiguration() {
   }
   for (int k = 1; k <= nodeCount && nodeCountLine + k <= count; ++k) {
     const int number = nodeCountLine + k;
+    if (!callerLogs) {
+      ReportConfigLine(number, line(number), "node " + std::to_string(k) + "'s line: not used " +
+                                                 "by this node file's layout");
+      continue;
+    }
     ReportConfigLine(number, line(number), "the caller log of node " + std::to_string(k));
-    ReportDosFile(line(number), "the caller log of node " + std::to_string(k));
+    // A node that never had a caller has no log yet; its row names no door.
+    ReportDosFile(line(number), "the caller log of node " + std::to_string(k), true);
   }
   for (int number = nodeCountLine + nodeCount + 1; number <= count; ++number) {
     ReportConfigLine(number, line(number), "not read");
@@ -229,6 +293,44 @@ void ReportCaller() {
   Report(line);
 }
 
+void ReportNoCaller() {
+  Report("");
+  Report("Caller");
+  Report("  none yet: the drop file the BBS writes names the caller");
+  callerSession.endMinute = SessionMinute() + minutesForTheRows;
+}
+
+// Nodes past the node file's end show as inactive: a file cut inside a record is broken,
+// and so is one that leaves out the caller's own node; else the nodes are just unused yet.
+void ReportNodeFileLength(bool callerKnown) {
+  const std::string& path = nodeMonitorSettings.nodeStatusPath;
+  const NodeFileKind kind = KindOfNodeFile(path);
+  if (!kind.onDisk || kind.recordBytes == 0) return;
+  uint16_t handle = 0;
+  if (DosOpen(path, openRead | shareDenyNone, handle) != dosOk) return;
+  uint32_t length = 0;
+  const uint16_t error = DosFileLength(handle, length);
+  DosClose(handle);
+  const uint32_t records = length / kind.recordBytes;
+  const auto needed = uint32_t(nodeMonitorSettings.nodeCount);
+  if (error != dosOk || records >= needed) return;
+  const bool cut = length % kind.recordBytes != 0;
+  const float own = callerSession.nodeNumber;
+  const bool ownLeftOut = callerKnown && own > float(records) && own <= float(needed);
+  const std::string text =
+      "the node file holds " + std::to_string(records) + " records of " +
+      std::to_string(kind.recordBytes) + " bytes" +
+      (cut ? " and " + std::to_string(length % kind.recordBytes) + " bytes of one more" : "") +
+      ", but line 19 asks for " + std::to_string(needed) + " nodes: " +
+      (records + 1 == needed ? "node " + std::to_string(needed) + " shows"
+                             : "nodes " + std::to_string(records + 1) + " to " +
+                                   std::to_string(needed) + " show") +
+      " as inactive" +
+      (ownLeftOut ? ", the caller's own among them" : "");
+  if (cut || ownLeftOut) Problem(text);
+  else Report("  " + text);
+}
+
 // What the caller window shows from its first row to the cursor's, as the caller would see it.
 void ReportShownRows() {
   int16_t status, row, column;
@@ -239,14 +341,15 @@ void ReportShownRows() {
     ReadWindowRow(CallerWindow, r, text, status);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
     for (char& c : text) if (c == '\0') c = ' ';
-    Report("  " + text);
+    Report(text);
   }
   ClearWindow(CallerWindow, status);
 }
 
-void ReportTable() {
+void ReportTable(bool callerKnown) {
   Report("");
   Report("Table");
+  ReportNodeFileLength(callerKnown);
   int16_t status;
   ClearWindow(CallerWindow, status);
   PrintTableTop();
@@ -259,12 +362,12 @@ void ReportTable() {
 
 bool tableTried = false;
 
-void ReportNodeRows() {
+void ReportNodeRows(bool callerKnown) {
   tableTried = true;
   // No line leads to the caller: the rows are drawn on the sysop's side only.
   callerSession.baudRate = 1;
   PrepareTable();
-  ReportTable();
+  ReportTable(callerKnown);
   CloseNodeFile();
 }
 
@@ -273,13 +376,21 @@ void ReportNodeRows() {
 void ReportNodeRowsAtEnd() {
   if (tableTried) return;
   callerSession.endMinute = SessionMinute() + minutesForTheRows;
-  ReportNodeRows();
+  ReportNodeRows(false);
 }
 
+// The exit code is the one a run would end with; what is marked but does not stop a run is
+// pointed at.
 void ReportResult() {
   Report("");
-  Report(doorConfig.exitCode == 0 ? "The door would serve a caller (exit code 0)."
-                                  : "The door would not serve a caller (exit code 1).");
+  if (doorConfig.exitCode != 0) {
+    Report("The door would not serve a caller (exit code 1).");
+    return;
+  }
+  Report(dropFileThere ? "The door would serve a caller (exit code 0)."
+                       : "The door would serve a caller once the BBS writes the drop file "
+                         "(exit code 0).");
+  if (ReportedProblems() > 0) Report("Look at the lines marked !! all the same.");
 }
 
 }  // namespace
@@ -290,8 +401,12 @@ void RunSetupCheck() {
   ReadDoorSetup();
   ReportConfiguration();
   AddEndRoutine(ReportNodeRowsAtEnd);
-  ReadCallerDropFile();
-  ReportCaller();
-  ReportNodeRows();
+  if (dropFileThere) {
+    ReadCallerDropFile();
+    ReportCaller();
+  } else {
+    ReportNoCaller();
+  }
+  ReportNodeRows(dropFileThere);
   ExitDoor();
 }

@@ -79,6 +79,27 @@ std::string TakeDropFileOption(std::string& line) {
   return word.empty() ? word : word.substr(dropFileOption.size());
 }
 
+std::vector<std::string> LeftOverWords(const std::string& rest) {
+  std::vector<std::string> words;
+  size_t start = rest.find_first_not_of(' ');
+  while (start != std::string::npos) {
+    const size_t end = rest.find(' ', start);
+    words.push_back(rest.substr(start, end == std::string::npos ? end : end - start));
+    start = end == std::string::npos ? end : rest.find_first_not_of(' ', end);
+  }
+  return words;
+}
+
+std::string LeftOverWordWarning(const std::string& word) {
+  for (std::string_view known : {"IRQ=", "ADDR=&H", "PS2", "LOCKED:", "NETWORK", "PAUSE"}) {
+    if (word.starts_with(known)) return "Option word ( " + word + " ) is given twice: ignored";
+  }
+  for (const BbsTypeWord& entry : bbsTypeWords) {
+    if (word == entry.word) return "Option word ( " + word + " ) is given twice: ignored";
+  }
+  return "Option word ( " + word + " ) is unknown, so it is ignored";
+}
+
 void TakeDoorOptions(std::string& line) {
   doorConfig.irqOption = TakeOptionWord(line, "IRQ=");
   doorConfig.addressOption = TakeOptionWord(line, "ADDR=&H");

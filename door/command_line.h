@@ -4,6 +4,7 @@
 // first occurrence counts and is removed before the next option is searched.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "door/door_config.h"
 
@@ -33,3 +34,8 @@ void TakeDoorOptions(std::string& line);
 
 // Removes the first occurrence of `word`; false when there is none.
 bool TakeWord(std::string& line, std::string_view word);
+
+// What no option took of the line, word by word, and the sysop's warning about one of them.
+// A known option's second occurrence is left over too.
+std::vector<std::string> LeftOverWords(const std::string& rest);
+std::string LeftOverWordWarning(const std::string& word);

@@ -2,11 +2,13 @@
 
 #include "door/door_config.h"
 #include "door/file_sharing.h"
+#include "door/pc_colours.h"
 #include "dropfiles/caller_session.h"
 #include "dropfiles/callinfo_bbs.h"
 #include "dropfiles/door_sys.h"
 #include "dropfiles/dorinfo.h"
 #include "dropfiles/pcboard_sys.h"
+#include "output/print_text.h"
 #include "platform/dos/dos.h"
 #include "remote/remote_channel.h"
 
@@ -31,6 +33,16 @@ std::string WriteDropFile() {
   return "";
 }
 
+// Below the door's last screen, on the sysop's side only: the frame the console leaves on
+// the terminal keeps them, where a warning at start-up would be cleared with the screen.
+void ShowStartUpWarnings() {
+  if (doorConfig.startUpWarnings.empty()) return;
+  SetLocalColour(yellow, black);
+  for (const std::string& warning : doorConfig.startUpWarnings) {
+    LocalWrite(LiteralText("warning: " + warning), true);
+  }
+}
+
 }  // namespace
 
 void ExitDoor(DoorEnd how) {
@@ -38,6 +50,7 @@ void ExitDoor(DoorEnd how) {
   DrainCallerOutput();
   if (how == DoorEnd::failed) doorConfig.exitCode = doorFailedExitCode;
   if (doorConfig.checkOnly) DosTerminate(doorConfig.exitCode);
+  ShowStartUpWarnings();
   const std::string notWritten = WriteDropFile();
   if (!notWritten.empty()) {
     // The caller's time and switches are lost to the BBS: the BBS must hear of it.

@@ -12,6 +12,8 @@ namespace {
 constexpr const char* endWords[] = {"normal",        "carrier lost",       "time up",
                                     "keyboard time-out", "sysop's return", "failure"};
 
+int reportedProblems = 0;
+
 void WriteStandardError(const std::string& text) {
   const std::string line = LiteralText(text) + "\r\n";
   uint16_t done;
@@ -30,9 +32,38 @@ void ShowFailure(const std::vector<std::string>& lines) {
 }
 
 void ReportLine(const std::string& text) {
-  const std::string line = text + "\r\n";
+  if (text.starts_with(problemMark)) ++reportedProblems;
+  std::string lines;
+  for (const std::string& line : WrapReportLine(text)) lines += line + "\r\n";
   uint16_t done;
-  DosWrite(standardOutput, line.data(), uint16_t(std::min<size_t>(line.size(), 0xFFFF)), done);
+  DosWrite(standardOutput, lines.data(), uint16_t(std::min<size_t>(lines.size(), 0xFFFF)), done);
+}
+
+int ReportedProblems() { return reportedProblems; }
+
+std::vector<std::string> WrapReportLine(const std::string& text) {
+  // Continued two columns in from where the line's words start (after a problem's mark).
+  size_t start = text.find_first_not_of(' ');
+  if (start == std::string::npos) start = 0;
+  if (text.compare(start, 3, "!! ") == 0) start += 3;
+  const std::string indent(std::min<size_t>(start + 2, reportColumns / 4), ' ');
+  std::vector<std::string> lines;
+  std::string rest = text;
+  while (rest.size() > reportColumns) {
+    const size_t from = lines.empty() ? start : indent.size();
+    // At a blank; else after a path's separator; else wherever the width ends.
+    size_t cut = rest.rfind(' ', reportColumns);
+    size_t next = cut + 1;
+    if (cut == std::string::npos || cut <= from) {
+      cut = rest.find_last_of("/\\", reportColumns - 1);
+      if (cut == std::string::npos || cut <= from) cut = reportColumns - 1;
+      next = ++cut;
+    }
+    lines.push_back(rest.substr(0, cut));
+    rest = indent + rest.substr(next);
+  }
+  lines.push_back(rest);
+  return lines;
 }
 
 void ReportFailure(const std::vector<std::string>& lines) {

@@ -58,7 +58,8 @@ void DefineLocalWindows() {
   SetLocalColour(yellow, black);
   for (const char* line : usageLines) LocalWrite(line, true);
   ReportFailure({message});
-  DosTerminate(doorFailedExitCode);
+  doorConfig.exitCode = doorFailedExitCode;
+  DosTerminate(doorConfig.exitCode);
 }
 
 void ReadFrameworkLines(const std::string& name) {
@@ -192,6 +193,12 @@ void ReadDoorSetup() {
   if (TakeWord(tail.rest, "NETWORK")) doorConfig.fileSharing = true;
   // For BBSes that clear the screen the moment a door ends.
   doorConfig.pauseAtEnd = TakeWord(tail.rest, "PAUSE");
+  // A mistyped word would otherwise pass unseen: PUASE gives no pause and says nothing.
+  doorConfig.startUpWarnings.clear();
+  for (const std::string& word : LeftOverWords(tail.rest)) {
+    doorConfig.startUpWarnings.push_back(LeftOverWordWarning(word));
+    ReportWarning(doorConfig.startUpWarnings.back());
+  }
 
   SetDefaults();
 }

@@ -28,6 +28,8 @@ struct DoorConfig {
   int32_t lockedBaud = 0;       // 0 = keep the drop file's speed
   bool fileSharing = false;     // SHARE loaded or NETWORK given
   bool pauseAtEnd = false;      // PAUSE: the door's last screen waits for a key
+  // Warnings about the command line, shown again on the local screen when the door ends.
+  std::vector<std::string> startUpWarnings;
   // A check of the set-up (DOOR --check): everything is read, nothing written, nobody waited
   // for, and failures and warnings go into the report on standard output.
   bool checkOnly = false;
@@ -86,8 +88,14 @@ void ReportWarning(const std::string& text);
 void LogEvent(const std::string& text);
 void LogDoorEnd(DoorEnd how);
 
-// A line of a check's report, on standard output.
+// A line of a check's report, on standard output, wrapped to fit the terminal.
 void ReportLine(const std::string& text);
+constexpr size_t reportColumns = 80;
+// The report's lines for `text`: cut at blanks (or, in a long path, after a separator), each
+// continuation indented two columns more than the line's words.
+std::vector<std::string> WrapReportLine(const std::string& text);
+// How many lines of the report were marked as problems so far.
+int ReportedProblems();
 // How a check's report marks what a sysop must look at.
 constexpr const char* problemMark = "  !! ";
 

@@ -95,6 +95,9 @@ uint16_t DosDelete(const std::string& path);
 // link is followed, so the file it names is replaced, when that lies inside the drives.
 uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle);
 uint16_t DosCommitReplacement(uint16_t handle);
+// Whether a replacement of `path` could be made now, as the write-back makes it: the copy is
+// made and thrown away at once, also on write-protected disks (a check's one write).
+uint16_t DosTryReplacement(const std::string& path);
 
 // The host's name of a DOS path (this DOS's answer to TRUENAME, INT 21h 60h), for messages a
 // sysop reads beside the host's own; the DOS path itself when no drive maps it.

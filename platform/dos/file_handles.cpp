@@ -715,6 +715,17 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
   return dosOk;
 }
 
+uint16_t DosTryReplacement(const std::string& path) {
+  // The one write a check makes: a copy made beside the file and removed at once.
+  const bool wasProtected = disksWriteProtected;
+  disksWriteProtected = false;
+  uint16_t handle = 0;
+  const uint16_t error = DosCreateReplacement(path, handle);
+  disksWriteProtected = wasProtected;
+  if (error == dosOk) DosClose(handle);
+  return error;
+}
+
 uint16_t DosCommitReplacement(uint16_t handle) {
   OpenFile* file = FindOpen(handle);
   if (!file || !file->replacement) return dosInvalidHandle;

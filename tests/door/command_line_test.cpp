@@ -137,3 +137,28 @@ TEST(CommandLine, Ps2MovesTheSerialPortsToThePs2Addresses) {
 }
 
 }  // namespace
+
+// What the options leave is warned about word by word; a known word left over was given twice.
+TEST(CommandLine, LeftOverWordsAreWarnedAbout) {
+  const struct {
+    const char* tail;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"DOOR.CFG DOORSYS PAUSE", {}},
+      {"DOOR.CFG PUASE  DOORSY", {"Option word ( PUASE ) is unknown, so it is ignored",
+                                 "Option word ( DOORSY ) is unknown, so it is ignored"}},
+      {"DOOR.CFG LOCAL LOCAL", {"Option word ( LOCAL ) is given twice: ignored"}},
+      {"DOOR.CFG IRQ=5 IRQ=7", {"Option word ( IRQ=7 ) is given twice: ignored"}},
+  };
+  for (const auto& c : cases) {
+    doorConfig = DoorConfig{};
+    DoorCommandLine line = SplitCommandTail(c.tail);
+    TakeDoorOptions(line.rest);
+    TakeWord(line.rest, "PAUSE");
+    std::vector<std::string> warnings;
+    for (const std::string& word : LeftOverWords(line.rest)) {
+      warnings.push_back(LeftOverWordWarning(word));
+    }
+    EXPECT_EQ(warnings, c.warnings) << c.tail;
+  }
+}

@@ -1,17 +1,59 @@
 """quillon --check: a report of what the door takes each configuration line to be, the caller
 and the table's rows, with what a sysop must look at marked; nothing written, no line opened,
-no console drawn; exit 0 only when a run would serve a caller."""
+no console drawn; exit 0 exactly when a run would serve a caller, as a real run of the door on
+the same board shows. Root may write everything, so as root both run as user nobody."""
 import os
 import shutil
 import socket
+import stat
 import subprocess
 import sys
 import tempfile
 import unittest
 
+from door_run import log_events, passable_by_others, run_logged
+from fixture_bbs import DOOR_SYS, synchronet_node, text_file
+
 QUILLON = sys.argv.pop(1)
 DEMO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "demo")
 PROBLEM = "  !! "
+COLUMNS = 80
+NOBODY = 65534
+# Long enough that the report's paths must wrap.
+BOARD = "a-board-folder-long-enough-to-wrap-the-report"
+
+
+def unwrapped(report):
+    """The report's lines as they were before they were cut to 80 columns: a line continues
+    the one before when it starts two columns in from that one's words and its first word (a
+    path cut after a separator: with its rest) did not fit there."""
+    physical = report.splitlines()
+
+    def first_word(i):
+        word = physical[i].strip().split(" ")[0]
+        if (word == physical[i].strip() and word.endswith(("/", "\\")) and
+                i + 1 < len(physical)):
+            word += first_word(i + 1)
+        return word
+
+    lines = []
+    for i, line in enumerate(physical):
+        if lines and line.strip():
+            before, last = lines[-1], physical[i - 1]
+            start = len(before) - len(before.lstrip(" "))
+            start += 3 if before[start:].startswith("!! ") else 0
+            indent = min(start + 2, COLUMNS // 4)
+            at_separator = last.endswith(("/", "\\"))
+            if (len(line) - len(line.lstrip(" ")) == indent and
+                    (at_separator or len(last) + 1 + len(first_word(i)) > COLUMNS)):
+                lines[-1] = before + ("" if at_separator else " ") + line.strip()
+                continue
+        lines.append(line)
+    return lines
+
+
+def problems(report):
+    return [line[len(PROBLEM):] for line in unwrapped(report) if line.startswith(PROBLEM)]
 
 
 def snapshot(root):
@@ -46,10 +88,13 @@ class SetupCheck(unittest.TestCase):
                                 timeout=30, env=dict(os.environ, LANG="C.UTF-8"))
         self.assertEqual(snapshot(self.root), before, "a check writes nothing")
         self.assertEqual(result.stderr, b"")
-        return result.returncode, result.stdout.decode()
+        report = result.stdout.decode()
+        for line in report.splitlines():
+            self.assertLessEqual(len(line), COLUMNS, line)
+        return result.returncode, "\n".join(unwrapped(report)) + "\n"
 
     def problems(self, report):
-        return [line[len(PROBLEM):] for line in report.splitlines() if line.startswith(PROBLEM)]
+        return problems(report)
 
     def test_the_demo_board(self):
         log = os.path.join(self.root, "run.log")
@@ -70,10 +115,11 @@ class SetupCheck(unittest.TestCase):
             "The door would serve a caller (exit code 0).",
         ]:
             self.assertIn(shown, report)
-        # The demo's node 9 has never had a caller.
-        self.assertEqual(self.problems(report), [
-            "the caller log of node 9 is missing: " + os.path.join(self.root, "Pcb", "CALLER.9")
-            + ": No such file or directory"])
+        # The demo's node 9 has never had a caller: no log yet, no record yet.
+        self.assertEqual(self.problems(report), [])
+        self.assertIn("not there yet: " + os.path.join(self.root, "Pcb", "CALLER.9"), report)
+        self.assertIn("the node file holds 8 records of 53 bytes, but line 19 asks for 9 nodes: "
+                      "node 9 shows as inactive", report)
 
     def test_a_caller_log_line_missing(self):
         self.edit_config(lambda lines: lines.pop(21))  # node 3's
@@ -86,11 +132,13 @@ class SetupCheck(unittest.TestCase):
                       "missing, so lines 22 on are shifted", problems)
         self.assertIn(r"Configuration file ( C:\QUILLON.CFG ) ends before line 28!", problems)
         self.assertTrue(report.endswith("The door would not serve a caller (exit code 1).\n"))
+        self.assertNotIn("would serve a caller (exit code 0)", report)
 
     def test_a_status_line_missing_shifts_the_node_count(self):
         self.edit_config(lambda lines: lines.pop(9))  # status E
         code, report = self.check()
-        self.assertEqual(code, 1, report)
+        self.assertEqual(code, 0, "the door serves a table of the wrong lines")
+        self.assertIn("Look at the lines marked !! all the same.", report)
         self.assertIn("line 19 should hold the number of nodes, but line 18 does: 1 line(s) "
                       "missing above it, so lines 6 to 18 hold the texts of other lines",
                       self.problems(report))
@@ -184,6 +232,190 @@ class SetupCheck(unittest.TestCase):
         code, report = self.check("--dropfile", os.path.join(node, "drop"))
         self.assertEqual(code, 0, report)
         self.assertIn("ADA LOVELACE on node 2", report)
+
+
+def remove(path):
+    os.remove(path)
+
+
+def make_folder(path):
+    os.remove(path)
+    os.mkdir(path)
+
+
+def unreadable(path):
+    os.chmod(path, 0)
+
+
+def cut_to(size):
+    return lambda path: os.truncate(path, size)
+
+
+def read_only(path):
+    """The drop file and its folder: the door's user may read them, not write."""
+    os.chmod(path, 0o444)
+    os.chmod(os.path.dirname(path), 0o555)
+
+
+class Board:
+    """The demo board, under a long folder name, that user nobody may change throughout."""
+
+    def __init__(self, test):
+        self.top = tempfile.mkdtemp(prefix="quillon-check-")
+        test.addCleanup(self.cleanup)
+        os.chmod(self.top, 0o755)
+        self.root = os.path.join(self.top, BOARD)
+        shutil.copytree(DEMO, self.root)
+        self.writable()
+        self.config = self.host("Quillon.Cfg")
+
+    def writable(self):
+        for folder, _, names in os.walk(self.root):
+            os.chmod(folder, 0o777)
+            for name in names:
+                os.chmod(os.path.join(folder, name), 0o666)
+
+    def cleanup(self):
+        self.writable()
+        shutil.rmtree(self.top)
+
+    def host(self, relative):
+        return os.path.join(self.root, relative)
+
+    def edit_config(self, change):
+        with open(self.config, newline="") as source:
+            lines = source.read().split("\r\n")
+        change(lines)
+        with open(self.config, "w", newline="") as out:
+            out.write("\r\n".join(lines))
+
+    def write(self, relative, data):
+        with open(self.host(relative), "wb") as out:
+            out.write(data)
+        os.chmod(self.host(relative), 0o666)
+
+
+def nodes_12_9(board):
+    def change(lines):
+        lines[18:] = ["12.9"] + [r"C:\PCB\CALLER.%d" % k for k in range(1, 13)] + [""]
+    board.edit_config(change)
+
+
+def synchronet_board(cut=None):
+    """Node file NODE.DAB: its rows never use a caller log, so the recipes' "-" lines are no
+    problem; a node.dab cut inside a record is."""
+    def change(board):
+        board.write("Pcb/node.dab", synchronet_node(0) * 9 if cut is None else
+                    (synchronet_node(0) * 9)[:cut])
+        def lines_of(lines):
+            lines[5] = r"C:\PCB\NODE.DAB"
+            lines[19:28] = ["-"] * 9
+        board.edit_config(lines_of)
+    return change
+
+
+def broken(relative, how):
+    return lambda board: how(board.host(relative))
+
+
+def drop_file_named(name, data=None):
+    def change(board):
+        with open(board.host("Pcb/PCBoard.Sys"), "rb") as source:
+            old = source.read()
+        os.remove(board.host("Pcb/PCBoard.Sys"))
+        board.write("Pcb/" + name, old if data is None else data)
+        board.edit_config(lambda lines: lines.__setitem__(0, "C:\\PCB\\" + name.upper()))
+    return change
+
+
+# (case, how the board is broken, option words, what the BBS does before the real run, the
+# exit code of both, what the report marks with !! (None: nothing at all), what else it shows)
+CASES = [
+    ("the good board, line 19 12.9", nodes_12_9, [], None, 0, None,
+     ["the number of nodes: 12"]),
+    ("no configuration file given", lambda board: None, None, None, 1,
+     ["No configuration file given!"], []),
+    ("drop file not writable", broken("Pcb/PCBoard.Sys", read_only), [], None, 1,
+     ["the drop file is not writable, so the door cannot write it back: "], []),
+    ("no drop file before the first caller", broken("Pcb/PCBoard.Sys", remove), [],
+     "restore drop file", 0, None,
+     ["the BBS writes it for each caller: the rest is checked without one",
+      "The door would serve a caller once the BBS writes the drop file (exit code 0)."]),
+    ("caller-log placeholders of a Synchronet board", synchronet_board(), [], None, 0, None,
+     ["node 1's line: not used by this node file's layout"]),
+    ("Nodes.Dat cut to 100 bytes", broken("Pcb/Nodes.Dat", cut_to(100)), [], None, 0,
+     ["the node file holds 1 records of 53 bytes and 47 bytes of one more, but line 19 asks "
+      "for 9 nodes: nodes 2 to 9 show as inactive, the caller's own among them"], []),
+    ("node.dab cut to 40 bytes", synchronet_board(cut=40), [], None, 0,
+     ["the node file holds 2 records of 15 bytes and 10 bytes of one more, but line 19 asks "
+      "for 9 nodes: nodes 3 to 9 show as inactive"], []),
+    ("a DOOR.SYS named PCBOARD.SYS",
+     drop_file_named("PCBOARD.SYS", text_file(["COM0:"] + DOOR_SYS[1:])), [], None, 1,
+     ["this looks like a DOOR.SYS: name it so or add the option word DOORSYS"], []),
+    ("PCBOARD.SYS bytes named DOOR.SYS", drop_file_named("door.sys"), [], None, 1,
+     ["this looks like a PCBOARD.SYS: name it so (with PCB121 or PCB122 for PCBoard 12's)"],
+     []),
+    ("drop file a folder", broken("Pcb/PCBoard.Sys", make_folder), [], None, 1,
+     ["the drop file is a folder: "], []),
+    ("drop file not readable", broken("Pcb/PCBoard.Sys", unreadable), [], None, 1,
+     ["the drop file is not readable: "], []),
+    ("unknown option words", lambda board: None, ["PUASE", "DOORSY"], None, 0,
+     ["Option word ( PUASE ) is unknown, so it is ignored",
+      "Option word ( DOORSY ) is unknown, so it is ignored"], []),
+]
+
+
+class CheckAgreesWithTheDoor(unittest.TestCase):
+    def setUp(self):
+        self.program, self.user = QUILLON, None
+        if os.geteuid() == 0:
+            copies = tempfile.TemporaryDirectory(prefix="quillon-program-")
+            self.addCleanup(copies.cleanup)
+            os.chmod(copies.name, 0o755)
+            self.program, self.user = shutil.copy(QUILLON, copies.name), NOBODY
+        if self.user is not None and not passable_by_others(tempfile.gettempdir() + "/x"):
+            self.skipTest(f"user nobody cannot enter {tempfile.gettempdir()}")
+
+    def check(self, board, tail):
+        before = snapshot(board.root)
+        result = subprocess.run(
+            [self.program, "--check", "--drive", "C:" + board.root, "--", *tail],
+            stdin=subprocess.DEVNULL, capture_output=True, timeout=30,
+            env=dict(os.environ, LANG="C.UTF-8"),
+            preexec_fn=(lambda: os.setuid(self.user)) if self.user is not None else None)
+        self.assertEqual(snapshot(board.root), before, "a check writes nothing")
+        report = result.stdout.decode()
+        for line in report.splitlines():
+            self.assertLessEqual(len(line), COLUMNS, line)
+        return result.returncode, report
+
+    def test_the_check_and_a_run_side_by_side(self):
+        for name, change, words, before_run, code, marked, shown in CASES:
+            with self.subTest(name):
+                board = Board(self)
+                with open(board.host("Pcb/PCBoard.Sys"), "rb") as source:
+                    drop_file = source.read()
+                change(board)
+                tail = [] if words is None else [r"C:\QUILLON.CFG", *words]
+                checked, report = self.check(board, tail)
+                if before_run:  # the BBS writes the drop file for its caller
+                    board.write("Pcb/PCBoard.Sys", drop_file)
+                log = os.path.join(board.root, "run.log")
+                ran, stderr = run_logged(self.program, board.root, tail, log, user=self.user)
+                self.assertEqual((checked, ran), (code, code), report + stderr)
+                verdict = unwrapped(report)[-2 if "!! all the same" in report else -1]
+                self.assertEqual(verdict.endswith(f"(exit code {code})."), True, report)
+                self.assertEqual("would not serve" in verdict, code != 0, report)
+                found = problems(report)
+                if marked is None:
+                    self.assertEqual(found, [], report)
+                for text in marked or []:
+                    self.assertTrue(any(line.startswith(text) for line in found), report)
+                for text in shown:
+                    self.assertIn(text, "\n".join(unwrapped(report)))
+                if words:
+                    self.assertEqual([e for e in log_events(log) if e.startswith("warning")],
+                                     ["warning: " + text for text in marked])
 
 
 if __name__ == "__main__":

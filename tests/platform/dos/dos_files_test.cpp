@@ -632,6 +632,21 @@ TEST_F(DosFiles, WriteProtectedDisksAreReadButNeverChanged) {
   EXPECT_EQ(std::distance(fs::directory_iterator(root + "/PCB"), fs::directory_iterator()), 1);
 }
 
+// A check's try of the write-back: the copy is made and removed, also on protected disks, and
+// the protection holds for everything else afterwards.
+TEST_F(DosFiles, ATriedReplacementLeavesTheFolderAsItWas) {
+  Make("PCB/PCBOARD.SYS", "old");
+  SetDisksWriteProtected(true);
+  EXPECT_EQ(DosTryReplacement("C:\\PCB\\PCBOARD.SYS"), dosOk);
+  EXPECT_EQ(DosTryReplacement("C:\\PCB\\NOT.YET"), dosOk) << "the folder takes a new file";
+  EXPECT_EQ(DosTryReplacement("C:\\NOFOLDER\\PCBOARD.SYS"), dosPathNotFound);
+  uint16_t handle = 0;
+  EXPECT_EQ(DosCreateReplacement("C:\\PCB\\PCBOARD.SYS", handle), dosAccessDenied);
+  SetDisksWriteProtected(false);
+  EXPECT_EQ(Content("PCB/PCBOARD.SYS"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root + "/PCB"), fs::directory_iterator()), 1);
+}
+
 TEST_F(DosFiles, TextLinesEndWithCrLfOrLfAfterAnyByteOrderMark) {
   const std::string longest(longestTextLine, 'L');
   const struct {
