@@ -83,7 +83,7 @@ void WarnIfUnreadable(const std::string& path) {
 void ReadConfigLine(std::string& line) {
   ++files.configLine;
   if (!ReadTextLine(doorConfig.configFile, line)) {
-    FailInRun("Configuration file ( " + doorConfig.configPath + " ) ends before line " +
+    FailInRun("Configuration file ( " + doorConfig.configName + " ) ends before line " +
               std::to_string(files.configLine) + "!");
   }
 }
