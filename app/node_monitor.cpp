@@ -99,7 +99,7 @@ bool NodeFolderReachable(const std::string& folder, const std::string& probeName
 void ReadConfigLine(std::string& line) {
   ++files.configLine;
   if (!ReadTextLine(doorConfig.configFile, line)) {
-    FailInRun("Configuration file ( " + doorConfig.configPath + " ) ends before line " +
+    FailInRun("Configuration file ( " + doorConfig.configName + " ) ends before line " +
               std::to_string(files.configLine) + "!");
   }
 }

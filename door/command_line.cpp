@@ -44,14 +44,14 @@ std::string UpperCase(std::string_view text) {
 
 DoorCommandLine SplitCommandTail(std::string_view tail) {
   const size_t first = tail.find_first_not_of(' ');
-  const std::string line =
-      UpperCase(tail.substr(first == std::string_view::npos ? tail.size() : first));
+  const std::string_view line = tail.substr(first == std::string_view::npos ? tail.size() : first);
   DoorCommandLine parts;
   const size_t blank = line.find(' ');
+  // DOS names have no case, so the name keeps the sysop's: it is what messages show.
   parts.configName = line.substr(0, blank);
   if (blank != std::string::npos) {
     parts.moreWords = true;
-    parts.rest = line.substr(blank + 1);
+    parts.rest = UpperCase(line.substr(blank + 1));
   }
   return parts;
 }

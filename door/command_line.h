@@ -9,12 +9,12 @@
 #include "door/door_config.h"
 
 struct DoorCommandLine {
-  std::string configName;  // up to the first blank
+  std::string configName;  // up to the first blank, as written
   bool moreWords = false;  // a blank followed the name
-  std::string rest;        // after that blank: the option words
+  std::string rest;        // after that blank: the option words, a to z made A to Z
 };
 
-// Leading blanks removed, a to z made A to Z.
+// Leading blanks removed.
 DoorCommandLine SplitCommandTail(std::string_view tail);
 
 // The letters a to z as A to Z, nothing else changed.

@@ -62,16 +62,17 @@ void DefineLocalWindows() {
   DosTerminate(doorConfig.exitCode);
 }
 
-void ReadFrameworkLines(const std::string& name) {
+void ReadFrameworkLines(const std::string& path) {
   std::string* const fields[] = {&doorConfig.dropFilePath, &doorConfig.boardName,
                                  &doorConfig.sysopFirstName, &doorConfig.sysopLastName};
-  doorConfig.configPath = name;
-  if (OpenText(doorConfig.configFile, name, TextMode::input, shareDenyNone) != dosOk) {
+  doorConfig.configPath = path;
+  const std::string& name = doorConfig.configName;
+  if (OpenText(doorConfig.configFile, path, TextMode::input, shareDenyNone) != dosOk) {
     FailStartUp("Configuration file ( " + name + " ) not found!", FailureCause());
   }
   // Refused before a line is read: the door keeps the file open for the application.
   const std::string refusal =
-      OversizeCause(doorConfig.configFile.handle, name, "configuration file");
+      OversizeCause(doorConfig.configFile.handle, path, "configuration file");
   if (!refusal.empty()) FailStartUp("Configuration file ( " + name + " ) is too large!", refusal);
   for (std::string* field : fields) {
     if (!ReadTextLine(doorConfig.configFile, *field)) {
@@ -164,8 +165,10 @@ void ReadDoorSetup() {
   doorConfig.bbsType = BbsType::PCB14;
 
   DoorCommandLine tail = SplitCommandTail(CommandTail());
+  // The host may have put a DOS path in place of the sysop's host path.
+  doorConfig.configName = SplitCommandTail(CommandTailAsWritten()).configName;
   if (tail.configName.empty()) FailWithUsage("No configuration file given!");
-  if (tail.configName == "LOCAL" && !tail.moreWords) {
+  if (UpperCase(tail.configName) == "LOCAL" && !tail.moreWords) {
     FailWithUsage("Must still include a configuration file for local mode use!");
   }
   // Paths without a drive letter are on the configuration file's drive, as on a BBS that
@@ -175,7 +178,7 @@ void ReadDoorSetup() {
   }
   if (!FileExists(tail.configName)) {
     // The name is shown with the blank that ended it, as it stood on the command line.
-    FailStartUp("Configuration file ( " + tail.configName + (tail.moreWords ? " " : "") +
+    FailStartUp("Configuration file ( " + doorConfig.configName + (tail.moreWords ? " " : "") +
                     " ) not found!",
                 FailureCause());
   }

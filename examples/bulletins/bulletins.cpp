@@ -38,7 +38,7 @@ BulletinSettings ReadSettings() {
   BulletinSettings settings;
   std::string line;
   if (!ReadTextLine(doorConfig.configFile, line)) {
-    FailInRun("Configuration file ( " + doorConfig.configPath + " ) ends before line " +
+    FailInRun("Configuration file ( " + doorConfig.configName + " ) ends before line " +
               std::to_string(firstOwnLine) + "!");
   }
   settings.menuPath = Trim(line);

@@ -37,8 +37,10 @@ struct DoorConfig {
   std::string doorVersion;
   uint8_t exitCode = 0;
 
-  // The configuration file, left open after line 4 for the application's own lines.
+  // The configuration file, left open after line 4 for the application's own lines; its
+  // DOS path, and its name as the sysop wrote it (a host path, maybe) for messages.
   std::string configPath;
+  std::string configName;
   TextFile configFile;
 
   // Defaults start-up sets for the status line and the file display.

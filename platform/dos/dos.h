@@ -69,7 +69,10 @@ constexpr uint8_t dosVersionMajor = 5;
 constexpr uint8_t dosVersionMinor = 0;
 
 // Boots DOS: its vectors (20h, 21h, 24h, 2Fh), the command tail and the drive table.
-void InstallDos(const std::string& commandTail, const std::vector<DosDrive>& drives);
+// `writtenTail` is the tail as the sysop wrote it, where the host put the DOS path of a host
+// file in place of its host path; empty when it put none.
+void InstallDos(const std::string& commandTail, const std::vector<DosDrive>& drives,
+                const std::string& writtenTail = {});
 
 // The host path a DOS path names, resolved as DOS resolves it and always inside a mapped
 // drive: a path without a drive letter is on the current drive, from that drive's root after
@@ -101,6 +104,9 @@ void SetClockOffset(double seconds);
 void SetClockRate(double rate);
 
 std::string CommandTail();
+// The command tail as the sysop wrote it, host paths and all: for messages the sysop reads,
+// never for finding a file.
+std::string CommandTailAsWritten();
 
 // The command interpreter DOS names (COMSPEC): $SHELL when it names an executable, else
 // /bin/sh.

@@ -8,6 +8,7 @@
 namespace {
 
 std::string commandTail;
+std::string writtenCommandTail;
 uint16_t lastError = dosOk;
 std::string lastErrorCause;
 
@@ -53,8 +54,10 @@ void IoctlService(Registers& regs) {
 
 }  // namespace
 
-void InstallDos(const std::string& tail, const std::vector<DosDrive>& drives) {
+void InstallDos(const std::string& tail, const std::vector<DosDrive>& drives,
+                const std::string& writtenTail) {
   commandTail = tail;
+  writtenCommandTail = writtenTail.empty() ? tail : writtenTail;
   SetDriveTable(drives);
   ResetSharingRetries();
   ResetClock();
@@ -68,6 +71,7 @@ void InstallDos(const std::string& tail, const std::vector<DosDrive>& drives) {
 }
 
 std::string CommandTail() { return commandTail; }
+std::string CommandTailAsWritten() { return writtenCommandTail; }
 
 uint16_t NoteError(uint16_t code, const std::string& cause) {
   lastError = code;

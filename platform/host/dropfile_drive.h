@@ -11,6 +11,3 @@
 // False, with the reason on stderr, when the path cannot be handed over (its folder missing,
 // no drive letter left, a blank in the file's name).
 bool HandDropFile(HostOptions& options);
-
-// The DOS path of a host file inside the drives (empty when none holds it), using `\`.
-std::string DosPathInDrives(const std::string& hostFile, const std::vector<DosDrive>& drives);

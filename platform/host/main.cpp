@@ -6,6 +6,7 @@
 #include "platform/dos/dos.h"
 #include "platform/host/console/console.h"
 #include "platform/host/console/console_charset.h"
+#include "platform/host/config_drive.h"
 #include "platform/host/dropfile_drive.h"
 #include "platform/host/host_options.h"
 #include "platform/host/signals.h"
@@ -52,7 +53,7 @@ HandOverAnswer TakeHandOverAsGiven(int, const LineHandOver&, std::string&) {
 
 // The door's check on a machine that writes nothing: no run log, disks write-protected, no
 // line, no console; its report on standard output.
-int RunCheck(const HostOptions& options, DoorProgram check) {
+int RunCheck(const HostOptions& options, const std::string& writtenTail, DoorProgram check) {
   if (!check) {
     std::fprintf(stderr, "%s--check: this door has no check of its set-up\n",
                  MessagePrefix().c_str());
@@ -69,7 +70,7 @@ int RunCheck(const HostOptions& options, DoorProgram check) {
   StartWebClient();
   reportCharset = LocaleCharset();
   ResetMachine();
-  InstallDos(options.commandTail, options.drives);
+  InstallDos(options.commandTail, options.drives, writtenTail);
   SetDisksWriteProtected(true);
   SetStandardOutput(WriteReport);
   SetStandardDevices(false, -1);
@@ -95,8 +96,10 @@ int RunDoorProgram(int argc, char** argv, DoorProgram program, DoorProgram check
 
 int RunDoorProgram(const HostOptions& given, DoorProgram program, DoorProgram check) {
   HostOptions options = given;
+  // The configuration's drive first: a drop file beside it is then reached through it.
+  HandConfigFile(options);
   if (!HandDropFile(options)) return 2;
-  if (options.check) return RunCheck(options, check);
+  if (options.check) return RunCheck(options, given.commandTail, check);
   if (std::string problem; !options.log.empty() && !OpenRunLog(options.log, problem)) {
     std::fprintf(stderr, "%s--log %s: %s\n", MessagePrefix().c_str(), options.log.c_str(),
                  problem.c_str());
@@ -110,7 +113,7 @@ int RunDoorProgram(const HostOptions& given, DoorProgram program, DoorProgram ch
   StartWebClient();
   InstallSignalHandlers();
   ResetMachine();
-  InstallDos(options.commandTail, options.drives);
+  InstallDos(options.commandTail, options.drives, given.commandTail);
   SetClockRate(options.clockRate);
   SetDiskDelay(std::chrono::milliseconds(options.diskDelayMs));
   // A terminal a BBS gave the door may be relayed to the caller, whatever the door can see of

@@ -22,7 +22,8 @@ struct CommandLineCase {
 constexpr CommandLineCase commandLineCases[] = {
     {"DOORCONF.CFG", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", false, BbsType::PCB14, "", "", 0,
      false},
-    {"  doorconf.cfg local", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", true, BbsType::LOCAL, "",
+    // The name keeps the sysop's spelling; the option words are read in any case.
+    {"  doorconf.cfg local", "C:\\PCB\\PCBOARD.SYS", "doorconf.cfg", true, BbsType::LOCAL, "",
      "", 0, false},
     {"LOCAL", "C:\\PCB\\PCBOARD.SYS", "LOCAL", false, BbsType::PCB14, "", "", 0, false},
     {"LOCAL DOORCONF.CFG", "C:\\PCB\\PCBOARD.SYS", "LOCAL", true, BbsType::PCB14, "", "", 0,

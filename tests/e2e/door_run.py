@@ -105,20 +105,21 @@ def resize_terminal(screen, slave, rows, columns):
             screen.buffer[row][column] = screen.default_char._replace(data="?")
 
 
-def run_door(quillon, drive, tail, console=True, extra=(), keyboard=None):
-    """Runs quillon with drive C at `drive` and the DOS command tail `tail` (a list of words).
-    `keyboard(screen, send)`, when given, runs after each look at the console and may type
-    with send(bytes). Returns the exit code and the Console (None with --console none)."""
-    args = [quillon, "--drive", "C:" + drive, *extra]
+def run_door(quillon, drive, tail, console=True, extra=(), keyboard=None, cwd=None):
+    """Runs quillon with drive C at `drive` (no drive when None) and the DOS command tail
+    `tail` (a list of words), in the folder `cwd` when given. `keyboard(screen, send)`, when
+    given, runs after each look at the console and may type with send(bytes). Returns the exit
+    code and the Console (None with --console none)."""
+    args = [quillon, *(["--drive", "C:" + drive] if drive is not None else []), *extra]
     if not console:
         result = subprocess.run(args + ["--console", "none", "--", *tail],
                                 stdin=subprocess.DEVNULL, capture_output=True,
-                                timeout=RUN_LIMIT)
+                                timeout=RUN_LIMIT, cwd=cwd)
         return result.returncode, None
     master, slave, env = console_pty()
     process = subprocess.Popen(args + ["--console", os.ttyname(slave), "--", *tail],
                                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                               stderr=subprocess.PIPE, env=env, start_new_session=True)
+                               stderr=subprocess.PIPE, env=env, start_new_session=True, cwd=cwd)
     screen = PcScreen(COLUMNS, ROWS)
     stream = pyte.ByteStream(screen)
     deadline = time.monotonic() + RUN_LIMIT

@@ -63,9 +63,10 @@ class StartUpMessages(unittest.TestCase):
         self.assert_nothing_written_back()
 
     def test_configuration_file_not_found(self):
+        # As the sysop wrote it, not in DOS's capitals.
         self.assert_message(self.run_door([r"C:\missing.cfg"]),
-                            r"Configuration file ( C:\MISSING.CFG ) not found!",
-                            self.bbs.host("MISSING.CFG") + ": No such file or directory")
+                            r"Configuration file ( C:\missing.cfg ) not found!",
+                            self.bbs.host("missing.cfg") + ": No such file or directory")
 
     def test_configuration_file_of_fewer_than_four_lines(self):
         self.bbs.write_config(name="SHORT.CFG", lines=[r"C:\PCB\PCBOARD.SYS", "Board", "Sam"])

@@ -275,7 +275,7 @@ class StartUpOnTheSysopsTerminal(unittest.TestCase):
 
     def test_a_failure_shows_once_in_the_frame_with_the_prompt_below(self):
         rows = self.run_in_terminal('"$QUILLON" missing.cfg')
-        message = "Configuration file ( MISSING.CFG ) not found!"
+        message = "Configuration file ( missing.cfg ) not found!"
         text = "\n".join(rows)
         self.assertEqual(text.count("not found!"), 1, text)
         self.assertEqual(rows[0], message)
@@ -292,9 +292,9 @@ class StartUpOnTheSysopsTerminal(unittest.TestCase):
         errors = os.path.join(self.folder.name, "errors")
         for command, expected in (
                 (f'"$QUILLON" missing.cfg 2>{errors}',
-                 "quillon: Configuration file ( MISSING.CFG ) not found!\n"),
+                 "quillon: Configuration file ( missing.cfg ) not found!\n"),
                 (f'"$QUILLON" --console none missing.cfg 2>{errors}',
-                 "quillon: Configuration file ( MISSING.CFG ) not found!\n"),
+                 "quillon: Configuration file ( missing.cfg ) not found!\n"),
                 (f'"$QUILLON" 2>{errors}', "quillon: see quillon --help\n")):
             with self.subTest(command):
                 rows = self.run_in_terminal(command)

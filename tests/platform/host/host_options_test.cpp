@@ -167,4 +167,35 @@ TEST_F(HostOptionsTest, HelpAndVersion) {
   for (const Case& c : cases) Check(c);
 }
 
+// Read in an 80-column terminal, the door's own words among the host's, each on its line.
+TEST_F(HostOptionsTest, HelpFitsEightyColumnsAndListsTheDoorOptionWords) {
+  std::string help;
+  {
+    testing::internal::CaptureStdout();
+    char name[] = "quillon", option[] = "--help";
+    char* argv[] = {name, option, nullptr};
+    HostOptions options;
+    EXPECT_EQ(ParseHostOptions(2, argv, options), OptionsOutcome::exitOk);
+    help = testing::internal::GetCapturedStdout();
+  }
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; start < help.size(); start = end + 1) {
+    end = help.find('\n', start);
+    if (end == std::string::npos) end = help.size();
+    lines.push_back(help.substr(start, end - start));
+  }
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
+  for (const char* word : {"LOCAL", "PAUSE", "DOORSYS", "DOOR32", "PCB121", "PCB122", "RBBS",
+                           "WILDCAT", "NETWORK", "IRQ=", "ADDR=&H", "PS2", "LOCKED:"}) {
+    const std::string start = std::string("  ") + word;
+    bool listed = false;
+    for (const std::string& line : lines) {
+      const bool here = line.starts_with(start) && line.size() > 20 && line[19] != ' ';
+      EXPECT_FALSE(listed && here) << word << " twice";
+      listed = listed || here;
+    }
+    EXPECT_TRUE(listed) << word;
+  }
+}
+
 }  // namespace
