@@ -1,6 +1,7 @@
 #!/bin/sh
-# Magicka runs a door with the node's number and its socket; with Stdio = true the caller is on
-# the door's pty, and node<N>/door32.sys in the BBS's folder tells of the caller.
-NODE=$1
-exec /magicka/doors/quillon/quillon --line stdio --console none \
-  --dropfile "/magicka/node${NODE}/door32.sys" --drive C:/magicka -- C:/DOORS/QUILLON/QUILLON.CFG
+# Magicka runs a door as "quillon.sh NODE SOCKET"; with Stdio = true the caller is on the
+# door's pty, and node<NODE>/door32.sys in Magicka's folder tells of the caller. PAUSE keeps
+# the table up, as Magicka redraws its menu the moment a door ends.
+door=/magicka/doors/quillon
+exec "$door/quillon" --line stdio --dropfile "/magicka/node$1/door32.sys" --drive C:/magicka \
+  --log "$door/quillon.log" -- C:/DOORS/QUILLON/QUILLON.CFG PAUSE
