@@ -71,7 +71,7 @@ uint16_t ReportDosFile(const std::string& path, const std::string& what,
     Problem(what + ": " + (lettered ? "drive " + drive : std::string("its drive")) +
             " is not mapped (give --drive " + drive + "DIR)");
   } else if (error == dosFileNotFound || error == dosPathNotFound) {
-    if (missingIsNormal) Report("       not there yet: " + FailureCause());
+    if (missingIsNormal) Report("       does not exist yet: " + FailureCause());
     else Problem(what + " is missing: " + FailureCause());
   } else {
     const std::string cause = FailureCause();

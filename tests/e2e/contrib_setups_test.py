@@ -33,8 +33,6 @@ PROMPT = "Press [ANY KEY] to continue:"  # PAUSE's prompt on the caller's screen
 SYNCHRONET_COMMAND_LINE = 100  # LEN_CMD: SCFG and xtrn.ini keep no more
 WWIV_FILENAME = 78
 DOS_COMMAND_LINE = 127
-FRESH_BOARD_CHECK = ("needs --check to run before the BBS has written a drop file; enable once "
-                     "it reports the missing file instead of failing")
 
 
 def door32(comm, handle, bbs, line_end="\r\n"):
@@ -455,7 +453,6 @@ class ContribSetups(unittest.TestCase):
         with open(drop, "rb") as source:
             self.assertEqual(source.read(), pcboard14_written_back(before))
 
-    @unittest.skip(FRESH_BOARD_CHECK)
     def test_checks_on_a_fresh_board(self):
         """Before any caller: the BBS has written no drop file yet."""
         boards = {"synchronet": self.synchronet_board, "enigma": self.enigma_board,

@@ -117,7 +117,7 @@ class SetupCheck(unittest.TestCase):
             self.assertIn(shown, report)
         # The demo's node 9 has never had a caller: no log yet, no record yet.
         self.assertEqual(self.problems(report), [])
-        self.assertIn("not there yet: " + os.path.join(self.root, "Pcb", "CALLER.9"), report)
+        self.assertIn("does not exist yet: " + os.path.join(self.root, "Pcb", "CALLER.9"), report)
         self.assertIn("the node file holds 8 records of 53 bytes, but line 19 asks for 9 nodes: "
                       "node 9 shows as inactive", report)
 
