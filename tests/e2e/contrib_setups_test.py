@@ -32,6 +32,7 @@ RUN_LIMIT = 30
 PROMPT = "Press [ANY KEY] to continue:"  # PAUSE's prompt on the caller's screen
 SYNCHRONET_COMMAND_LINE = 100  # LEN_CMD: SCFG and xtrn.ini keep no more
 WWIV_FILENAME = 78
+MYSTIC_DATA = 160  # a menu command's Data field: String[160]
 DOS_COMMAND_LINE = 127
 
 
@@ -352,7 +353,9 @@ class ContribSetups(unittest.TestCase):
         drop = self.mystic_board()
         self.assert_check("mystic")
         master, slave = self.pty_caller()
-        words = shlex.split(line_after(contrib_text("mystic/menu-command.txt"), "Data"))
+        data = line_after(contrib_text("mystic/menu-command.txt"), "Data")
+        self.assertLessEqual(len(data), MYSTIC_DATA, data)
+        words = shlex.split(data)
         self.assertEqual(line_after(contrib_text("mystic/menu-command.txt"), "Command"), "D3")
         launch = Launch(self.command(words, **{"%P": os.path.dirname(drop) + "/"}), master,
                         stdio=slave)
