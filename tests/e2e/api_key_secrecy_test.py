@@ -8,15 +8,13 @@ the block itself to see that the key is gone from it. A door without a key, read
 reader, shows that it is the key that makes the difference."""
 import os
 import select
-import shutil
 import socket
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
-from door_run import RUN_LIMIT, passable_by_others
+from door_run import NOBODY, RUN_LIMIT, program_as_other_user
 from door_session import CallerSide
 from enigma_web import API_KEY
 from fixture_bbs import FixtureBbs, node_record, pcboard14
@@ -24,7 +22,6 @@ from fixture_bbs import FixtureBbs, node_record, pcboard14
 QUILLON = sys.argv.pop(1)
 
 PROMPT = "Press [ANY KEY] to continue:"
-NOBODY = 65534
 REMOTE = {13: b" 2400", 18: b" 2400", 125: b"1"}  # a caller on COM1 at 2400
 
 
@@ -35,16 +32,8 @@ class ApiKeySecrecy(unittest.TestCase):
         self.bbs.write_config(node_count="1", texts={"X": "@WAIT@"})
         self.bbs.write_nodes([node_record("X", " 1")])
         self.bbs.write("Pcb/PCBoard.Sys", pcboard14(REMOTE))
-        self.user = None
-        self.program = QUILLON
-        if os.geteuid() == 0:
-            self.user = NOBODY
-            copies = tempfile.TemporaryDirectory(prefix="quillon-program-")
-            self.addCleanup(copies.cleanup)
-            os.chmod(copies.name, 0o755)
-            self.program = shutil.copy(QUILLON, copies.name)
-            if not passable_by_others(copies.name) or not passable_by_others(self.bbs.root):
-                self.skipTest(f"user nobody cannot enter {tempfile.gettempdir()}")
+        self.program, self.user = program_as_other_user(self, QUILLON, self.bbs.root)
+        if self.user is not None:
             for folder, _, files in os.walk(self.bbs.root):
                 for name in [folder, *(os.path.join(folder, f) for f in files)]:
                     os.chown(name, NOBODY, NOBODY)

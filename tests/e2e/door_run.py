@@ -3,9 +3,11 @@ import fcntl
 import os
 import re
 import select
+import shutil
 import stat
 import struct
 import subprocess
+import tempfile
 import termios
 import time
 
@@ -176,3 +178,22 @@ def passable_by_others(path):
         if not os.stat(path).st_mode & stat.S_IXOTH:
             return False
     return True
+
+
+NOBODY = 65534
+
+
+def program_as_other_user(test, quillon, *folders):
+    """(program, user) for a run as somebody the files may refuse: root reads and writes
+    anything, so as root the door runs as user nobody, from a copy of `quillon` that nobody
+    can run; otherwise as the test's own user. Skips `test` when nobody cannot reach the copy
+    or one of `folders`."""
+    if os.geteuid() != 0:
+        return quillon, None
+    copies = tempfile.TemporaryDirectory(prefix="quillon-program-")
+    test.addCleanup(copies.cleanup)
+    os.chmod(copies.name, 0o755)
+    program = shutil.copy(quillon, copies.name)
+    if not all(passable_by_others(folder) for folder in (copies.name, *folders)):
+        test.skipTest(f"user nobody cannot enter {tempfile.gettempdir()}")
+    return program, NOBODY

@@ -3,7 +3,6 @@ the exit code, and the run log's lines; the same messages on the sysop's screen 
 shows it. A drop file that cannot be written back, and several doors sharing one log."""
 import os
 import re
-import shutil
 import socket
 import struct
 import subprocess
@@ -11,12 +10,11 @@ import sys
 import tempfile
 import unittest
 
-from door_run import RUN_LIMIT, STAMP, log_events, run_door, run_logged, passable_by_others
+from door_run import RUN_LIMIT, STAMP, log_events, program_as_other_user, run_door, run_logged
 from fixture_bbs import FixtureBbs, node_record, pcboard14
 
 QUILLON = sys.argv.pop(1)
 
-NOBODY = 65534
 REMOTE = {13: b" 2400", 18: b" 2400", 125: b"1"}  # a caller on COM1 at 2400
 
 
@@ -155,20 +153,8 @@ class FailureReports(unittest.TestCase):
                                                               [f"warning: {w}" for w in warnings]))
 
     def test_a_drop_file_that_cannot_be_written_back_fails_the_run(self):
-        user = None
-        program = QUILLON
-        if os.geteuid() == 0:
-            # Root writes anywhere: the door runs as somebody who cannot, from a copy of the
-            # program that user can run wherever the build lives.
-            user = NOBODY
-            copies = tempfile.TemporaryDirectory(prefix="quillon-program-")
-            self.addCleanup(copies.cleanup)
-            os.chmod(copies.name, 0o755)
-            program = shutil.copy(QUILLON, copies.name)
-            if not passable_by_others(copies.name) or not passable_by_others(self.bbs.root):
-                self.skipTest(f"the temporary folder ({tempfile.gettempdir()}) lies in a "
-                              "folder user nobody cannot enter, so the door cannot run as "
-                              "somebody the drop file's folder refuses")
+        # Root writes anywhere: the door runs as somebody the drop file's folder refuses.
+        program, user = program_as_other_user(self, QUILLON, self.bbs.root)
         before = self.bbs.read("Pcb/PCBoard.Sys")
         os.chmod(self.bbs.root, 0o755)
         os.chmod(self.host("Pcb"), 0o555)

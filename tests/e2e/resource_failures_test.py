@@ -3,20 +3,16 @@ cause on stderr and in the run log and exit code 1; once the session exists the 
 written back. Root is never out of process ids, so as root the door runs as user nobody."""
 import os
 import resource
-import shutil
 import socket
-import stat
 import subprocess
 import sys
-import tempfile
 import unittest
 
-from door_run import RUN_LIMIT, log_events
+from door_run import RUN_LIMIT, log_events, program_as_other_user
 from fixture_bbs import FixtureBbs, node_record, pcboard14, pcboard14_written_back, text_file
 
 QUILLON = sys.argv.pop(1)
 
-NOBODY = 65534
 NO_THREADS = ": cannot start its thread: Resource temporarily unavailable"
 REMOTE = {13: b" 2400", 18: b" 2400", 125: b"1"}  # a caller on COM1 at 2400
 DOOR32 = ["2", "{fd}", "38400", "Mystic BBS 1.12", "417", "Jane Doe", "Jdoe", "110", "45", "1",
@@ -25,19 +21,9 @@ DOOR32 = ["2", "{fd}", "38400", "Mystic BBS 1.12", "417", "Jane Doe", "Jdoe", "1
 
 class ResourceFailures(unittest.TestCase):
     def setUp(self):
-        self.user = NOBODY if os.geteuid() == 0 else None
-        self.program = QUILLON
         self.bbs = FixtureBbs()
         self.addCleanup(self.bbs.cleanup)
-        if self.user is not None:
-            # Nobody's copy of the program, where nobody can run it.
-            copies = tempfile.TemporaryDirectory(prefix="quillon-program-")
-            self.addCleanup(copies.cleanup)
-            os.chmod(copies.name, 0o755)
-            self.program = shutil.copy(QUILLON, copies.name)
-            if not all(os.stat(os.path.dirname(p)).st_mode & stat.S_IXOTH
-                       for p in (copies.name, self.bbs.root)):
-                self.skipTest(f"user nobody cannot enter {tempfile.gettempdir()}")
+        self.program, self.user = program_as_other_user(self, QUILLON, self.bbs.root)
         self.bbs.write_nodes([node_record("R", " 1", "ALICE", "")])
         self.log = self.bbs.host("quillon.log")
 

@@ -5,20 +5,18 @@ the same board shows. Root may write everything, so as root both run as user nob
 import os
 import shutil
 import socket
-import stat
 import subprocess
 import sys
 import tempfile
 import unittest
 
-from door_run import log_events, passable_by_others, run_logged
+from door_run import log_events, program_as_other_user, run_logged
 from fixture_bbs import DOOR_SYS, synchronet_node, text_file
 
 QUILLON = sys.argv.pop(1)
 DEMO = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "demo")
 PROBLEM = "  !! "
 COLUMNS = 80
-NOBODY = 65534
 # Long enough that the report's paths must wrap.
 BOARD = "a-board-folder-long-enough-to-wrap-the-report"
 
@@ -367,14 +365,8 @@ CASES = [
 
 class CheckAgreesWithTheDoor(unittest.TestCase):
     def setUp(self):
-        self.program, self.user = QUILLON, None
-        if os.geteuid() == 0:
-            copies = tempfile.TemporaryDirectory(prefix="quillon-program-")
-            self.addCleanup(copies.cleanup)
-            os.chmod(copies.name, 0o755)
-            self.program, self.user = shutil.copy(QUILLON, copies.name), NOBODY
-        if self.user is not None and not passable_by_others(tempfile.gettempdir() + "/x"):
-            self.skipTest(f"user nobody cannot enter {tempfile.gettempdir()}")
+        self.program, self.user = program_as_other_user(self, QUILLON,
+                                                        tempfile.gettempdir() + "/x")
 
     def check(self, board, tail):
         before = snapshot(board.root)

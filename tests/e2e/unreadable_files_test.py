@@ -3,18 +3,16 @@ file, a caller log, the drop file. Each speaks with its reason, on stderr and in
 none is taken as empty or as zeros. Root reads every file, so as root the runs that need a file
 the door may not read go as user nobody."""
 import os
-import shutil
 import stat
 import sys
 import tempfile
 import unittest
 
-from door_run import log_events, run_logged
+from door_run import log_events, program_as_other_user, run_logged
 from fixture_bbs import FixtureBbs, door_log_text, node_record, pcboard14
 
 QUILLON = sys.argv.pop(1)
 
-NOBODY = 65534
 NODES = r"C:\PCB\NODES.DAT"
 CALLER_LOG = r"C:\PCB\CALLER.1"
 DROP_FILE = r"C:\PCB\PCBOARD.SYS"
@@ -36,12 +34,7 @@ def unreadable(path):
 
 class UnreadableFiles(unittest.TestCase):
     def setUp(self):
-        self.program, self.user = QUILLON, None
-        if os.geteuid() == 0:
-            copies = tempfile.TemporaryDirectory(prefix="quillon-program-")
-            self.addCleanup(copies.cleanup)
-            os.chmod(copies.name, 0o755)
-            self.program, self.user = shutil.copy(QUILLON, copies.name), NOBODY
+        self.program, self.user = program_as_other_user(self, QUILLON)
 
     def run_board(self, relative, make, as_other):
         """A board whose node 1 is in a door, `relative` broken by `make`: (exit code, stderr
