@@ -14,11 +14,14 @@ const std::string pressAnyKeyText =
     "                         Press [@X0CANY KEY@X0E] to continue:";
 constexpr int promptColour = yellow;
 
-// Shows the prompt and reads one key into answerText; the key does not end the line. The
-// prompt is the input's own, so that the end of a sysop chat shows it again.
+// Shows the prompt and reads one key into answerText; the key does not end the line. The wait
+// itself has an empty prompt: after a sysop chat or shell it goes on without the text again.
 void AskOneKey(const std::string& prompt) {
+  outputState.lineCount = 0;
   outputState.suppressInputNewline = 1;
-  InputAnswer(prompt, 0, int(doorConfig.morePromptLength), promptColour);
+  const int length = int(doorConfig.morePromptLength);
+  PrintFittedPrompt(prompt, length == singleKey, promptColour);
+  InputAnswer("", 0, length, promptColour);
 }
 
 // Back to where the prompt began, so the text of a row the prompt followed stays.

@@ -47,9 +47,11 @@ std::string heldCallerKey;
 
 float SecondsNow() { return float(WholeBelow(TimeOfDaySeconds())); }
 
-// Most terminals send DEL for their Backspace key.
-bool IsBackspace(const std::string& key) {
-  return uint8_t(key[0]) == backspace || uint8_t(key[0]) == rubout;
+// Most terminals send DEL for their Backspace key, so DEL erases in typed text; a single key
+// is taken as typed, DEL like any other.
+bool ErasesKey(const PromptWait& wait, const std::string& key) {
+  const uint8_t byte = uint8_t(key[0]);
+  return byte == backspace || (byte == rubout && wait.maximumLength != singleKey);
 }
 
 // A key that would act on a terminal rather than show on it.
@@ -99,11 +101,11 @@ void SkipSequenceRest() {
 // The prompt as it fits beside what its row holds already, with room for its key: leading
 // blanks, which only centre it on a line of its own, give way first; a prompt that still does
 // not fit starts on the next line.
-std::string FittedPrompt(const PromptWait& wait) {
-  const int keyRoom = wait.maximumLength == singleKey && wait.lines <= 0 ? 1 : 0;
+std::string FittedPrompt(const std::string& wholePrompt, bool roomForKey) {
+  const int keyRoom = roomForKey ? 1 : 0;
   const int column = LocalCursorColumn();
-  if (column == 1) return wait.prompt;
-  std::string prompt = wait.prompt;
+  if (column == 1) return wholePrompt;
+  std::string prompt = wholePrompt;
   int over = column + int(VisibleText(prompt).size()) + keyRoom - 1 - lastPromptColumn;
   const size_t blanks = std::min(prompt.find_first_not_of(' '), prompt.size());
   const size_t dropped = std::min(blanks, size_t(std::max(over, 0)));
@@ -111,7 +113,7 @@ std::string FittedPrompt(const PromptWait& wait) {
   over -= int(dropped);
   if (over <= 0) return prompt;
   NewLines(1);
-  return wait.prompt;
+  return wholePrompt;
 }
 
 // Colour on the current background, locally and for the caller.
@@ -133,11 +135,11 @@ bool CompleteAnswer(const PromptWait& wait) {
   return true;
 }
 
-// The shell's messages have ended the line the caller was on: the prompt comes again, as
-// after a chat; in a chat, a new chat line starts.
+// The shell's messages have ended the line the caller was on: the wait goes on below them, the
+// prompt not shown again; in a chat, a new chat line starts.
 void AfterShell(PromptWait& wait) {
   if (wait.chatActive) answerText.clear();
-  else ShowPrompt(wait);
+  else promptColumn = LocalCursorColumn();
 }
 
 // The keys of the local keyboard that never reach the answer. True when the key was one.
@@ -193,7 +195,7 @@ Pass WaitPass(PromptWait& wait) {
   if (key.empty()) return Pass::idle;
 
   if (key[0] == carriageReturn) return Answered(CompleteAnswer(wait));
-  if (IsBackspace(key)) {
+  if (ErasesKey(wait, key)) {
     EraseLastKey(answerText);
     return Pass::busy;
   }
@@ -214,15 +216,27 @@ Pass WaitPass(PromptWait& wait) {
 
 }  // namespace
 
+void PrintFittedPrompt(const std::string& prompt, bool roomForKey, int colour) {
+  const std::string fitted = FittedPrompt(prompt, roomForKey);
+  promptColumn = LocalCursorColumn();
+  PrintText(fitted, 0, 0, colour);
+}
+
 void ShowPrompt(const PromptWait& wait) {
   outputState.lineCount = 0;
-  const std::string prompt = FittedPrompt(wait);
-  promptColumn = LocalCursorColumn();
-  PrintText(prompt, 0, 0, wait.colour);
+  // An empty prompt (a page prompt prints its own text) leaves the column where that began.
+  if (!wait.prompt.empty())
+    PrintFittedPrompt(wait.prompt, wait.maximumLength == singleKey && wait.lines <= 0,
+                      wait.colour);
   if (wait.lines > 0) NewLines(wait.lines);
   // What was typed so far, by the caller or in a chat: shown, never obeyed.
   PrintLiteral(answerText, 0, 0, answerColour);
   SwitchBothSides(answerColour);
+}
+
+void ShowPromptAgain(const PromptWait& wait) {
+  promptColumn = LocalCursorColumn();
+  ShowPrompt(wait);
 }
 
 // Whole seconds, so the subtractions are exact: the remainder fmod would give.

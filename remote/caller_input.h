@@ -4,8 +4,12 @@
 
 #include "quillon/input.h"
 
-// The column where the prompt InputAnswer showed last began: a prompt wipes back to it.
+// The column where the prompt shown last began: a prompt wipes back to it.
 extern int promptColumn;
+
+// Prints a prompt where the cursor stands, fitted beside what its row holds already, with room
+// for the key that answers it when asked; promptColumn is where it began.
+void PrintFittedPrompt(const std::string& prompt, bool roomForKey, int colour);
 
 // The keyboard deadline of a key typed now: whole seconds of the time of day.
 float KeyboardDeadline();

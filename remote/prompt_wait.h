@@ -4,7 +4,7 @@
 #include <string>
 
 struct PromptWait {
-  std::string prompt;  // shown again when a chat ends
+  std::string prompt;  // shown again when a chat ends; a page prompt's is empty
   int lines = 0;
   int maximumLength = 0;
   int colour = 0;
@@ -20,3 +20,5 @@ struct PromptWait {
 
 // The prompt, the empty lines after it and the answer so far; then the answer's colour.
 void ShowPrompt(const PromptWait& wait);
+// The same on a line that messages of the sysop's have started: a wipe goes back only to there.
+void ShowPromptAgain(const PromptWait& wait);

@@ -46,7 +46,7 @@ void EndChat(PromptWait& wait) {
   wait.maximumLength = wait.maximumLengthBeforeChat;
   CreditChatTime(wait.chatStart);
   answerText = wait.answerBeforeChat;
-  ShowPrompt(wait);
+  ShowPromptAgain(wait);
 }
 
 void WrapChatLine() {

@@ -36,10 +36,10 @@ class DemoWait(unittest.TestCase):
         session.pump(lambda: "Sysop" in console.text() and "chat" in console.text().lower(),
                      what="the chat")
         session.sysop_types(ESC)
-        session.pump(lambda: console.row(console.screen.cursor.y + 1).endswith(PROMPT),
-                     what="the prompt again after the chat")
+        session.pump(lambda: "Sysop ended chat at" in console.text(), what="the chat's end")
         session.sysop_types(b"q")
         self.assertEqual(session.finish(), 0, console.text())
+        self.assertEqual(console.text().count(PROMPT), 1, "no second prompt after the chat")
 
     def test_no_wait_ends_after_the_table(self):
         session = self.start("--no-wait")

@@ -100,11 +100,13 @@ class PagePrompts(unittest.TestCase):
         self.assert_table_finished(session)
 
     def test_a_prompt_after_a_status_text_keeps_the_row(self):
-        """The prompt stands where the status text ends; the key that answers (a letter, or a
-        function key's escape sequence from the caller's terminal) leaves the row's node
-        number, status and user as they would be without the prompt."""
+        """The prompt stands where the status text ends; any key that answers (a letter, DEL, a
+        control key, ESC alone or a function key's escape sequence from the caller's terminal)
+        is echoed only when it is a character, and leaves the row's node number, status and
+        user as they would be without the prompt."""
         browsing = "  1   Browsing the menus"
-        for key, echo in ((b"k", b"k"), (F5, b"")):
+        keys = ((b"k", b"k"), (b"\x7f", b""), (b"\x01", b""), (b"\x1b", b""), (F5, b""))
+        for key, echo in keys:
             with self.subTest(key=key):
                 self.bbs.write_nodes([node_record("B", " 1", "BOB CALLER", ""),
                                       node_record("R", " 3", "BOB", "")])

@@ -53,6 +53,17 @@ class SysopKeys(unittest.TestCase):
         session.pump(lambda: all(view.text().count(text) >= count for view in self.views),
                      what=repr(text))
 
+    def assert_no_second_prompt(self, session, message):
+        """After the sysop's message the wait went on with an empty prompt: the caller got the
+        prompt's text once, and the key that ended the wait let the table finish below the
+        message on both screens."""
+        self.assertEqual(session.caller.received.count(b"ANY KEY"), 1)
+        for view in self.views:
+            rows = view.rows()
+            below = rows[find_row(view, message):]
+            self.assertNotIn(PROMPT, "\n".join(below), view.text())
+            self.assertIn(LAST_ROW, below, view.text())
+
     def test_chat(self):
         session = self.start(extra=("--clock-rate", "30"))
         session.sysop_types(F10)
@@ -83,11 +94,10 @@ class SysopKeys(unittest.TestCase):
         self.assertNotIn(b"Sysop has exited", session.caller.received)
         session.sysop_types(ESC)
         self.pump_until_all(session, "Sysop ended chat at")
-        self.pump_until_all(session, PROMPT, count=2)
-        self.assertNotIn(LAST_ROW, session.console.text(), "the prompt waits again")
+        self.assertNotIn(LAST_ROW, session.console.text(), "the wait goes on")
         session.caller_types(b"k")
         self.assertEqual(session.finish(), 0, session.console.text())
-        self.assertIn(LAST_ROW, session.caller.view.text())
+        self.assert_no_second_prompt(session, "Sysop ended chat at")
         expected = bytearray(pcboard14_written_back(self.drop_file))
         credit = struct.unpack_from("<h", self.drop_file, CREDIT_MINUTES)[0]
         struct.pack_into("<h", expected, CREDIT_MINUTES, credit + 1)
@@ -118,7 +128,7 @@ class SysopKeys(unittest.TestCase):
             chat = " ".join(view.rows()[first - 1:last]).split()
             self.assertEqual(chat[-len(words) - 2:], ["abd", "abd"] + words, view.text())
         session.sysop_types(ESC)
-        self.pump_until_all(session, PROMPT, count=2)
+        self.pump_until_all(session, "Sysop ended chat at")
         session.caller_types(b"k")
         self.assertEqual(session.finish(), 0, session.console.text())
 
@@ -139,14 +149,9 @@ class SysopKeys(unittest.TestCase):
         self.assertIn(b"Sysop has exited to DOS, please wait...", received)
         self.assertNotIn(b"4007", received)
         self.assertNotIn(b"wc -c", received)
-        # The caller is asked again for the key the door still waits for.
-        self.pump_until_all(session, PROMPT, count=2)
-        for view in self.views:
-            thanks = find_row(view, "Thank you for waiting!")
-            self.assertIn(PROMPT, view.row(thanks + 1))
         session.caller_types(b"k")
         self.assertEqual(session.finish(), 0, session.console.text())
-        self.assertIn(LAST_ROW, session.caller.view.text(), "the port works again")
+        self.assert_no_second_prompt(session, "Thank you for waiting!")
 
     def test_the_shell_is_on_the_sysops_terminal_alone(self):
         # Also when the caller is on the door's own standard input and output.

@@ -59,9 +59,9 @@ class Utf8Caller(unittest.TestCase):
         session.pump(lambda: "\u00e9" in session.console.text(), what="the key on the console")
         session.pump(lambda: "\u00e9".encode() in session.caller.received[sent:],
                      what="the key echoed to the caller")
-        session.sysop_types(b"\x1b")  # the chat ends, the prompt comes back
-        session.pump(lambda: b"ANY KEY" in session.caller.received[sent:] and
-                     b"Sysop ended chat" in session.caller.received, what="the prompt again")
+        session.sysop_types(b"\x1b")  # the chat ends; the wait goes on
+        session.pump(lambda: b"Sysop ended chat" in session.caller.received,
+                     what="the chat's end")
         session.caller_types(b"k")
         self.assertEqual(session.finish(), 0)
 

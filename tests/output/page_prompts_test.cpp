@@ -112,24 +112,36 @@ TEST_F(PagePromptsTest, AWipeKeepsTheTextBeforeThePromptOnItsRow) {
   }
 }
 
-// The key that answers is echoed only when it shows as a character: a control key or the rest
-// of an escape sequence would act on the caller's terminal.
-TEST_F(PagePromptsTest, OnlyAPrintableAnswerIsEchoed) {
+// The caller's keys at a @WAIT@ prompt: every byte but a Backspace answers it, DEL and the
+// other control keys included, and only one that shows as a character is echoed: a control
+// key or the rest of an escape sequence would act on the caller's terminal.
+TEST_F(PagePromptsTest, WhichKeysAnswerAWaitAndWhichAreEchoed) {
   struct Case {
+    const char* name;
     std::string typed;
-    std::string echoed;
+    std::string answer, echoed;
     std::string next;  // the caller's key read after the prompt
   };
   const Case cases[] = {
-      {"k", "k", ""},       {"\x1b[15~", "", ""}, {"\x1bOQ", "", ""}, {"\x1b[[A", "", ""},
-      {"\x1b", "", ""},    {"\x1bk", "", "k"},   {"\x03", "", ""},   {"\t", "", ""},
+      {"a letter", "k", "k", "k", ""},
+      {"DEL, a key like any other here", "\x7f", "\x7f", "", ""},
+      {"Ctrl-A", "\x01", "\x01", "", ""},
+      {"Ctrl-C", "\x03", "\x03", "", ""},
+      {"Tab", "\t", "\t", "", ""},
+      {"Backspace erases the empty answer and waits on", "\bk", "k", "k", ""},
+      {"ESC alone", "\x1b", "\x1b", "", ""},
+      {"ESC and a letter: the letter is the next key", "\x1bk", "\x1b", "", "k"},
+      {"F5 as a CSI sequence, taken whole", "\x1b[15~", "\x1b", "", ""},
+      {"F2 as an SS3 sequence", "\x1bOQ", "\x1b", "", ""},
+      {"F1 as the Linux console sends it", "\x1b[[A", "\x1b", "", ""},
   };
   for (const Case& c : cases) {
     SetUp();
-    SCOPED_TRACE(testing::PrintToString(c.typed));
+    SCOPED_TRACE(c.name);
     StartRemoteSession();
     Script({Idle(), [&] { CallerTypes(c.typed); }});
-    PressAnyKeyPrompt();
+    PrintText("@WAIT@", 0, 0, 7);
+    EXPECT_EQ(answerText, c.answer);
     std::string wipe;
     for (size_t i = 0; i < 53 + c.echoed.size(); ++i) wipe += "\b \b";
     EXPECT_EQ(CallerReceived(), c.echoed + wipe);

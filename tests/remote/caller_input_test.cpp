@@ -297,8 +297,8 @@ TEST_F(CallerLineTest, TheCallersKeysAnswerAndAreEchoed) {
       {"a line with a backspace", noLimit, "ab\bc\r", "ac", "ab\b \bc\r\n"},
       // DEL is what most terminals send for their Backspace key.
       {"a line with a DEL", noLimit, "abc\x7f" "d\r", "abd", "abc\b \bd\r\n"},
-      {"DEL at a single-key prompt erases nothing and answers nothing", singleKey, "\x7fy",
-       "y", "y\r\n"},
+      {"DEL answers a single-key prompt, unechoed", singleKey, "\x7f", "\x7f", "\r\n"},
+      {"Backspace does not", singleKey, "\by", "y", "y\r\n"},
       {"backspaces on an empty answer send nothing", noLimit, "\b\bx\r", "x", "x\r\n"},
       {"a zero byte and 00h as a key, echoed as blanks", noLimit, std::string("\0\0z\r", 4),
        std::string("\0\0z", 3), "  z\r\n"},

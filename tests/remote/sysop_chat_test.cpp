@@ -4,6 +4,7 @@
 
 #include "dropfiles/caller_session.h"
 #include "output/output_state.h"
+#include "output/page_prompts.h"
 #include "remote/caller_input.h"
 #include "remote/sysop_chat.h"
 #include "remote/sysop_keys.h"
@@ -68,6 +69,29 @@ TEST_F(SysopChatTest, BothSidesTypeIntoOneChatInTheirColours) {
   const int endRow = RowStarting("Sysop ended chat at 10:20");
   ASSERT_GT(endRow, chatRow);
   EXPECT_EQ(Trimmed(RowText(endRow + 3)), prompt + "y") << "the prompt shown again";
+}
+
+// A page prompt's wait has an empty prompt: after the chat's end message the caller gets no
+// second prompt, and the key that then comes ends the wait and is wiped.
+TEST_F(SysopChatTest, APagePromptIsNotShownAgainAfterTheChat) {
+  Script({PressExtended(scanF10), Press('\x1b'), Idle(), [&] { CallerTypes("k"); }});
+  PressAnyKeyPrompt();
+  EXPECT_EQ(answerText, "k");
+  const std::string received = CallerReceived();
+  const size_t ended = received.find("Sysop ended chat at 10:20");
+  ASSERT_NE(ended, std::string::npos) << received;
+  EXPECT_EQ(received.find("ANY KEY", ended), std::string::npos) << received;
+  EXPECT_EQ(received.substr(received.size() - 4), "k\b \b") << received;
+  const int endRow = RowStarting("Sysop ended chat at 10:20");
+  ASSERT_NE(endRow, 0);
+  EXPECT_EQ(Trimmed(RowText(1)), std::string(25, ' ') + "Press [ANY KEY] to continue:")
+      << "where it stood";
+  for (int row = 2; row <= 23; ++row)
+    EXPECT_EQ(RowText(row).find("ANY KEY"), std::string::npos) << "row " << row;
+  int row, column;
+  CallerCursor(row, column);
+  EXPECT_EQ(row, endRow + 3);
+  EXPECT_EQ(column, 1);
 }
 
 TEST_F(SysopChatTest, ALongLineMovesItsLastWordToTheNextLine) {

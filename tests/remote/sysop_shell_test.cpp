@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "output/page_prompts.h"
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
 #include "remote/caller_input.h"
@@ -90,16 +91,38 @@ TEST_F(SysopShellTest, TheInterpreterRunsWhileTheScreenImageIsOnDisk) {
   EXPECT_NE(received.find(back), std::string::npos);
   EXPECT_EQ(ScreenText().substr(0, 81), screenAtShell.substr(0, 81));
   EXPECT_NE(ScreenText().find(leaving), std::string::npos);
-  // The caller is asked again for the key the door still waits for.
+  // The wait goes on below the message with an empty prompt: the key is the next row's first.
   const size_t thanks = received.find(back);
-  EXPECT_NE(received.find(prompt, thanks), std::string::npos) << received;
+  EXPECT_EQ(received.find(prompt, thanks), std::string::npos) << received;
   const std::string screen = ScreenText();
   const size_t nextRow = screen.find('\n', screen.find(back)) + 1;
-  EXPECT_EQ(screen.substr(nextRow, prompt.size() + 1), prompt + "k") << screen;
+  EXPECT_EQ(screen.substr(nextRow, 2), "k ") << screen;
+}
+
+// At a page prompt the shell's messages are all the caller gets; the key that then comes ends
+// the wait and is wiped, the prompt's text above kept where it stood.
+TEST_F(SysopShellTest, APagePromptIsNotShownAgainAfterTheShell) {
+  StartRemoteSession();
+  ShellDoes("true");
+  Script({PressExtended(scanF5), Idle(), [&] { CallerTypes("k"); }});
+  PressAnyKeyPrompt();
+  EXPECT_EQ(answerText, "k");
+  const std::string received = CallerReceived();
+  const size_t thanks = received.find(back);
+  ASSERT_NE(thanks, std::string::npos) << received;
+  EXPECT_EQ(received.find("ANY KEY", thanks), std::string::npos) << received;
+  EXPECT_NE(received.find(back + "\r\nk\b \b"), std::string::npos)
+      << "the key echoed at the new row's start and wiped: " << received;
+  const std::string screen = ScreenText();
+  EXPECT_EQ(Occurrences(screen, "Press [ANY KEY] to continue:"), 1) << screen;
+  int row, column;
+  CallerCursor(row, column);
+  EXPECT_EQ(column, 1);
+  EXPECT_EQ(RowText(row - 1).rfind(back, 0), 0u) << screen;
 }
 
 // In a chat the shell's messages end the chat line: the chat goes on on a line of its own, and
-// after the chat the prompt comes again as ever.
+// after the chat the prompt comes again, as after any chat.
 TEST_F(SysopShellTest, AShellInAChatStartsANewChatLine) {
   ShellDoes("true");
   Script({PressExtended(scanF10), Press('a'), PressExtended(scanF5), Press('b'), Press('\x1b'),
