@@ -120,7 +120,7 @@ void ShellToDos() {
 
 void ReturnToBbs() {
   NewLines(3);
-  PrintText("Sysop requested you return to " + Trim(doorConfig.boardName) + "...", 1, 1,
-            lightRed);
+  // The board's name as the sysop wrote it, blanks included.
+  PrintText("Sysop requested you return to " + doorConfig.boardName + "...", 1, 1, lightRed);
   ExitDoor(DoorEnd::sysopReturn);
 }

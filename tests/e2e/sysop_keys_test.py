@@ -187,6 +187,9 @@ class SysopKeys(unittest.TestCase):
         self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), pcboard14_written_back(self.drop_file))
 
     def test_return_to_the_bbs(self):
+        # The board's name as configured, its blanks included (the table's title trims them).
+        board = "  Test  BBS "
+        self.bbs.write_config(node_count="3", texts={"X": "@WAIT@"}, board=board)
         for remote in (True, False):
             with self.subTest(remote=remote):
                 session = self.start(remote=remote)
@@ -195,9 +198,10 @@ class SysopKeys(unittest.TestCase):
                 session.pump(lambda: "X" in session.console.row(25)[60:], what="the switches")
                 session.sysop_types(F8)
                 self.assertEqual(session.finish(), 0, session.console.text())
-                message = "Sysop requested you return to Test BBS..."
+                message = "Sysop requested you return to " + board + "..."
                 for view in self.views:
                     self.assertIn(message, view.text())
+                    self.assertIn("Who's on Test  BBS", view.text())
                     self.assertNotIn(LAST_ROW, view.text())
                 if remote:
                     self.assertIn(message.encode() + b"\x07", session.caller.received)
