@@ -21,6 +21,7 @@ namespace {
 constexpr int statusTopRow = 24;
 constexpr int statusBottomRow = 25;
 constexpr int lastColumn = 80;  // never written: the window would break the line there
+constexpr int switchesColumn = 40;
 constexpr size_t titleField = 48;
 
 // The status line's own colours beside the framework's; 16 and up blink.
@@ -56,11 +57,10 @@ std::string GraphicsText() {
   return "";
 }
 
-// Centred in the title field; a title too long for it is cut rather than pushing the clock
-// onto the last column.
+// Centred in the title field; a title too long for it starts right after the framework's name.
 std::string CentredTitle() {
   std::string title = doorConfig.doorName + " " + doorConfig.doorVersion;
-  if (title.size() >= titleField) return title.substr(0, titleField);
+  if (title.size() >= titleField) return title;
   return std::string((titleField - title.size()) / 2, ' ') + title;
 }
 
@@ -68,6 +68,12 @@ std::string CentredTitle() {
 // value never pushes the fields after it out of their columns.
 void WriteBefore(int next, const std::string& text) {
   LocalWrite(text.substr(0, size_t(std::max(0, next - LocalCursorColumn()))), false);
+}
+
+// A time or flag that a long title has pushed on shows whole or not at all: a cut "10:15"
+// would read as another time.
+void WriteWhole(const std::string& text) {
+  if (LocalCursorColumn() + int(text.size()) <= lastColumn) LocalWrite(text, false);
 }
 
 void DrawCallerRow() {
@@ -81,10 +87,9 @@ void DrawCallerRow() {
   }
   SetLocalCursor(statusTopRow, 3);
   SetLocalColour(black, white);
-  // A blank stays between the name and the switches. The name is the BBS's record of the
-  // caller, not the sysop's text: shown, never obeyed.
-  WriteBefore(39, " (" + RateText() + ") " + LiteralText(callerSession.userName));
-  PadToColumn(40);
+  // The name is the BBS's record of the caller, not the sysop's text: shown, never obeyed.
+  WriteBefore(switchesColumn, " (" + RateText() + ") " + LiteralText(callerSession.userName));
+  PadToColumn(switchesColumn);
   LocalWrite("(" + SwitchLetters() + ")", false);
   PadToColumn(46);
   LocalWrite("(" + GraphicsText() + ")", false);
@@ -98,17 +103,17 @@ void DrawDoorRow() {
   SetLocalColour(blue, white);
   LocalWrite(" Tesseravane 4.0B", false);
   SetLocalColour(black, white);
-  LocalWrite(CentredTitle(), false);
+  WriteBefore(lastColumn, CentredTitle());
   PadToColumn(68);
-  LocalWrite(callerSession.startTime, false);
+  WriteWhole(callerSession.startTime);
   std::string flags;
   if (callerSession.exitToDos == flagOn) flags += 'X';
   if (callerSession.sysopNext == flagOn) flags += 'N';
   SetLocalColour(blinkingWhite, black);
-  LocalWrite(flags, false);
+  WriteWhole(flags);
   SetLocalColour(black, white);
-  if (flags.empty()) LocalWrite(" ", false);
-  LocalWrite(TimeOfDayText().substr(0, 5), false);
+  if (flags.empty()) WriteWhole(" ");
+  WriteWhole(TimeOfDayText().substr(0, 5));
   PadToColumn(lastColumn);
 }
 

@@ -65,10 +65,10 @@ class Console:
 
 def assert_status_line(test, console, rate, name):
     """Both status rows with every field in its column: the speed and name from column 3, cut
-    before column 39; the switches at 40, the graphics at 46, the minutes left at 62; the
+    before column 40; the switches at 40, the graphics at 46, the minutes left at 62; the
     framework, the door's title, the start time at 68 and the clock at 74."""
     top, bottom = console.row(24).ljust(80), console.row(25).ljust(80)
-    test.assertEqual(top[2:39], f" ({rate}) {name}"[:36].ljust(37), top)
+    test.assertEqual(top[2:39], f" ({rate}) {name}"[:37].ljust(37), top)
     test.assertRegex(top[39:45], r"^\([PBA]*\) *$", top)
     test.assertRegex(top[45:61], r"^\((GR|NGR|AVT)\) *$", top)
     test.assertRegex(top[61:], r"^Timeleft : +-?\d+ *$", top)

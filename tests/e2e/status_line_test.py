@@ -1,6 +1,7 @@
 """The sysop's status line with caller names of every length the drop files carry: PCBoard's
 25 characters, a DOOR32.SYS alias of 42 (Linux BBSes allow long ones) and, in the local
-logon's test, 60 typed at the keyboard. Every field keeps its column on both rows."""
+logon's test, 60 typed at the keyboard. Every field keeps its column on both rows, and a name
+runs up to column 39, right before the switches."""
 import sys
 import unittest
 
@@ -39,6 +40,26 @@ class StatusLine(unittest.TestCase):
                                  name_line=name_line)
                 self.assertEqual(run.code, 0, run.console.text())
                 assert_status_line(self, run.console, "38400", name)
+
+    def test_at_115200_a_name_of_27_letters_ends_at_column_39(self):
+        """The name starts at column 13: 26 letters leave a blank before the switches, 27 fill
+        the field to column 39, a 28th is cut."""
+        alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+        cases = [(alphabet, alphabet + " "), (alphabet + "a", alphabet + "a"),
+                 (alphabet + "ab", alphabet + "a")]
+        self.bbs.write_config(drop_file=r"C:\NODE2\door32.sys", node_count="2")
+        for name, shown in cases:
+            with self.subTest(letters=len(name)):
+                door32 = ["2", "-1", "115200", "Mystic BBS 1.12", "417", "Jane Doe", name,
+                          "110", "45", "1", "2"]
+                self.bbs.write("NODE2/DOOR32.SYS", text_file(door32, end="\n"))
+                run = run_remote(QUILLON, self.bbs.root, [r"C:\DOOR.CFG"], stdio=True)
+                self.assertEqual(run.code, 0, run.console.text())
+                top = run.console.row(24)
+                self.assertEqual(top[2:12], " (115200) ", top)
+                self.assertEqual(top[12:39], shown, top)
+                self.assertEqual(top[39], "(", top)
+                assert_status_line(self, run.console, "115200", name)
 
 
 if __name__ == "__main__":

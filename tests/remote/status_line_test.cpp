@@ -60,11 +60,29 @@ const StatusCase statusCases[] = {
      Row({{1, "12 (19200) A CALLER"}, {40, "(A)"}, {46, "(AVT)"}, {62, "Timeleft : -2"}}),
      Row({{1, tesseravane}, {30, "Quillon Monitor BBS 1.0"}, {68, "10:15XN10:20"}}),
      {{24, 1, 2, 0x4E}, {25, 73, 74, 0x87}, {25, 75, 79, 0x70}}},
-    {"a title too long for its field",
+    // A title longer than its 48 characters is shown whole, without leading blanks: up to
+    // 50 it ends before the start time's column; longer, it pushes the times on, each shown
+    // whole before column 80 or not at all.
+    {"a 49-character title",
+     2400, 3, false, 0, 0, 0, 1, 25, 0, 0, std::string(45, 'T'),
+     Row({{1, "   (2400) A CALLER"}, {40, "()"}, {46, "(GR)"}, {62, "Timeleft :  25"}}),
+     Row({{1, tesseravane}, {18, std::string(45, 'T') + " 1.0"}, {68, "10:15"}, {74, "10:20"}}),
+     {}},
+    {"a 54-character title",
      2400, 3, false, 0, 0, 0, 1, 25, 0, 0, std::string(50, 'T'),
      Row({{1, "   (2400) A CALLER"}, {40, "()"}, {46, "(GR)"}, {62, "Timeleft :  25"}}),
-     Row({{1, tesseravane}, {18, std::string(48, 'T')}, {68, "10:15"}, {74, "10:20"}}),
-     {}},
+     Row({{1, tesseravane}, {18, std::string(50, 'T') + " 1.0" + "10:15"}}),
+     {{25, 72, 79, 0x70}, {25, 80, 80, 0x07}}},
+    {"a 60-character title",
+     2400, 3, false, 0, 0, 0, 1, 25, 0, 0, std::string(56, 'T'),
+     Row({{1, "   (2400) A CALLER"}, {40, "()"}, {46, "(GR)"}, {62, "Timeleft :  25"}}),
+     Row({{1, tesseravane}, {18, std::string(56, 'T') + " 1.0"}}),
+     {{25, 18, 79, 0x70}, {25, 80, 80, 0x07}}},
+    {"a 70-character title, cut before column 80",
+     2400, 3, false, 0, 0, 0, 1, 25, 0, 0, std::string(66, 'T'),
+     Row({{1, "   (2400) A CALLER"}, {40, "()"}, {46, "(GR)"}, {62, "Timeleft :  25"}}),
+     Row({{1, tesseravane}, {18, std::string(62, 'T')}}),
+     {{25, 18, 79, 0x70}, {25, 80, 80, 0x07}}},
 };
 
 TEST_F(StatusLineTest, BothRowsShowTheirFieldsAtTheirColumns) {
@@ -123,12 +141,38 @@ TEST_F(StatusLineTest, LongValuesAreCutToTheirFields) {
     doorConfig.doorName = title;
     doorConfig.doorVersion = "1.0";
     DrawStatusLine();
-    const std::string name = (" (38400) " + callerSession.userName).substr(0, 36);
+    const std::string name = (" (38400) " + callerSession.userName).substr(0, 37);
     EXPECT_EQ(RowText(24), Row({{1, "2 " + name}, {40, "(B)"}, {46, "(GR)"},
                                 {62, c.timeLeft.substr(0, 18)}}));
     EXPECT_EQ(RowText(25),
               Row({{1, tesseravane}, {30, "Quillon Monitor BBS 1.0"}, {68, "10:15"}, {74, "10:20"}}));
     EXPECT_EQ(Cell(24, 80).attribute, 0x07);
+  }
+}
+
+// The name runs up to column 39, right before the switches: at 115200 bit/s it starts at
+// column 13, so 27 letters show whole and only a 28th, which would take column 40, is cut.
+TEST_F(StatusLineTest, ANameEndingAtColumn39KeepsItsLastLetter) {
+  struct Case {
+    std::string name;
+    std::string shown;  // from column 13
+  };
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const Case cases[] = {
+      {alphabet, alphabet + " "},
+      {alphabet + "a", alphabet + "a"},
+      {alphabet + "ab", alphabet + "a"},
+  };
+  for (const Case& c : cases) {
+    Restart();
+    SCOPED_TRACE(c.name.size());
+    callerSession.userName = c.name;
+    callerSession.baudRate = 115200;
+    callerSession.pageBell = -1;
+    DrawStatusLine();
+    EXPECT_EQ(RowText(24).substr(2, 10), " (115200) ");
+    EXPECT_EQ(RowText(24).substr(12, 27), c.shown);
+    EXPECT_EQ(RowText(24).substr(39, 3), "(B)");
   }
 }
 
