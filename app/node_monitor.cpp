@@ -72,7 +72,13 @@ NodeMonitorFiles files;
   ExitDoor(DoorEnd::failed);
 }
 
-// The BBS's own file may be missing for a while (a board that has not run yet); the table
+// Right after the open that failed, whose cause it tells.
+void WarnUnreadable(const std::string& path) {
+  ReportWarning("Node status file ( " + path + " ) cannot be read, so every node shows as " +
+                "inactive: " + FailureCause());
+}
+
+// A BBS's own file may be missing for a while (a board that has not run yet); the table
 // then shows every node inactive, and the sysop is told why. False then.
 bool WarnIfUnreadable(const std::string& path) {
   RecordFile probe;
@@ -80,9 +86,22 @@ bool WarnIfUnreadable(const std::string& path) {
     CloseRecords(probe);
     return true;
   }
-  ReportWarning("Node status file ( " + path + " ) cannot be read, so every node shows as " +
-                "inactive: " + FailureCause());
+  WarnUnreadable(path);
   return false;
+}
+
+// Shared with the other nodes, and made when missing: a new, empty file has every node
+// inactive. A file the door may only read is read all the same; a check only reads, on
+// write-protected disks.
+void OpenNodeStatusFile(const std::string& path) {
+  constexpr uint16_t length = sizeof(NodeStatusRecord);
+  if (!doorConfig.checkOnly &&
+      OpenRecords(files.nodeStatus, path, length, openReadWrite | shareDenyNone) == dosOk) {
+    return;
+  }
+  if (OpenRecords(files.nodeStatus, path, length, openRead | shareDenyNone) != dosOk) {
+    WarnUnreadable(path);
+  }
 }
 
 // Whether the folder of a BBS's per-node files can be searched at all, asked with a name of
@@ -366,8 +385,7 @@ void OpenNodeFile() {
   files.listUnread = false;
   // A Mystic or Magicka node file is there only while its node is in use.
   bool readable = true;
-  if (files.layout != NodeFileLayout::mystic && files.layout != NodeFileLayout::magicka &&
-      files.layout != NodeFileLayout::enigma) {
+  if (files.layout == NodeFileLayout::synchronet || files.layout == NodeFileLayout::wwiv) {
     readable = WarnIfUnreadable(path);
   }
   switch (files.layout) {
@@ -398,9 +416,7 @@ void OpenNodeFile() {
       files.listUnread = !readable;
       break;
     case NodeFileLayout::statusRecords:
-      // The BBS's own file: the door only reads it, so a missing one is not created; a board
-      // that has not run yet has none, and every node is rightly free.
-      OpenRecords(files.nodeStatus, path, sizeof(NodeStatusRecord), openRead | shareDenyNone);
+      OpenNodeStatusFile(path);
       break;
   }
 }

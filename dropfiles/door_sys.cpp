@@ -62,7 +62,8 @@ float TakeDoorSysLines(DropTextFile& file) {
 
   file.ReadItem(s.pageLength);
   file.ReadItem(s.expertMode);
-  file.ReadItem(s.conferences);
+  // BBSes write the conferences as a comma list (WWIV: "1,2,3"): read whole, as the city.
+  s.conferences = file.WholeLine();
   file.ReadItem(s.conferenceNumber);
   file.ReadItem(s.expirationDate);
   file.ReadItem(s.userRecordNumber);

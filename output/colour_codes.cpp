@@ -86,7 +86,7 @@ Code ReadCode(std::string_view text, size_t at) {
 std::string TokenText(std::string_view text, size_t at, const Code& code) {
   if (code.kind == CodeKind::unterminated) return {};
   // A value (the caller's name, a drop-file field) is shown as it stands, never obeyed.
-  return LiteralText(ExpandMacro(text.substr(at, code.next - at)));
+  return MacroValueText(ExpandMacro(text.substr(at, code.next - at)));
 }
 
 bool Blinks(int foreground, int background) {

@@ -1,6 +1,5 @@
 #include "output/macros.h"
 
-#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -18,13 +17,10 @@ namespace {
 constexpr size_t clockLength = 5;  // "HH:MM" of "HH:MM:SS"
 constexpr double bytesPerKilobyte = 1024;
 
-// All n bytes; a field no drop file filled holds zero bytes, which the caller's terminal
-// would not show as a place, so they go out as blanks.
+// All n bytes, the zero bytes of a field no drop file filled included.
 template <size_t n>
 std::string FieldText(const FixedText<n>& field) {
-  std::string text = field.Text();
-  std::replace(text.begin(), text.end(), '\0', ' ');
-  return text;
+  return field.Text();
 }
 
 void RunCommandWord(const std::string& command) {

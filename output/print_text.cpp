@@ -179,6 +179,13 @@ std::string LiteralText(std::string_view text) {
   return shown;
 }
 
+std::string MacroValueText(std::string_view text) {
+  std::string shown(text);
+  std::replace_if(shown.begin(), shown.end(), [](char c) { return c != '\0' && Unprintable(c); },
+                  ' ');
+  return shown;
+}
+
 void NewLines(int n) {
   const bool prompts =
       outputState.pagingMode == pagingMore || outputState.pagingMode == pagingPressAnyKey;

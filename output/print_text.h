@@ -14,5 +14,9 @@ bool LocalCursorOnCallerWindow();
 // asked eight bytes at a time.
 bool PrintableAsIs(std::string_view text);
 
+// A macro's value as LiteralText shows it, but for its zero bytes, which go out as they are:
+// a fixed field no drop file filled holds them, and a terminal shows nothing for them.
+std::string MacroValueText(std::string_view text);
+
 // PrintRow's fields always printed one by one: what the one print of a row must match.
 void PrintRowFieldByField(std::span<const RowField> fields, int colour);

@@ -43,6 +43,9 @@ constexpr LineSettings noSettings = {parityNone, 0, 0};
 
 constexpr double secondsPerDay = 86400;
 constexpr int notADigit = 16;  // above the largest digit of either base
+constexpr float ansiGraphics = 1;
+constexpr int clearByFormFeed = 0;
+constexpr int clearByHomeAndErase = 1;  // ESC [H ESC [2J
 
 int DigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -175,7 +178,10 @@ void OpenRemotePort(const std::string& irqOption, const std::string& addressOpti
     ReportWarning("COM" + Trim(NumberText(callerSession.comPort)) +
                   " has no carrier as the door starts: no caller's line leads to it");
   }
-  outputState.clearStyle = 0;
+  // Callers' terminals today (an xterm's telnet, SyncTERM, NetRunner) clear on home and
+  // erase, and an xterm not on a form feed; a caller without ANSI keeps the form feed.
+  outputState.clearStyle =
+      callerSession.graphicsMode == ansiGraphics ? clearByHomeAndErase : clearByFormFeed;
 }
 
 void SendToCaller(const std::string& text) {

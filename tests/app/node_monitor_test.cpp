@@ -1,11 +1,14 @@
-// The table's top: a BBS's node list that could not be read at all is said to be so.
+// The table's top: a BBS's node list that could not be read at all is said to be so; the node
+// status file a board has not made yet.
 #include "app/node_monitor.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 
+#include "quillon/files.h"
 #include "quillon/print.h"
 #include "tests/app/node_files_fixture.h"
 
@@ -58,6 +61,52 @@ TEST_F(TableTopTest, ANodeListThatCouldNotBeReadIsSaidToBe) {
       EXPECT_EQ(Cell(2, 1).attribute & 0x0F, lightRed);
     }
     CloseNodeFile();
+  }
+}
+
+// Opened as the other nodes' BBS opens it, for reading and writing and made when missing; a
+// new, empty file has every node inactive. A check, on write-protected disks, only reads.
+TEST_F(TableTopTest, ANodeStatusFileIsMadeWhenMissing) {
+  const std::string active = "R  1ALICE" + std::string(20, ' ') + "Springfield" +
+                             std::string(13, ' ');
+  const struct {
+    const char* name;
+    bool there, check, writeProtected;
+    bool made;
+    std::string row1;
+  } cases[] = {
+      {"a run, no file", false, false, false, true, Row(1, "(Inactive Node)")},
+      {"a check, no file", false, true, true, false, Row(1, "(Inactive Node)")},
+      {"a run, a file", true, false, false, true, Row(1, "status R", "ALICE (Springfield)")},
+      {"a check, a file", true, true, true, true, Row(1, "status R", "ALICE (Springfield)")},
+      // A file the door may only read is read all the same.
+      {"a run, write-protected", true, false, true, true,
+       Row(1, "status R", "ALICE (Springfield)")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    if (c.there) Make("pcb/nodes.dat", active);
+    else std::filesystem::create_directories(root + "/pcb");
+    doorConfig.checkOnly = c.check;
+    SetDisksWriteProtected(c.writeProtected);
+    nodeMonitorSettings.nodeStatusPath = "C:\\PCB\\NODES.DAT";
+    OpenNodeFile();
+    const Top top = PrintedTop();
+    EXPECT_EQ(top.size(), 2u) << "no word of a list not read";
+    EXPECT_EQ(PrintedRow(1), c.row1);
+    EXPECT_EQ(PrintedRow(2), Row(2, "(Inactive Node)"));
+    CloseNodeFile();
+    SetDisksWriteProtected(false);
+    // DOS makes the name in capitals.
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(root + "/pcb")) {
+      files.push_back(entry.path().filename().string() + " " +
+                      std::to_string(entry.file_size()));
+    }
+    const std::string made = (c.there ? "nodes.dat " : "NODES.DAT ") +
+                             std::to_string(c.there ? active.size() : 0);
+    EXPECT_EQ(files, c.made ? std::vector<std::string>{made} : std::vector<std::string>{});
   }
 }
 

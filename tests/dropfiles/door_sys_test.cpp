@@ -126,6 +126,40 @@ TEST_F(DoorSys, WriteBackRewritesTheFirst31LinesAndKeepsTheRest) {
   EXPECT_EQ(WriteBack(45), expected);
 }
 
+// WWIV 5.9 writes the conferences a caller belongs to as a comma list. Read as an item the
+// line would split at its commas and every later value move on, and the write-back corrupt
+// lines 23 to 28; read whole, as the city, each value stays where the BBS wrote it.
+TEST_F(DoorSys, AConferenceListWithCommasIsReadAndWrittenBackWhole) {
+  const std::vector<std::string> wwiv = {
+      "COM1:", "38400", "8", "1", "N", "Y", "N", "N", "N", "SYSOP", "Mountain View, CA",
+      "650-555-1212", "650-555-1212", "", "255", "12", "12/31/99", "3600", "60", "GR", "25", "N",
+      "1,2,3", "0", "12/31/99", "1", "Y", "0", "0", "0", "999999", "01/01/80",
+      "C:\\WWIV\\", "C:\\WWIV\\GFILES\\", "The Sysop", "SYSOP", "00:00", "Y", "N", "N", "7",
+      "0", "12/31/99", "12:00", "12:00", "32767", "0", "0", "0", "Comment, with a comma",
+      "0", "0"};
+  ASSERT_EQ(wwiv.size(), 52u);
+  Read(Joined(wwiv));
+  const CallerSession& s = callerSession;
+  EXPECT_EQ(s.conferences.Text(), "1,2,3" + std::string(45, ' '));
+  EXPECT_EQ(s.conferenceNumber, 0);
+  EXPECT_EQ(s.expirationDate.Text(), "12/31/99  ");
+  EXPECT_EQ(s.userRecordNumber, 1);
+  EXPECT_EQ(s.defaultProtocol.Text(), "Y    ");
+  EXPECT_EQ(s.uploadFiles, 0);
+  EXPECT_EQ(s.downloadFiles, 0);
+  EXPECT_EQ(s.downloadBytes, 0);
+  EXPECT_EQ(s.byteLimit, 999999);
+
+  std::vector<std::string> expected = {
+      "COM1:", " 38400 ", " 8 ", " 1 ", "N", "Y", "N", "N", "N", "SYSOP",
+      "Mountain View, CA       ", "650-555-1212 ", "650-555-1212 ", std::string(12, ' '),
+      " 255 ", " 12 ", "12/31/99            ", " 3600 ", " 60 ", "GR", " 25 ", "N",
+      "1,2,3" + std::string(45, ' '), " 0 ", "12/31/99  ", " 1 ", "Y    ", " 0 ", " 0 ", " 0 ",
+      " 999999 "};
+  expected.insert(expected.end(), wwiv.begin() + 31, wwiv.end());
+  EXPECT_EQ(WriteBack(60), expected);
+}
+
 TEST_F(DoorSys, GraphicsWordAndShortFiles) {
   const struct {
     const char* name;

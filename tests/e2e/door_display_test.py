@@ -107,14 +107,14 @@ class DoorDisplay(unittest.TestCase):
                 self.assertEqual(console.rows()[2:4],
                                  ["  1   In a door               SOLO (Alone)", ""])
 
-    def test_missing_node_status_file_shows_inactive_nodes(self):
+    def test_missing_node_status_file_is_made_with_every_node_inactive(self):
         self.bbs.write_config(node_count="2")
         code, console = run_door(QUILLON, self.bbs.root, [r"C:\DOOR.CFG"])
         self.assertEqual(code, 0)
         self.assertEqual(console.rows()[2:4], ["  1   (Inactive Node)", "  2   (Inactive Node)"])
-        self.assertFalse(any(name.lower() == "nodes.dat"
-                             for name in os.listdir(self.bbs.host("Pcb"))),
-                         "the door never creates the node status file")
+        made = [name for name in os.listdir(self.bbs.host("Pcb")) if name.lower() == "nodes.dat"]
+        self.assertEqual(made, ["NODES.DAT"], "made as the other nodes' BBS opens it")
+        self.assertEqual(os.path.getsize(self.bbs.host("Pcb/NODES.DAT")), 0)
 
     def test_paths_stay_inside_the_drive(self):
         # The drop file without a drive letter is on the configuration file's drive; host

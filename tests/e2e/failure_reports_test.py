@@ -120,7 +120,9 @@ class FailureReports(unittest.TestCase):
         self.assertTrue(log_events(self.log)[0].startswith(r"failure: Configuration file ("))
 
     def test_a_run_that_ends_well_logs_its_start_warnings_and_end(self):
+        # A node status file that is not there is made; one that is a folder is warned of.
         os.remove(self.host("Pcb/Nodes.Dat"))
+        os.mkdir(self.host("Pcb/Nodes.Dat"))
         # A configuration file saved by a Windows editor starts with a byte order mark.
         self.bbs.write("DOOR.CFG", b"\xef\xbb\xbf" + self.bbs.read("DOOR.CFG"))
         for name, drop_file, events, warning in [
@@ -142,8 +144,8 @@ class FailureReports(unittest.TestCase):
                 code, stderr = run_quiet(self.bbs.root, [r"C:\DOOR.CFG"], self.log)
                 self.assertEqual(code, 0, stderr)
                 nodes = (r"Node status file ( C:\PCB\NODES.DAT ) cannot be read, so every node "
-                         "shows as inactive: " + self.host("Pcb/NODES.DAT") +
-                         ": No such file or directory")
+                         "shows as inactive: " + self.host("Pcb/Nodes.Dat") +
+                         ": Is a directory")
                 warnings = warning + [nodes]
                 self.assertEqual(stderr.splitlines(), [f"quillon: warning: {w}" for w in warnings])
                 logged = log_events(self.log)

@@ -341,6 +341,9 @@ CASES = [
       "The door would serve a caller once the BBS writes the drop file (exit code 0)."]),
     ("caller-log placeholders of a Synchronet board", synchronet_board(), [], None, 0, None,
      ["node 1's line: not used by this node file's layout"]),
+    # The check only reads: the run makes the missing file, every node inactive.
+    ("no Nodes.Dat", broken("Pcb/Nodes.Dat", remove), [], None, 0,
+     ["the node file is missing: "], []),
     ("Nodes.Dat cut to 100 bytes", broken("Pcb/Nodes.Dat", cut_to(100)), [], None, 0,
      ["the node file holds 1 records of 53 bytes and 47 bytes of one more, but line 19 asks "
       "for 9 nodes: nodes 2 to 9 show as inactive, the caller's own among them"], []),

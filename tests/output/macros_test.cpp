@@ -10,6 +10,7 @@
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
 #include "tests/output/output_fixture.h"
+#include "tests/remote/input_fixture.h"
 
 namespace {
 
@@ -39,9 +40,9 @@ TEST_F(MacrosTest, ValuesOfTheCallersRecord) {
       {"@CITY@", "Dallas" + std::string(18, ' ')},
       {"@DATAPHONE@", "214-555-0100 "},
       {"@LASTTIMEON@", "09:30"},
-      // A field no drop file filled: its full width, as blanks.
-      {"@HOMEPHONE@", std::string(13, ' ')},
-      {"@EXPDATE@", std::string(20, ' ')},
+      // A field no drop file filled: its full width of zero bytes.
+      {"@HOMEPHONE@", std::string(13, '\0')},
+      {"@EXPDATE@", std::string(20, '\0')},
       {"@SECURITY@", " 10"},
       {"@NUMTIMESON@", "-3"},
       {"@KBLEFT@", " 1"},
@@ -80,6 +81,37 @@ TEST_F(MacrosTest, AnExpansionIsShownAsItStands) {
   EXPECT_EQ(RowText(1).substr(0, 18), "Hi @X0CBAD@USER@! ");
   EXPECT_EQ(Cell(1, 4).attribute, 0x0E) << "no colour change";
   EXPECT_EQ(VisibleText("Hi @USER@!"), "Hi @X0CBAD@USER@!");
+}
+
+using MacrosToTheCallerTest = InputTest;
+
+// Zero bytes are nothing to a terminal, so a field no drop file filled goes out "(or zero
+// bytes, for a field no drop file filled) included"; the other control bytes of a value go
+// out as blanks, as a literal print shows them.
+TEST_F(MacrosToTheCallerTest, ZeroBytesGoOutAsTheyAreOtherControlBytesAsBlanks) {
+  struct Case {
+    const char* name;
+    std::string city, text, sent;
+  } cases[] = {
+      {"a time no drop file filled", "", "[@LASTTIMEON@]", std::string("[\0\0\0\0\0]", 7)},
+      {"control bytes in a city", "A\x1b[2J\a\x7f", "[@CITY@]",
+       "[A [2J  " + std::string(17, ' ') + "]"},
+      {"a zero byte in a city", std::string("A\0B", 3), "[@CITY@]",
+       std::string("[A\0B", 4) + std::string(21, ' ') + "]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    StartRemoteSession();
+    callerSession.graphicsMode = 0;
+    if (!c.city.empty()) callerSession.city = c.city;
+    EmitCodedText(c.text);
+    EXPECT_EQ(CallerReceived(), c.sent);
+    // The sysop's window keeps a place for each byte, zero bytes too.
+    int row, column;
+    CallerCursor(row, column);
+    EXPECT_EQ(column, int(c.sent.size()) + 1);
+  }
 }
 
 TEST_F(MacrosTest, ClearScreenActsWhereTheTokenStands) {

@@ -283,6 +283,28 @@ TEST_F(PrintLiteralTest, OutsideTextIsShownAndNeverObeyed) {
   }
 }
 
+// Left to us: an ANSI caller's terminal (an xterm's telnet among them, which ignores a form
+// feed) is cleared by home and erase; any other caller gets the form feed.
+TEST_F(PrintLiteralTest, ClearScreenByHomeAndEraseForAnAnsiCallerElseAFormFeed) {
+  const struct {
+    float graphicsMode;
+    std::string sent;
+  } cases[] = {
+      {1, "\x1b[0;37;40m\x1b[H\x1b[2J"},
+      {0, "\f"},
+      {2, "\f"},  // AVATAR's own clear screen
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    SCOPED_TRACE(c.graphicsMode);
+    callerSession.graphicsMode = c.graphicsMode;
+    StartRemoteSession();
+    EmitCodedText("old@CLS@new");
+    EXPECT_EQ(CallerReceived(), "old" + c.sent + "new");
+    EXPECT_EQ(CallerScreen().substr(0, 4), "new\n");
+  }
+}
+
 // Everything around the text is PrintText's: colour, padding to a column, the time check, the
 // status line and the bell.
 TEST_F(PrintLiteralTest, PadsChecksTheTimeRingsAndEndsLinesAsPrintTextDoes) {
