@@ -4,14 +4,12 @@
 #include <new>
 #include <thread>
 
-#include "door/exit_door.h"
-#include "door/start_up.h"
+#include "door/session_failure.h"
 
 namespace {
 
 std::unique_ptr<char[]> reserve;
 std::thread::id programThread;
-bool sessionStarted = false;
 
 void OutOfMemory() {
   // Another thread, or a second failure while ending: only the standard's bad_alloc is left.
@@ -20,11 +18,7 @@ void OutOfMemory() {
     return;
   }
   reserve.reset();
-  const std::string message = "Out of memory!";
-  const std::string cause = "the host has no more memory for the door";
-  if (!sessionStarted) FailStartUp(message, cause);
-  ShowFailure({message, cause});  // the sysop's to know; the caller only sees the door end
-  ExitDoor(DoorEnd::failed);
+  FailDoor("Out of memory!", "the host has no more memory for the door");
 }
 
 }  // namespace
@@ -32,8 +26,5 @@ void OutOfMemory() {
 void EndDoorWhenMemoryRunsOut(size_t reserveBytes) {
   reserve = std::make_unique_for_overwrite<char[]>(reserveBytes);  // never touched: no cost
   programThread = std::this_thread::get_id();
-  sessionStarted = false;
   std::set_new_handler(OutOfMemory);
 }
-
-void NoteSessionStarted() { sessionStarted = true; }

@@ -1,11 +1,8 @@
 #pragma once
-// Memory that cannot be had ends the door as any other failure does, never as an abort: before
-// the session exists through FailStartUp, after it through ExitDoor, so the drop file is written
-// back.
+// Memory that cannot be had ends the door as any other failure does (FailDoor), never as an
+// abort.
 #include <cstddef>
 
 // Sets aside `reserveBytes`, given back when memory runs out so that the failure's words and
 // the write-back have room, and takes over operator new's failures on the program's thread.
 void EndDoorWhenMemoryRunsOut(size_t reserveBytes);
-// From here on a failure ends through ExitDoor.
-void NoteSessionStarted();

@@ -9,6 +9,7 @@
 #include "door/out_of_memory.h"
 #include "door/pc_colours.h"
 #include "door/run_report.h"
+#include "door/session_failure.h"
 #include "dropfiles/caller_session.h"
 #include "dropfiles/callinfo_bbs.h"
 #include "dropfiles/door32_sys.h"

@@ -7,6 +7,7 @@
 #include "door/exit_door.h"
 #include "door/pc_colours.h"
 #include "door/run_report.h"
+#include "door/session_failure.h"
 #include "door/start_up.h"
 #include "dropfiles/caller_session.h"
 #include "dropfiles/number_text.h"
@@ -103,9 +104,10 @@ void MovePort(int16_t port, const std::string& irqOption, const std::string& add
   }
 }
 
-// A port whose interrupt never comes would send one byte per timer tick or two: the caller
-// waits minutes for a table, and a hang-up is seen only once the queue has drained. Ends as a
-// port that cannot be opened does.
+// A port whose interrupt never comes moves only on the timer tick's service: the caller would
+// wait minutes for a table, and a hang-up be seen only once the queue has drained. Nothing
+// more is sent, so the exit does not wait for that queue either; the driver puts the UART back
+// as the program ends.
 void CheckPortInterrupts() {
   bool silent = false;
   int16_t result = PortOk;
@@ -115,8 +117,7 @@ void CheckPortInterrupts() {
   callerSession.baudRate = 1;
   SetLocalColour(lightRed, black);
   LocalWrite("", true);
-  FailStartUp("No interrupt from the comm port",
-              "No interrupt came while bytes waited at " + place);
+  FailDoor("No interrupt from the comm port", "No interrupt came while bytes waited at " + place);
 }
 
 uint16_t QueuedForCaller() {
@@ -235,6 +236,8 @@ void ReadCallerKey(std::string& key) {
 void DrainCallerOutput() {
   if (LocalSession()) return;
   WaitUntilQueuedAtMost(0);
+  // A fast line may have drained on the tick's service alone before the wait looked.
+  CheckPortInterrupts();
 }
 
 void CloseRemotePort() {

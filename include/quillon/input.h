@@ -68,7 +68,8 @@ int RemoteKeysWaiting();
 void ReadCallerKey(std::string& key);
 
 // Waits until everything queued for the caller has gone out. A caller found gone, or a line
-// that takes nothing for a minute, ends the door through HandleCarrierLoss.
+// that takes nothing for a minute, ends the door through HandleCarrierLoss; a port whose
+// interrupt never came ends it as a failure.
 void DrainCallerOutput();
 
 // A local session (`baudRate` 1) has no serial port: nothing is sent to or read from a caller.

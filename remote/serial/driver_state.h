@@ -55,11 +55,9 @@ struct PortBlock {
   uint16_t ticksSinceService = 0;
   uint16_t retryTicks = 0;   // ticks until a forced service pass; 0 = none
   uint16_t tickCounter = 0;  // free-running, bounds the drain at open
-  // Hidden state: whether the port's IRQ comes. Ticks since an interrupt entry last serviced
-  // the port in which bytes waited for a UART ready to take them; `irqSilent` once there have
-  // been about two seconds of them, until the next open.
-  bool irqSeen = false;  // an interrupt entry serviced the port since the last tick
-  uint16_t silentTicks = 0;
+  // Hidden state: whether the port's IRQ comes, both cleared by the next open. `irqSilent`:
+  // a tick found bytes waiting for an empty THR before any interrupt had come.
+  bool irqSeen = false;  // an interrupt entry has serviced the port since the open
   bool irqSilent = false;
 
   int16_t baudCode = 0;

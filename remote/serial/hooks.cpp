@@ -2,33 +2,30 @@
 // the uninstall that puts the machine back as the driver found it.
 #include "platform/dos/dos.h"
 #include "platform/pc/bios_timer.h"
+#include "platform/pc/io_bus.h"
 #include "remote/serial/driver_state.h"
 #include "remote/serial/uart_registers.h"
 
 namespace {
 
 constexpr uint16_t ticksWithoutService = 2;
-// About 1.6 seconds: a working IRQ comes at least once per character time, and the slowest
-// rate (50 bit/s) sends a character in 0.2 s.
-constexpr uint16_t ticksOfSilentIrq = 30;
 
-// Bytes wait and the UART took the last one (THR was empty when last read): its THR-empty
-// interrupt is due, unless flow control holds the sending back.
+// A UART whose THR is empty has raised its THR-empty interrupt: on the port's own IRQ line it
+// is taken at once, so bytes still waiting at a tick mean that the interrupt went elsewhere,
+// unless flow control holds them back. The tick reads LSR itself, since a service pass's
+// reading is taken before the byte it sends.
 bool InterruptDue(const PortBlock& block) {
   if (!block.isOpen || block.suspended || block.txCount == 0) return false;
-  if (!(block.lastLineStatus & lsrThrEmpty)) return false;
-  return !(block.ctsFlow && !(block.lastModemStatus & msrCts));
+  if (block.ctsFlow && !(block.lastModemStatus & msrCts)) return false;
+  return In(block.lineStatusAddress) & lsrThrEmpty;
 }
 
-// Ticks in which the UART is busy count neither way: a line with a buffer of its own takes
-// bytes in bursts, and its UART is ready only between them.
+// A port that has interrupted once is on its line: a later interrupt that goes missing is the
+// forced service's to make up for, however slowly the line drains. One that never has, with an
+// interrupt due, never will; one tick of it is enough, so the verdict does not depend on how
+// long the output is.
 void WatchIrq(PortBlock& block) {
-  if (block.irqSeen) {
-    block.silentTicks = 0;
-  } else if (InterruptDue(block) && ++block.silentTicks >= ticksOfSilentIrq) {
-    block.irqSilent = true;
-  }
-  block.irqSeen = false;
+  if (!block.irqSeen && !block.irqSilent && InterruptDue(block)) block.irqSilent = true;
 }
 
 void TickSlot(int8_t slot) {

@@ -185,7 +185,6 @@ void OpenPort(int16_t port, int16_t baudCode, int16_t parity, int16_t stopBits,
     In(block.baseAddress);
     block.txHead = block.txTail = block.txCount = 0;
     block.irqSeen = false;
-    block.silentTicks = 0;
     block.irqSilent = false;
   }
   UnmaskIrq(block.irq);

@@ -59,8 +59,8 @@ void GetModemStatus(int16_t port, int16_t& dcd, int16_t& ri, int16_t& dsr, int16
 // until the port is opened, then those of the open.
 void GetPortAddress(int16_t port, uint16_t& address, int16_t& irq, int16_t& result);
 
-// True once bytes have waited about two seconds to be sent, the UART ready to take them,
-// and the port's IRQ never came: the UART interrupts on another line, or not at all. Cleared
+// True once a timer tick has found bytes waiting for a UART ready to take them before the
+// port's IRQ had come even once: the UART interrupts on another line, or not at all. Cleared
 // by the next OpenPort.
 void GetIrqSilent(int16_t port, bool& silent, int16_t& result);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "door/exit_door.h"
+#include "door/session_failure.h"
 #include "dropfiles/door_sys.h"
 #include "tests/door/door_fixture.h"
 #include "tests/dropfiles/drop_lines.h"

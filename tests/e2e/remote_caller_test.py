@@ -143,20 +143,55 @@ class RemoteCaller(unittest.TestCase):
                 self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), drop_file,
                                  "nothing written back")
 
+    def twenty_nodes(self):
+        """A table of about 1,100 bytes: more than a paced line takes at once at 38400 bit/s
+        (a quarter second's worth). Its last row."""
+        self.bbs.write_config(node_count="20")
+        self.bbs.write_nodes([node_record("R", f"{node:2}", f"CALLER {node}", "Springfield")
+                              for node in range(1, 21)])
+        return "  20  Reading mail            CALLER 20 (Springfield)"
+
     def test_a_port_whose_interrupt_never_comes(self):
-        # COM2's UART on IRQ 7: it interrupts on IRQ 3, so only the timer tick's service moves
-        # its bytes. At 300 bit/s on a paced line the table outlasts the two seconds the
-        # driver watches for an interrupt while bytes wait.
-        drop_file = remote_drop_file(rate=b"300")
-        run = self.run_caller(drop_file, ("IRQ=7", "ADDR=&H2F8"), code=1, extra=("--pace",))
-        self.assertLess(run.ended_at - run.started_at, 10)
-        rows = run.console.rows()
-        self.assertIn("No interrupt from the comm port", rows, run.console.text())
-        row = rows.index("No interrupt from the comm port")
-        self.assertEqual(rows[row + 1],
-                         "No interrupt came while bytes waited at address 2F8h (IRQ 7)")
-        self.assertEqual(run.console.colour(row + 1, 1), LIGHT_RED)
-        self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), drop_file, "nothing written back")
+        # The UART interrupts on a line the driver does not watch, so only the timer tick's
+        # service moves its bytes. The session exists: it ends through the exit sequence.
+        last_row = self.twenty_nodes()
+        log = self.bbs.host("quillon.log")
+        for rate, words, place in [
+            (b"2400", ("IRQ=5", "ADDR=&H3F8"), "address 3F8h (IRQ 5)"),
+            (b"38400", ("IRQ=5", "ADDR=&H3F8"), "address 3F8h (IRQ 5)"),
+            # COM2's UART on IRQ 7: it interrupts on IRQ 3.
+            (b"300", ("IRQ=7", "ADDR=&H2F8"), "address 2F8h (IRQ 7)"),
+        ]:
+            with self.subTest(rate=rate, words=words):
+                before = remote_drop_file(rate=rate)
+                run = self.run_caller(before, words, code=1, extra=("--pace", "--log", log))
+                cause = "No interrupt came while bytes waited at " + place
+                rows = run.console.rows()
+                self.assertIn("No interrupt from the comm port", rows, run.console.text())
+                row = rows.index("No interrupt from the comm port")
+                self.assertEqual(rows[row - 1], "", "an empty line before the message")
+                self.assertEqual(rows[row + 1], cause)
+                self.assertEqual(run.console.colour(row + 1, 1), LIGHT_RED)
+                self.assertNotIn(b"No interrupt", run.caller.received)
+                if rate != b"38400":
+                    # A fast line may have sent it all on the ticks before the exit looked.
+                    self.assertNotIn(last_row.encode(), run.caller.received)
+                self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), pcboard14_written_back(before))
+                self.assertEqual(log_events(log)[-3:], [
+                    "failure: No interrupt from the comm port; " + cause,
+                    "end: failure", "exit code 1"])
+                os.remove(log)
+
+    def test_the_right_port_at_300_bit_s_finishes_a_twenty_node_table(self):
+        # Its interrupts came from the start: however slowly the line drains, the watch leaves
+        # it to the interrupts and the tick's service.
+        last_row = self.twenty_nodes()
+        before = remote_drop_file(rate=b"300")
+        run = self.run_caller(before, ("IRQ=4", "ADDR=&H3F8"), extra=("--pace",), limit=120)
+        self.assertEqual(run.console.row(22), last_row)
+        self.assertIn(last_row.encode(), run.caller.received)
+        self.assertEqual(run.caller.view.row(22), last_row)
+        self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys"), pcboard14_written_back(before))
 
     def test_the_right_address_and_irq_still_work(self):
         before = remote_drop_file()

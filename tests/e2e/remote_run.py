@@ -4,6 +4,7 @@ side."""
 import socket
 import time
 
+from door_run import RUN_LIMIT
 from door_session import CALLER_ROWS, DoorSession  # noqa: F401 (CALLER_ROWS for the tests)
 
 
@@ -18,12 +19,14 @@ class RemoteRun:
         self.bytes_after_hang_up = 0
 
 
-def run_remote(quillon, drive, tail, extra=(), hang_up_after=None, signal_after=None, **line):
+def run_remote(quillon, drive, tail, extra=(), hang_up_after=None, signal_after=None,
+               limit=RUN_LIMIT, **line):
     """Runs quillon with drive C at `drive` and the DOS command tail `tail`. With
     `hang_up_after` (a byte count) the caller hangs up once it has received that many bytes:
     it shuts its side of the connection and reads on until the door's end closes it. With
     `signal_after` (a signal and a byte count) the door gets that signal instead, as from a
-    BBS that ends the call. `line`: how DoorSession gives the door its caller."""
+    BBS that ends the call. `limit`: the seconds the run may take. `line`: how DoorSession
+    gives the door its caller."""
     run = RemoteRun()
     run.started_at = time.monotonic()
     session = DoorSession(quillon, drive, tail, extra=extra, **line)
@@ -42,7 +45,7 @@ def run_remote(quillon, drive, tail, extra=(), hang_up_after=None, signal_after=
                 session.process.send_signal(number)
                 run.hung_up_at = time.monotonic()
                 at_hang_up = len(received)
-        run.code = session.finish()
+        run.code = session.finish(limit)
         if run.hung_up_at is not None:
             run.bytes_after_hang_up = len(received) - at_hang_up
     finally:

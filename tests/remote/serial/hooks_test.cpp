@@ -90,8 +90,9 @@ class SilentIrqTest : public HooksTest {
 };
 
 // The line is slow: it takes `burst` bytes every `every` ticks (none: it takes nothing), so
-// the 200 bytes outlast the ticks.
-TEST_F(SilentIrqTest, AnIrqThatNeverComesWhileBytesWaitIsNoticedInTwoSeconds) {
+// the 200 bytes outlast the ticks. A port on another IRQ is known at the first tick that finds
+// its UART ready while bytes wait; one whose interrupt came once is only ever made up for.
+TEST_F(SilentIrqTest, APortWhoseIrqNeverCameIsKnownAtTheFirstTickThatBytesWaitForItsUart) {
   const struct {
     const char* name;
     int16_t irq;
@@ -99,15 +100,18 @@ TEST_F(SilentIrqTest, AnIrqThatNeverComesWhileBytesWaitIsNoticedInTwoSeconds) {
     size_t burst;
     int every;
     int ticks;
+    bool maskLater;  // its interrupts are lost once the port is open
     bool silent;
   } cases[] = {
-      {"the UART's own IRQ", 4, modemAllUp, 1, 1, 36, false},
-      {"another IRQ", 7, modemAllUp, 1, 1, 36, true},
-      {"another IRQ, CTS held low", 7, modemAllUp & ~msrCts, 1, 1, 36, false},
-      {"another IRQ, a line that takes nothing", 7, modemAllUp, 0, 1, 36, false},
+      {"the UART's own IRQ", 4, modemAllUp, 1, 1, 36, false, false},
+      {"another IRQ", 7, modemAllUp, 1, 1, 1, false, true},
+      {"another IRQ, CTS held low", 7, modemAllUp & ~msrCts, 1, 1, 36, false, false},
+      {"another IRQ, a line that takes nothing", 7, modemAllUp, 0, 1, 36, false, false},
       // A line with a buffer of its own: the UART is busy between bursts.
-      {"the UART's own IRQ, a line that takes bursts", 4, modemAllUp, 8, 4, 90, false},
-      {"another IRQ, a line that takes bursts", 7, modemAllUp, 8, 4, 90, true},
+      {"the UART's own IRQ, a line that takes bursts", 4, modemAllUp, 8, 4, 90, false, false},
+      {"another IRQ, a line that takes bursts", 7, modemAllUp, 8, 4, 5, false, true},
+      // The tick's service moves every byte, as slowly as the line takes them.
+      {"the UART's own IRQ, its interrupts lost later", 4, modemAllUp, 1, 3, 180, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,6 +120,7 @@ TEST_F(SilentIrqTest, AnIrqThatNeverComesWhileBytesWaitIsNoticedInTwoSeconds) {
     SetPortAddress(1, com1, c.irq, result);
     Open(1, 300);
     SetCtsFlow(1, true, result);
+    if (c.maskLater) Out(masterMask, In(masterMask) | 1 << c.irq);
     line.SetLines(c.lines);
     line.HoldTransmit(true);
     ASSERT_EQ(Write(std::string(200, 'x')), PortOk);
@@ -124,6 +129,9 @@ TEST_F(SilentIrqTest, AnIrqThatNeverComesWhileBytesWaitIsNoticedInTwoSeconds) {
       Tick();
     }
     ASSERT_GT(Queued(), 0) << "bytes still wait";
+    if (c.maskLater) {
+      EXPECT_LT(Queued(), 200 - c.ticks / c.every / 2) << "the ticks sent them";
+    }
     EXPECT_EQ(Silent(), c.silent);
     if (c.silent) {
       Open(1, 300);
