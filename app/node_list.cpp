@@ -52,6 +52,7 @@ ListedNode ListNode(int k) {
   // The sysop's codes colour the table; outside it they are taken out, and no macro is
   // expanded, since there is no caller to fill one.
   node.activity = row.coded ? UncodedText(std::string(row.statusText)) : row.statusText;
+  node.activity.erase(node.activity.find_last_not_of(' ') + 1);
   node.user = row.userName;
   (row.doorNameShown ? node.door : node.location) = row.info;
   return node;
@@ -72,7 +73,10 @@ std::string NodeListText(const std::vector<ListedNode>& nodes) {
       if (!node.door.empty()) line += " - " + node.door;
       if (!node.location.empty()) line += " (" + node.location + ")";
     }
-    text += Utf8FromCp437(line) + "\n";
+    // A blank a control byte became may end the line as well as padding does.
+    line = Utf8FromCp437(line);
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + "\n";
   }
   return text;
 }
