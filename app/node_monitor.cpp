@@ -299,50 +299,53 @@ void ClearLocalScreen() {
 
 // Kept from row to row, so that a row's texts reuse the room of the row before.
 NodeActivity rowActivity;
+std::string rowNode;
 std::string rowStatusText;
 std::string rowInfoText;
 
 // A row's fields that come from the node's files, whichever BBS's reader filled them: all of
-// them reach the screens here, and only literally. `statusText` is the sysop's when `coded`.
-void PrintActivityRow(const NodeActivity& activity, std::string_view statusText, bool coded,
-                      std::string_view info, bool doorNameShown) {
-  const std::string_view shownInfo = TrimRight(info.substr(0, userInfoWidth));
+// them reach the screens here, and only literally. The status text is the sysop's when coded.
+void PrintActivityRow(const NodeRow& row) {
   rowInfoText.clear();
-  if (!shownInfo.empty()) {
-    rowInfoText.assign(doorNameShown ? " - " : " (").append(shownInfo);
-    if (!doorNameShown) rowInfoText += ')';
+  if (!row.info.empty()) {
+    rowInfoText.assign(row.doorNameShown ? " - " : " (").append(row.info);
+    if (!row.doorNameShown) rowInfoText += ')';
   }
   const RowField fields[] = {
-      {nodeColumn, activity.node},
-      {statusColumn, statusText, coded},
-      {userColumn, TrimRight(std::string_view(activity.userName).substr(0, userNameWidth))},
+      {nodeColumn, row.node},
+      {statusColumn, row.statusText, row.coded},
+      {userColumn, row.userName},
       {0, rowInfoText},
   };
-  PrintRow(std::span(fields, shownInfo.empty() ? 3 : 4), yellow);
+  PrintRow(std::span(fields, row.info.empty() ? 3 : 4), yellow);
   NewLines(1);
 }
 
 }  // namespace
 
-void PrintNodeRow(int k) {
+NodeRow ReadNodeRow(int k) {
   const NodeMonitorSettings& settings = nodeMonitorSettings;
   NodeActivity& activity = rowActivity;
   if (ReadNodeActivity(k, activity) == NodeRead::locked) {
     FailInRun("Node status file ( " + settings.nodeStatusPath + " ) record " +
               std::to_string(k) + " stays locked!");
   }
+  NodeRow row;
   if (!activity.active) {
-    const std::string node = std::to_string(k);
-    const RowField fields[] = {{nodeColumn, node, true}, {statusColumn, "(Inactive Node)", true}};
-    PrintRow(fields, yellow);
-    NewLines(1);
-    return;
+    rowNode = std::to_string(k);
+    row.node = rowNode;
+    row.statusText = "(Inactive Node)";
+    return row;
   }
 
+  row.active = true;
+  row.node = activity.node;
   const bool ownNode = float(k) == callerSession.nodeNumber;
   const char letter = activity.doorUnmarked && ownNode ? 'D' : activity.statusLetter;
-  std::string_view statusText;
-  bool coded = true;
+  row.statusLetter = letter;
+  std::string_view& statusText = row.statusText;
+  bool& coded = row.coded;
+  coded = true;
   if (letter >= firstStatusLetter && letter <= lastStatusLetter) {
     statusText = settings.statusTexts[size_t(letter - firstStatusLetter)];
   }
@@ -357,7 +360,6 @@ void PrintNodeRow(int k) {
     coded = false;
   }
   std::string_view info = activity.userInfo;
-  bool doorNameShown = false;
   if (letter == 'D') {
     coded = true;
     if (ownNode) {
@@ -371,11 +373,24 @@ void PrintNodeRow(int k) {
       }
       if (activity.hasDoorName) {
         info = activity.doorName;
-        doorNameShown = true;
+        row.doorNameShown = true;
       }
     }
   }
-  PrintActivityRow(activity, statusText, coded, info, doorNameShown);
+  row.userName = TrimRight(std::string_view(activity.userName).substr(0, userNameWidth));
+  row.info = TrimRight(info.substr(0, userInfoWidth));
+  return row;
+}
+
+void PrintNodeRow(int k) {
+  const NodeRow row = ReadNodeRow(k);
+  if (!row.active) {
+    const RowField fields[] = {{nodeColumn, row.node, true}, {statusColumn, row.statusText, true}};
+    PrintRow(fields, yellow);
+    NewLines(1);
+    return;
+  }
+  PrintActivityRow(row);
 }
 
 void OpenNodeFile() {
@@ -433,6 +448,39 @@ void CloseNodeFile() {
   files.mystic = MysticBoard{};
   files.magicka = MagickaBoard{};
   files.enigma = EnigmaBoard{};
+}
+
+std::string OpenNodeFileForList() {
+  const std::string& path = nodeMonitorSettings.nodeStatusPath;
+  const NodeFileLayout layout = LayoutOf(path);
+  if (layout == NodeFileLayout::enigma) {
+    CloseNodeFile();
+    files.layout = layout;
+    OpenEnigmaBoard(files.enigma, path);
+    files.enigma.warnings.clear();
+    files.listUnread = !files.enigma.problem.empty();
+    if (!files.listUnread) return {};
+    return "Node list ( " + UrlForLog(files.enigma.url) + " ) cannot be read: " +
+           files.enigma.problem;
+  }
+  if (KindOfNodeFile(path).onDisk) {
+    RecordFile probe;
+    if (OpenRecords(probe, path, 1, openRead | shareDenyNone) != dosOk) {
+      return "Node status file ( " + path + " ) cannot be read: " + FailureCause();
+    }
+    CloseRecords(probe);
+  }
+  OpenNodeFile();
+  if (!files.listUnread) return {};
+  // Only a Mystic or Magicka folder is left to be unreachable.
+  const bool mystic = layout == NodeFileLayout::mystic;
+  const std::string folder = mystic ? files.mystic.folder : files.magicka.folder;
+  std::string bytes;
+  uint32_t length = 0;
+  ReadFileStart(folder + (mystic ? files.mystic.prefix + "0" + files.mystic.suffix
+                                 : files.magicka.prefix + "0"),
+                0, bytes, length);
+  return "Node folder ( " + folder + " ) cannot be read: " + FailureCause();
 }
 
 void PrepareTable() {

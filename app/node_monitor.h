@@ -90,5 +90,23 @@ NodeFileKind KindOfNodeFile(const std::string& path);
 // web server when it is an http:// or https:// address, else as node status records.
 void OpenNodeFile();
 void PrintNodeRow(int k);
+
+// A node's row before it is printed; its texts stay valid until the next row is read.
+struct NodeRow {
+  bool active = false;        // false: "(Inactive Node)" is its status text
+  std::string_view node;      // the node's number as the node file gives it
+  char statusLetter = 0;      // the letter whose configured text it shows; 0 for none
+  std::string_view statusText;
+  bool coded = false;         // the status text is the sysop's, with its "@" codes
+  std::string_view userName;  // blanks after it taken off, as every text here
+  std::string_view info;      // where the user is from, or the door the node is in
+  bool doorNameShown = false; // `info` names the node's door
+};
+NodeRow ReadNodeRow(int k);
+
+// OpenNodeFile for a list outside the door, where every node shown free would report a
+// failure as a fact: why the BBS's node list cannot be read at all (its file, its folder,
+// its web server), told once here and not warned of; empty when it can.
+std::string OpenNodeFileForList();
 // After the rows: what their files had wrong is told, one warning per kind of problem.
 void CloseNodeFile();

@@ -1,3 +1,4 @@
+#include "app/node_list.h"
 #include "app/node_monitor.h"
 #include "app/setup_check.h"
 #include "quillon/host.h"
@@ -5,5 +6,5 @@
 int main(int argc, char** argv) {
   // The node monitor is quillon under whatever name a BBS installs it.
   NameDoorProgram("quillon");
-  return RunDoorProgram(argc, argv, RunNodeMonitor, RunSetupCheck);
+  return RunDoorProgram(argc, argv, RunNodeMonitor, RunSetupCheck, RunNodeList);
 }

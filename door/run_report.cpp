@@ -13,6 +13,7 @@ constexpr const char* endWords[] = {"normal",        "carrier lost",       "time
                                     "keyboard time-out", "sysop's return", "failure"};
 
 int reportedProblems = 0;
+std::string lastFailure;
 
 void WriteStandardError(const std::string& text) {
   const std::string line = LiteralText(text) + "\r\n";
@@ -38,6 +39,8 @@ void ReportLine(const std::string& text) {
   uint16_t done;
   DosWrite(standardOutput, lines.data(), uint16_t(std::min<size_t>(lines.size(), 0xFFFF)), done);
 }
+
+std::string LastFailure() { return lastFailure; }
 
 int ReportedProblems() { return reportedProblems; }
 
@@ -67,6 +70,10 @@ std::vector<std::string> WrapReportLine(const std::string& text) {
 }
 
 void ReportFailure(const std::vector<std::string>& lines) {
+  lastFailure.clear();
+  for (const std::string& line : lines) {
+    if (!line.empty()) lastFailure += (lastFailure.empty() ? "" : "; ") + line;
+  }
   if (doorConfig.checkOnly) {
     for (const std::string& line : lines) {
       if (!line.empty()) ReportLine(problemMark + line);

@@ -213,6 +213,16 @@ std::string VisibleText(const std::string& text) {
   return shown;
 }
 
+std::string UncodedText(const std::string& text) {
+  std::string shown;
+  for (size_t at = 0; at < text.size();) {
+    const Code code = ReadCode(text, at);
+    if (code.kind == CodeKind::plain) shown.append(text, at, code.next - at);
+    at = code.next;
+  }
+  return shown;
+}
+
 std::string ColourSequence(int foreground, int background) {
   if (foreground == keepColours) return "";
   SetLocalColour(foreground, background);

@@ -84,6 +84,9 @@ enum class DoorEnd { normal, carrierLost, timeUp, keyboardTimeOut, sysopReturn, 
 void ShowFailure(const std::vector<std::string>& lines);
 // The same without the local screen, for a failure that was shown some other way.
 void ReportFailure(const std::vector<std::string>& lines);
+// The last failure reported, its lines joined by "; " as the run log has them; empty when
+// none was.
+std::string LastFailure();
 // On standard error and in the run log.
 void ReportWarning(const std::string& text);
 // In the run log only.

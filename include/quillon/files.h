@@ -110,6 +110,9 @@ void AddEndRoutine(void (*routine)());
 double TimeOfDaySeconds();        // seconds since midnight, with hundredths
 std::string TimeOfDayText();      // "HH:MM:SS"
 std::string DateText();           // "MM-DD-YYYY"
+// The same clock in UTC, as ISO 8601 writes it ("2027-01-04T15:00:00Z"), for what programs
+// outside the PC read: DOS itself keeps only the local time.
+std::string UtcTimeText();
 int DayOfWeek();                  // 0 = Sunday
 // The date and the seconds since its midnight from one reading, so the two always belong
 // together (also when midnight passes), as numbers: time limits are checked at every print.

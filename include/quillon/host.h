@@ -28,6 +28,8 @@ struct HostOptions {
   std::string apiKeyFile;       // a file holding the key for a board's web endpoint
   std::string dropFile;         // the drop file as the BBS names it, a host path; empty = none
   bool check = false;           // read what a run reads, write nothing, report
+  bool list = false;            // print the board's nodes and end (--list, or --json)
+  bool json = false;            // ... as one JSON document
   std::string commandTail;
 };
 
@@ -41,6 +43,11 @@ OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& options);
 // program with exit code 0.
 using DoorProgram = void (*)();
 
+// A door's list for programs outside it (DOOR --list, --json): it prints what it reads to
+// standard output, as UTF-8 text or as one JSON document, and ends.
+enum class ListForm { text, json };
+using ListProgram = void (*)(ListForm form);
+
 // The name the machine's own texts give the door (--help, --version, "NAME: " before its
 // messages on standard error); call it before RunDoorProgram or ParseHostOptions. Without it
 // the door goes by its argv[0]'s last name, as it was started.
@@ -50,7 +57,9 @@ void NameDoorProgram(const std::string& name);
 // program's exit code; returns only a code for options that end the run before it starts
 // (2 for a wrong option, 0 after --help or --version), for main to return. With --check the
 // door's `check` runs instead, on a machine that writes nothing, opens no line and draws no
-// console, its report going to standard output (a door without one ends with 2).
-int RunDoorProgram(int argc, char** argv, DoorProgram program, DoorProgram check = nullptr);
+// console, its report going to standard output (a door without one ends with 2). With --list
+// or --json the door's `list` runs on such a machine, its words going out as they are.
+int RunDoorProgram(int argc, char** argv, DoorProgram program, DoorProgram check = nullptr,
+                   ListProgram list = nullptr);
 int RunDoorProgram(const HostOptions& options, DoorProgram program,
-                   DoorProgram check = nullptr);
+                   DoorProgram check = nullptr, ListProgram list = nullptr);

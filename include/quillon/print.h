@@ -131,6 +131,10 @@ void EmitCodedText(std::string_view text);
 // What a coded text shows, codes removed.
 std::string VisibleText(const std::string& text);
 
+// What a coded text shows with nobody to show it to, for programs outside the door: its
+// codes taken out and its macros too, none of them carried out.
+std::string UncodedText(const std::string& text);
+
 // A coded text as words for the sysop: each code in brackets, colours named ("[yellow on
 // black]"), macros by name. `unclosed` tells of an "@" that no "@" closes.
 std::string DescribeCodedText(const std::string& text, bool& unclosed);

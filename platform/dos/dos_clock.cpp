@@ -93,6 +93,25 @@ std::string DateText() {
   return text;
 }
 
+std::string UtcTimeText() {
+  const ClockReading now = ReadClock();
+  std::tm utc{};
+  gmtime_r(&now.whole, &utc);
+  std::string text;
+  AppendDigits(text, utc.tm_year + 1900, 4);
+  text += '-';
+  AppendDigits(text, utc.tm_mon + 1, 2);
+  text += '-';
+  AppendDigits(text, utc.tm_mday, 2);
+  text += 'T';
+  AppendDigits(text, utc.tm_hour, 2);
+  text += ':';
+  AppendDigits(text, utc.tm_min, 2);
+  text += ':';
+  AppendDigits(text, utc.tm_sec, 2);
+  return text + 'Z';
+}
+
 void ReadDateAndTime(int& year, int& month, int& day, double& seconds) {
   const ClockReading now = ReadClock();
   year = now.local.tm_year + 1900;

@@ -55,6 +55,12 @@ constexpr char usage[] =
     "  --check          read everything a run reads, write nothing, and report on the\n"
     "                   configuration, the caller and the nodes (exit 0: a caller\n"
     "                   would be served)\n"
+    "  --list           print the board's nodes, one line each in UTF-8, and end: no\n"
+    "                   drop file, no line, nothing written (exit 0: the list was\n"
+    "                   read, 1: it could not be, the cause on stderr)\n"
+    "  --json           the same as one JSON document: {\"board\", \"nodes\": [{\"node\",\n"
+    "                   \"active\", \"status\", \"activity\", \"user\", \"location\",\n"
+    "                   \"door\"}], \"read_at\"}, or {\"error\"} with exit code 1\n"
     "  -h, --help       show this help and exit\n"
     "  -V, --version    show the version and exit\n"
     "\n"
@@ -81,7 +87,7 @@ constexpr char usage[] =
 
 enum class OptionName {
   line, console, drive, pace, clockRate, diskDelay, telnet, noTelnet, utf8, listenWait, log,
-  apiKeyFile, dropFile, check, help, version
+  apiKeyFile, dropFile, check, list, json, help, version
 };
 
 struct Option {
@@ -99,6 +105,7 @@ constexpr Option options[] = {
     {"--utf8", OptionName::utf8, false},      {"--listen-wait", OptionName::listenWait, true},
     {"--log", OptionName::log, true},         {"--api-key-file", OptionName::apiKeyFile, true},
     {"--dropfile", OptionName::dropFile, true}, {"--check", OptionName::check, false},
+    {"--list", OptionName::list, false},      {"--json", OptionName::json, false},
     {"--help", OptionName::help, false},      {"--version", OptionName::version, false},
     {"-h", OptionName::help, false},          {"-V", OptionName::version, false},
 };
@@ -226,6 +233,8 @@ OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& hostOptions)
       case OptionName::apiKeyFile: hostOptions.apiKeyFile = value; break;
       case OptionName::dropFile: hostOptions.dropFile = value; break;
       case OptionName::check: hostOptions.check = true; break;
+      case OptionName::list: hostOptions.list = true; break;
+      case OptionName::json: hostOptions.list = hostOptions.json = true; break;
       case OptionName::clockRate:
         if (SetClockRate(value, hostOptions) != OptionsOutcome::run)
           return OptionsOutcome::exitError;
@@ -248,6 +257,8 @@ OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& hostOptions)
     }
   }
 
+  if (hostOptions.check && hostOptions.list)
+    return Fail("--check and --list (or --json) are two different runs: give one");
   hostOptions.commandTail.clear();
   for (int i = next; i < argc; ++i) {
     if (i > next) hostOptions.commandTail += ' ';

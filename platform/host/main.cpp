@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "platform/dos/dos.h"
 #include "platform/host/console/console.h"
 #include "platform/host/console/console_charset.h"
@@ -79,27 +81,63 @@ int RunCheck(const HostOptions& options, const std::string& writtenTail, DoorPro
   DosTerminate(0);
 }
 
+// A list's words are the door's own, made for programs outside the PC (UTF-8 text, JSON):
+// they go out as they are.
+void WriteList(const char* bytes, size_t count) {
+  std::fwrite(bytes, 1, count, stdout);
+  std::fflush(stdout);
+}
+
+// The door's list of what it reads, as the check runs: nothing written, no line, no
+// console; the list on standard output, what went wrong on standard error.
+int RunList(const HostOptions& options, const std::string& writtenTail, ListProgram list) {
+  if (!list) {
+    std::fprintf(stderr, "%s--list: this door has no list to give\n", MessagePrefix().c_str());
+    return 2;
+  }
+  std::string error, warning;
+  if (!LoadWebKey(options.apiKeyFile, error, warning)) {
+    std::fprintf(stderr, "%s%s\n", MessagePrefix().c_str(), error.c_str());
+    return 2;
+  }
+  if (!warning.empty()) {
+    std::fprintf(stderr, "%swarning: %s\n", MessagePrefix().c_str(), warning.c_str());
+  }
+  StartWebClient();
+  ResetMachine();
+  InstallDos(options.commandTail, options.drives, writtenTail);
+  SetDisksWriteProtected(true);
+  SetStandardOutput(WriteList);
+  SetStandardDevices(false, STDERR_FILENO);
+  farSide.handOverLine = TakeHandOverAsGiven;
+  list(options.json ? ListForm::json : ListForm::text);
+  DosTerminate(0);
+}
+
 }  // namespace
 
 void NameDoorProgram(const std::string& name) { SetProgramName(name); }
 
 // The machine's start, as a C main would be: the door's own main hands over its program.
-int RunDoorProgram(int argc, char** argv, DoorProgram program, DoorProgram check) {
+int RunDoorProgram(int argc, char** argv, DoorProgram program, DoorProgram check,
+                   ListProgram list) {
   HostOptions options;
   switch (ParseHostOptions(argc, argv, options)) {
     case OptionsOutcome::exitOk: return 0;
     case OptionsOutcome::exitError: return wrongOptionExitCode;
     case OptionsOutcome::run: break;
   }
-  return RunDoorProgram(options, program, check);
+  return RunDoorProgram(options, program, check, list);
 }
 
-int RunDoorProgram(const HostOptions& given, DoorProgram program, DoorProgram check) {
+int RunDoorProgram(const HostOptions& given, DoorProgram program, DoorProgram check,
+                   ListProgram list) {
   HostOptions options = given;
   // The configuration's drive first: a drop file beside it is then reached through it.
   HandConfigFile(options);
   if (!HandDropFile(options)) return 2;
   if (options.check) return RunCheck(options, given.commandTail, check);
+  if (options.list) return RunList(options, given.commandTail, list);
   if (std::string problem; !options.log.empty() && !OpenRunLog(options.log, problem)) {
     std::fprintf(stderr, "%s--log %s: %s\n", MessagePrefix().c_str(), options.log.c_str(),
                  problem.c_str());

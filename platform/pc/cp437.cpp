@@ -85,6 +85,18 @@ bool Cp437FromUnicode(char32_t codePoint, uint8_t& character) {
   return false;
 }
 
+std::string Utf8FromCp437(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const auto byte = uint8_t(c);
+    if (byte < 0x20 || byte == 0x7F) out += ' ';
+    else if (byte < 0x80) out += c;
+    else AppendUtf8(out, Cp437Glyph(byte));
+  }
+  return out;
+}
+
 std::string Cp437FromUtf8(std::string_view text) {
   std::string out;
   for (size_t at = 0; at < text.size();) {

@@ -44,6 +44,7 @@ TEST_F(ColourCodesTest, CodesChangeTheColoursAndShowNothing) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(RowText(1).substr(0, c.shown.size() + 1), c.shown + " ");
     EXPECT_EQ(VisibleText(c.text), c.shown);
+    EXPECT_EQ(UncodedText(c.text), c.shown);
     EXPECT_EQ(Cell(1, 1).attribute, c.attribute);
     EXPECT_EQ(outputState.currentForeground, c.foreground);
     EXPECT_EQ(outputState.currentBackground, c.background);

@@ -81,6 +81,8 @@ TEST_F(MacrosTest, AnExpansionIsShownAsItStands) {
   EXPECT_EQ(RowText(1).substr(0, 18), "Hi @X0CBAD@USER@! ");
   EXPECT_EQ(Cell(1, 4).attribute, 0x0E) << "no colour change";
   EXPECT_EQ(VisibleText("Hi @USER@!"), "Hi @X0CBAD@USER@!");
+  // With nobody to show it to, a macro is neither filled nor carried out.
+  EXPECT_EQ(UncodedText("Hi @USER@!@CLS@ @X0Ebye"), "Hi ! bye");
 }
 
 using MacrosToTheCallerTest = InputTest;

@@ -305,6 +305,21 @@ TEST_F(DosServices, ClockOffsetCrossesMidnight) {
   SetClockRate(0);
   EXPECT_EQ(DateText(), "12-31-2029");
   EXPECT_EQ(TimeOfDayText(), "23:59:59");
+  // The same instant in UTC, however far the time zone is from it.
+  std::tm lastSecond{};
+  lastSecond.tm_year = 2029 - 1900;
+  lastSecond.tm_mon = 11;
+  lastSecond.tm_mday = 31;
+  lastSecond.tm_hour = 23;
+  lastSecond.tm_min = 59;
+  lastSecond.tm_sec = 59;
+  lastSecond.tm_isdst = -1;
+  const std::time_t whole = std::mktime(&lastSecond);
+  std::tm utc{};
+  gmtime_r(&whole, &utc);
+  char expected[32];
+  std::strftime(expected, sizeof expected, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  EXPECT_EQ(UtcTimeText(), expected);
   EXPECT_GE(TimeOfDaySeconds(), 86399.5);
   EXPECT_EQ(DayOfWeek(), 1);  // Monday
   Registers time = Call(dosFunctionInterrupt, Word(dosGetTime, 0));

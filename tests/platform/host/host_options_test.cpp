@@ -22,6 +22,8 @@ struct Expected {
   double listenWaitSeconds = 60;
   std::string log = {};
   std::string apiKeyFile = {};
+  bool list = false;
+  bool json = false;
   std::string tail = {};
   std::string drives = {};  // "C=DIR;D=DIR"
   std::string output = {};  // a part of what goes to stdout or stderr
@@ -80,6 +82,8 @@ class HostOptionsTest : public testing::Test {
     EXPECT_EQ(options.listenWaitSeconds, e.listenWaitSeconds);
     EXPECT_EQ(options.log, e.log);
     EXPECT_EQ(options.apiKeyFile, e.apiKeyFile);
+    EXPECT_EQ(options.list, e.list);
+    EXPECT_EQ(options.json, e.json);
     EXPECT_EQ(options.commandTail, e.tail);
     std::string drives;
     for (const DosDrive& drive : options.drives)
@@ -120,6 +124,9 @@ TEST_F(HostOptionsTest, CommandTailAndSettings) {
       {{"--api-key-file", "/etc/quillon/key", "D.CFG"},
        {.apiKeyFile = "/etc/quillon/key", .tail = "D.CFG"}},
       {{"--api-key-file=k", "D.CFG"}, {.apiKeyFile = "k", .tail = "D.CFG"}},
+      {{"--list", "D.CFG"}, {.list = true, .tail = "D.CFG"}},
+      {{"--json", "D.CFG"}, {.list = true, .json = true, .tail = "D.CFG"}},
+      {{"--list", "--json", "D.CFG"}, {.list = true, .json = true, .tail = "D.CFG"}},
   };
   for (const Case& c : cases) Check(c);
 }
@@ -128,6 +135,8 @@ TEST_F(HostOptionsTest, ErrorsEndWithAHint) {
   const auto error = OptionsOutcome::exitError;
   const Case cases[] = {
       {{"--frobnicate", "D.CFG"}, {.outcome = error, .output = "unknown option '--frobnicate'"}},
+      {{"--check", "--json", "D.CFG"}, {.outcome = error, .output = "are two different runs"}},
+      {{"--list=x", "D.CFG"}, {.outcome = error, .output = "option '--list' takes no value"}},
       {{"--frobnicate=1"}, {.outcome = error, .output = "Try 'quillon --help'"}},
       {{"-x", "DOOR.CFG"}, {.outcome = error, .output = "unknown option '-x'"}},
       {{"--log"}, {.outcome = error, .output = "option '--log' needs a value"}},
