@@ -1,7 +1,7 @@
 """contrib/who-is-online: its page served beside a who.json that quillon --json wrote, as the
-timer leaves them. No browser runs here (none is among the test tools): the page is held to
-what keeps a user's name harmless in any browser, and its policy's hash to its script, without
-which the browser would run nothing."""
+timer leaves them. The page is held to what keeps a user's name harmless in any browser, and
+its policy's hash to its script, without which the browser would run nothing; then headless
+Chromium opens it and the table it draws is read back."""
 import base64
 import functools
 import hashlib
@@ -12,6 +12,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import threading
 import unittest
 import urllib.request
@@ -67,6 +68,32 @@ class WhoIsOnlinePage(unittest.TestCase):
         self.assertNotRegex(script, r"innerHTML|outerHTML|insertAdjacentHTML|document\.write|eval")
         digest = base64.b64encode(hashlib.sha256(script.encode()).digest()).decode()
         self.assertIn(f"script-src 'sha256-{digest}'", page)
+
+        # What a browser makes of it: the node's row, the hostile name as text, no element.
+        dom = self.browser_dom("who.html")
+        rows = re.findall(r"<tr>(.*?)</tr>", dom[dom.index('id="nodes"'):], re.S)
+        self.assertEqual(len(rows), 2, dom)
+        self.assertIn("&lt;img src=x onerror=f()&gt; (Leeds)", rows[0])
+        self.assertIn("(Inactive Node)", rows[1])
+        self.assertNotIn("<img", dom)
+
+    def browser_dom(self, name):
+        """The page's document after its script ran, as headless Chromium leaves it."""
+        chromium = shutil.which("chromium")
+        if chromium is None:
+            self.skipTest("no chromium on PATH (scripts/install-deps installs it)")
+        profile = tempfile.TemporaryDirectory(prefix="quillon-chromium-")
+        self.addCleanup(profile.cleanup)
+        url = f"http://127.0.0.1:{self.server.server_address[1]}/{name}"
+        args = [chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update",
+                "--disable-sync", f"--user-data-dir={profile.name}",
+                "--virtual-time-budget=10000", "--dump-dom", url]
+        if os.geteuid() == 0:
+            args.insert(1, "--no-sandbox")  # Chromium will not start as root without it
+        result = subprocess.run(args, capture_output=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        return result.stdout.decode("utf-8")
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
