@@ -9,6 +9,7 @@ serves the same board; both keep the setups' scripts runnable.
     package_test.py --packages DIR   (the packages scripts/release made)"""
 import glob
 import io
+import json
 import os
 import re
 import shutil
@@ -211,6 +212,20 @@ class DebianPackage(unittest.TestCase):
         result = check(os.path.join(self.root, "usr/bin/quillon"), examples)
         self.assertEqual(result.returncode, 0, result.stdout.decode() + result.stderr.decode())
         self.assertIn(b"The door would serve a caller", result.stdout)
+
+    def test_the_installed_program_lists_the_example_boards_nodes(self):
+        examples = os.path.join(self.doc, "examples")
+        for form in ("--list", "--json"):
+            with self.subTest(form):
+                result = subprocess.run(
+                    [os.path.join(self.root, "usr/bin/quillon"), form, "--drive",
+                     "C:" + examples, "--", r"C:\QUILLON.CFG"], capture_output=True,
+                    timeout=60, stdin=subprocess.DEVNULL)
+                self.assertEqual(result.returncode, 0, result.stderr.decode())
+                shown = result.stdout.decode("utf-8")
+                if form == "--json":
+                    shown = " ".join(node["user"] for node in json.loads(shown)["nodes"])
+                self.assertIn("ALICE COOPER", shown)
 
     def test_the_installed_manual_page_keeps_the_macro_names(self):
         page = self.manual_page()
