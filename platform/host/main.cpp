@@ -53,30 +53,38 @@ HandOverAnswer TakeHandOverAsGiven(int, const LineHandOver&, std::string&) {
   return HandOverAnswer::line;
 }
 
-// The door's check on a machine that writes nothing: no run log, disks write-protected, no
-// line, no console; its report on standard output.
+// The machine of a check or a list, which writes nothing: no run log, disks write-protected,
+// no line, no console; its words on standard output through `output`, DOS's standard error to
+// `errorFd`. False, with the reason on stderr, when the web key cannot be had.
+bool StartReadOnlyMachine(const HostOptions& options, const std::string& writtenTail,
+                          void (*output)(const char*, size_t), int errorFd) {
+  std::string error, warning;
+  if (!LoadWebKey(options.apiKeyFile, error, warning)) {
+    std::fprintf(stderr, "%s%s\n", MessagePrefix().c_str(), error.c_str());
+    return false;
+  }
+  if (!warning.empty()) {
+    std::fprintf(stderr, "%swarning: %s\n", MessagePrefix().c_str(), warning.c_str());
+  }
+  StartWebClient();
+  ResetMachine();
+  InstallDos(options.commandTail, options.drives, writtenTail);
+  SetDisksWriteProtected(true);
+  SetStandardOutput(output);
+  SetStandardDevices(false, errorFd);
+  farSide.handOverLine = TakeHandOverAsGiven;
+  return true;
+}
+
+// The door's check; its report on standard output.
 int RunCheck(const HostOptions& options, const std::string& writtenTail, DoorProgram check) {
   if (!check) {
     std::fprintf(stderr, "%s--check: this door has no check of its set-up\n",
                  MessagePrefix().c_str());
     return 2;
   }
-  std::string error, warning;
-  if (!LoadWebKey(options.apiKeyFile, error, warning)) {
-    std::fprintf(stderr, "%s%s\n", MessagePrefix().c_str(), error.c_str());
-    return 2;
-  }
-  if (!warning.empty()) {
-    std::fprintf(stderr, "%swarning: %s\n", MessagePrefix().c_str(), warning.c_str());
-  }
-  StartWebClient();
   reportCharset = LocaleCharset();
-  ResetMachine();
-  InstallDos(options.commandTail, options.drives, writtenTail);
-  SetDisksWriteProtected(true);
-  SetStandardOutput(WriteReport);
-  SetStandardDevices(false, -1);
-  farSide.handOverLine = TakeHandOverAsGiven;
+  if (!StartReadOnlyMachine(options, writtenTail, WriteReport, -1)) return 2;
   check();
   DosTerminate(0);
 }
@@ -88,28 +96,14 @@ void WriteList(const char* bytes, size_t count) {
   std::fflush(stdout);
 }
 
-// The door's list of what it reads, as the check runs: nothing written, no line, no
-// console; the list on standard output, what went wrong on standard error.
+// The door's list of what it reads: the list on standard output, what went wrong on standard
+// error.
 int RunList(const HostOptions& options, const std::string& writtenTail, ListProgram list) {
   if (!list) {
     std::fprintf(stderr, "%s--list: this door has no list to give\n", MessagePrefix().c_str());
     return 2;
   }
-  std::string error, warning;
-  if (!LoadWebKey(options.apiKeyFile, error, warning)) {
-    std::fprintf(stderr, "%s%s\n", MessagePrefix().c_str(), error.c_str());
-    return 2;
-  }
-  if (!warning.empty()) {
-    std::fprintf(stderr, "%swarning: %s\n", MessagePrefix().c_str(), warning.c_str());
-  }
-  StartWebClient();
-  ResetMachine();
-  InstallDos(options.commandTail, options.drives, writtenTail);
-  SetDisksWriteProtected(true);
-  SetStandardOutput(WriteList);
-  SetStandardDevices(false, STDERR_FILENO);
-  farSide.handOverLine = TakeHandOverAsGiven;
+  if (!StartReadOnlyMachine(options, writtenTail, WriteList, STDERR_FILENO)) return 2;
   list(options.json ? ListForm::json : ListForm::text);
   DosTerminate(0);
 }
