@@ -204,6 +204,9 @@ bool StreamWire::Transmit(uint8_t byte) {
       Signal();
     }
     pacedQueue.push_back(char(byte));
+    if (pacedRuns.empty() || pacedRuns.back().characterTime != characterTime)
+      pacedRuns.push_back({0, characterTime, grainBytes});
+    ++pacedRuns.back().bytes;
     return true;
   }
   if (out.size() - outStart >= outCapacity) {
@@ -238,18 +241,24 @@ bool StreamWire::ReleaseDue(TimePoint now, TimePoint& next) {
   next = TimePoint::max();
   const size_t queued = pacedQueue.size() - pacedStart;
   if (queued == 0 || outStart < out.size()) return false;
+  // The bytes at the front go at the rate they were written at, whatever the UART has since
+  // been set to; a grain never spans two rates.
+  PacedRun& run = pacedRuns.front();
+  const size_t grain = std::min(run.bytes, run.grainBytes);
   // A line held up (a descriptor that took nothing for a while, a thread woken late) makes up
-  // a grain of its delay at most, so the caller never gets a burst.
-  lineFreeAt = std::max(lineFreeAt, now - characterTime * int64_t(grainBytes));
-  const size_t grain = std::min(queued, grainBytes);
-  const TimePoint dueAt = lineFreeAt + characterTime * int64_t(grain - 1);
+  // the delay of this grain at most, so the caller never gets a burst, even where one rate's
+  // last few bytes are followed by the next rate's first grain.
+  lineFreeAt = std::max(lineFreeAt, now - run.characterTime * int64_t(grain));
+  const TimePoint dueAt = lineFreeAt + run.characterTime * int64_t(grain - 1);
   if (now < dueAt) {
     next = dueAt;
     return false;
   }
   Leave(std::string_view(pacedQueue).substr(pacedStart, grain));
   TakeFront(pacedQueue, pacedStart, grain, queueCapacity);
-  lineFreeAt += characterTime * int64_t(grain);
+  lineFreeAt += run.characterTime * int64_t(grain);
+  run.bytes -= grain;
+  if (run.bytes == 0) pacedRuns.pop_front();
   // Half the queue's room at once: the program refills it in one wake-up.
   if (transmitRefused && queued - grain <= queueCapacity / 2) {
     transmitRefused = false;
@@ -301,6 +310,7 @@ void StreamWire::DropLine() {
   outStart = 0;
   pacedQueue.clear();
   pacedStart = 0;
+  pacedRuns.clear();
   SetModemLines(*this, 0);
   if (transmitRefused && uart) {
     transmitRefused = false;

@@ -10,8 +10,10 @@
 //
 // Paced (SetPace), the line keeps the UART's programmed speed as a modem's buffer would: the
 // UART's bytes wait in a queue of about a quarter second of characters, and the thread writes
-// them on the line's timing, a grain of them at a time. A full queue refuses the UART (THR
-// stays held) until it has drained to half, so the program refills many bytes at a wake-up.
+// them on the line's timing, a grain of them at a time. Each byte keeps the rate the UART had
+// when it was written: a later change of speed (the program putting the port back as it
+// leaves) applies to the bytes after it. A full queue refuses the UART (THR stays held) until
+// it has drained to half, so the program refills many bytes at a wake-up.
 #include <sys/types.h>
 
 #include <chrono>
@@ -88,6 +90,12 @@ class StreamWire : public Wire {
 
  private:
   using TimePoint = std::chrono::steady_clock::time_point;
+  // Bytes of the paced queue written at one rate, and that rate's timing.
+  struct PacedRun {
+    size_t bytes = 0;
+    std::chrono::nanoseconds characterTime{};
+    size_t grainBytes = 1;
+  };
 
   void Run();
   void ReadLine(char* buffer, size_t room);
@@ -126,10 +134,11 @@ class StreamWire : public Wire {
   bool uartSent = false;  // the UART has sent a byte on the line
   size_t dropped = 0;     // bytes that were still to go when the line hung up
   // Paced: the UART's bytes waiting for their character time, from pacedStart (before the
-  // filters), and the line's timing.
+  // filters), in runs of one rate each; the UART's timing now, for the bytes it writes next.
   bool paced = false;
   std::string pacedQueue;
   size_t pacedStart = 0;
+  std::deque<PacedRun> pacedRuns;
   std::chrono::nanoseconds characterTime{};
   size_t queueCapacity = 0;
   size_t grainBytes = 1;

@@ -10,11 +10,14 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,13 +65,16 @@ bool WaitFor(Condition done) {
 
 bool Carrier() { return In(com1 + uartMsr) & msrDcd; }
 
-// COM1 at 115200 bit/s 8N1.
-void ProgramFastLine() {
+// COM1 at 115200 / `divisor` bit/s 8N1, set as a program sets it (and as the serial driver
+// puts the port back when it closes it): the divisor latch, its two bytes, the framing.
+void ProgramLine(uint16_t divisor) {
   Out(com1 + uartLcr, lcrDlab);
-  Out(com1 + uartDll, 1);
-  Out(com1 + uartDlm, 0);
+  Out(com1 + uartDll, uint8_t(divisor));
+  Out(com1 + uartDlm, uint8_t(divisor >> 8));
   Out(com1 + uartLcr, 0x03);
 }
+
+void ProgramFastLine() { ProgramLine(1); }
 
 // Reads what the far side has received until `count` bytes came or the line went quiet.
 std::string ReadFar(int fd, size_t count) {
@@ -474,6 +480,104 @@ TEST_F(WireTest, PacedLineSendsOnItsTimingInGrainsAndTakesBytesUntilItsQueueIsFu
   }
   EXPECT_LE(arrivals.size(), 2 * total / grain + 8) << "written a grain at a time";
   wire->Stop();
+}
+
+// Each message the far end of message socket `fd` receives, stamped by the kernel when the
+// wire sent it (a reader late to be scheduled cannot bunch them up), until `total` bytes came
+// or the line went quiet; `bytes`: what they held.
+std::vector<Arrival> ReceiveStamped(int fd, size_t total, std::string& bytes) {
+  using Clock = std::chrono::steady_clock;
+  int on = 1;
+  EXPECT_EQ(setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on), 0);
+  std::vector<Arrival> arrivals;
+  char buffer[65536];
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+  pollfd watch{fd, POLLIN, 0};
+  while (bytes.size() < total && poll(&watch, 1, 5000) > 0) {
+    iovec part{buffer, sizeof buffer};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t n = recvmsg(fd, &message, 0);
+    if (n <= 0) break;
+    // The stamp is wall-clock time: it is moved onto the steady clock by their difference now.
+    timespec wall{};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    const auto steadyNow = Clock::now();
+    timespec sent = wall;
+    for (cmsghdr* item = CMSG_FIRSTHDR(&message); item; item = CMSG_NXTHDR(&message, item))
+      if (item->cmsg_level == SOL_SOCKET && item->cmsg_type == SCM_TIMESTAMPNS)
+        std::memcpy(&sent, CMSG_DATA(item), sizeof sent);
+    const auto age = std::chrono::seconds(wall.tv_sec - sent.tv_sec) +
+                     std::chrono::nanoseconds(wall.tv_nsec - sent.tv_nsec);
+    bytes.append(buffer, size_t(n));
+    arrivals.push_back({steadyNow - age, size_t(n), bytes.size()});
+  }
+  return arrivals;
+}
+
+// The last quarter second of a door's bytes is still queued when the serial driver puts the
+// port back to its power-on 115200 bit/s, and the exit flush waits for them: they still go at
+// the rate they were written at, and bytes written after the change go at the new one.
+TEST_F(WireTest, PacedLineSendsEachByteAtTheRateItWasWrittenAtUpToTheExitFlush) {
+  using Clock = std::chrono::steady_clock;
+  const auto fast = CharacterTime(1, 0x03);
+  const size_t fastGrain = PacedGrainBytes(fast);
+  constexpr uint16_t divisors[] = {48, 3, 1};  // 2400, 38400, 115200 bit/s
+  for (const uint16_t divisor : divisors) {
+    SCOPED_TRACE(testing::Message() << 115200 / divisor << " bit/s");
+    const auto slow = CharacterTime(divisor, 0x03);
+    const size_t slowGrain = PacedGrainBytes(slow);
+    const size_t atRate = 3 * PacedQueueBytes(slow);
+    const size_t tail = 2 * fastGrain;
+    // When the line may send the `count`th byte at the earliest.
+    const auto earliest = [&](size_t count) {
+      return slow * int64_t(std::min(count, atRate) - 1) +
+             fast * int64_t(count - std::min(count, atRate));
+    };
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
+    FarEnd far{ends[1]};
+    auto wire = PacedLine(ends[0]);
+    ASSERT_TRUE(wire);
+    ProgramLine(divisor);
+    std::string sent, received;
+    for (size_t i = 0; i < atRate + tail; ++i) sent += char('a' + i % 26);
+    std::vector<Arrival> arrivals;
+    std::thread reader([&] { arrivals = ReceiveStamped(far.fd, sent.size(), received); });
+
+    const auto start = Clock::now();
+    SendByUart(sent.substr(0, atRate));
+    ProgramLine(1);
+    SendByUart(sent.substr(atRate));
+    EXPECT_EQ(wire->Flush(std::chrono::seconds(5)).bytes, 0u);
+    reader.join();
+    wire->Stop();
+
+    ASSERT_EQ(received, sent);
+    for (size_t i = 0; i < arrivals.size(); ++i) {
+      const Arrival& arrival = arrivals[i];
+      SCOPED_TRACE(testing::Message() << "up to byte " << arrival.total);
+      EXPECT_GE(arrival.at - start, earliest(arrival.total)) << "never ahead of the line";
+      EXPECT_LE(arrival.size, arrival.total <= atRate ? slowGrain : fastGrain)
+          << "a grain of the rate its bytes were written at";
+      if (slow != fast && arrival.total > atRate) {
+        EXPECT_GE(arrival.total - arrival.size, atRate) << "a grain keeps to one rate";
+      }
+      if (i > 0) {
+        EXPECT_GE(arrival.at - arrivals[i - 1].at, std::chrono::milliseconds(10))
+            << "one grain in 10 ms at most";
+      }
+    }
+    // From the first grain to the last byte, the line's time for the bytes after the first
+    // grain: a lower bound, kept with the slack of the clocks' reading alone.
+    const Arrival& first = arrivals.front();
+    const auto lineTime = earliest(sent.size()) - earliest(first.total);
+    EXPECT_GE(std::chrono::duration<double>(arrivals.back().at - first.at).count(),
+              0.98 * std::chrono::duration<double>(lineTime).count());
+  }
 }
 
 struct UnsentCase {
