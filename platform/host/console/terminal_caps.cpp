@@ -53,7 +53,8 @@ std::string Expanded(const char* format, int first, int second = 0) {
 
 // n columns at a time with the parameterised form, or the one-column form n times; the
 // shorter of the two.
-void FillMoves(std::string (&moves)[textColumns], const char* many, const char* one) {
+void FillMoves(std::vector<std::string>& moves, const char* many, const char* one) {
+  moves.assign(textColumns, std::string());
   std::string single = WithoutPadding(one);
   for (int count = 1; count < textColumns; ++count) {
     std::string byCount = Expanded(many, count);
@@ -61,9 +62,9 @@ void FillMoves(std::string (&moves)[textColumns], const char* many, const char* 
     if (!single.empty())
       for (int i = 0; i < count; ++i) repeated += single;
     if (byCount.empty() || (!repeated.empty() && repeated.size() < byCount.size()))
-      moves[count] = repeated;
+      moves[size_t(count)] = repeated;
     else
-      moves[count] = byCount;
+      moves[size_t(count)] = byCount;
   }
 }
 
@@ -108,9 +109,10 @@ bool LoadTerminalCaps(const char* name, TerminalCaps& caps, std::string& problem
     del_curterm(cur_term);
     return false;
   }
+  caps.cursorAddress.resize(addressedRows);
   for (int row = 0; row < addressedRows; ++row)
     for (int column = 0; column < textColumns; ++column)
-      caps.cursorAddress[row][column] = Expanded(cup, row, column);
+      caps.cursorAddress[size_t(row)][size_t(column)] = Expanded(cup, row, column);
   caps.home = Plain("home");
   caps.carriageReturn = Plain("cr");
   caps.down = Plain("cud1");
