@@ -4,25 +4,26 @@
 
 #include <cstdlib>
 
-// curses.h and term.h define macros for every capability name; they stay in this file.
-#include <curses.h>
-#include <term.h>
+#include "platform/host/console/terminfo_library.h"
 
 namespace {
+
+// The library's calls while an entry is loaded.
+const TerminfoCalls* terminfo = nullptr;
 
 // SGR colour numbers run red-green-blue; the PC's (and setf's) run blue-green-red.
 constexpr int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 const char* Capability(const char* name) {
-  char* value = tigetstr(name);
+  char* value = terminfo->getString(name);
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
   return value;
 }
 
-bool Flag(const char* name) { return tigetflag(name) > 0; }
+bool Flag(const char* name) { return terminfo->getFlag(name) > 0; }
 
 int Number(const char* name) {
-  int value = tigetnum(name);
+  int value = terminfo->getNumber(name);
   return value > 0 ? value : 0;
 }
 
@@ -48,7 +49,7 @@ std::string Plain(const char* name) { return WithoutPadding(Capability(name)); }
 
 std::string Expanded(const char* format, int first, int second = 0) {
   if (format == nullptr) return "";
-  return WithoutPadding(tiparm(format, first, second));
+  return WithoutPadding(terminfo->expand(format, first, second));
 }
 
 // n columns at a time with the parameterised form, or the one-column form n times; the
@@ -98,15 +99,17 @@ bool LoadTerminalCaps(const char* name, TerminalCaps& caps, std::string& problem
     problem = "TERM is not set";
     return false;
   }
+  terminfo = Terminfo(problem);
+  if (terminfo == nullptr) return false;
   int error = 0;
-  if (setupterm(type, STDERR_FILENO, &error) != OK) {
+  if (terminfo->setupTerm(type, STDERR_FILENO, &error) != 0) {
     problem = "TERM=" + std::string(type) + ": no terminfo entry";
     return false;
   }
   const char* cup = Capability("cup");
   if (cup == nullptr || Flag("hc")) {
     problem = "TERM=" + std::string(type) + ": the terminal cannot address the cursor";
-    del_curterm(cur_term);
+    FreeCurrentTerminal(*terminfo);
     return false;
   }
   caps.cursorAddress.resize(addressedRows);
@@ -140,6 +143,6 @@ bool LoadTerminalCaps(const char* name, TerminalCaps& caps, std::string& problem
   caps.backColourErase = Flag("bce");
   caps.entryLines = Number("lines");
   caps.entryColumns = Number("cols");
-  del_curterm(cur_term);
+  FreeCurrentTerminal(*terminfo);
   return true;
 }
