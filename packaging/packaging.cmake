@@ -86,8 +86,9 @@ set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)   # quillon_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)     # dependencies from the libraries the program uses
-# libcurl is loaded only when a board's web endpoint is asked, so the program does not name it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4")
+# libcurl is loaded only when a board's web endpoint is asked, and libtinfo only when a console
+# is opened, so the program names neither.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, libtinfo6")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -44,10 +44,12 @@ bool HardwareCursorShown() {
 }
 
 void ResetVideoMemory() {
+  // Straight into memory rather than byte by byte: it runs at every start.
   auto blank = [](uint16_t segment, uint32_t bytes) {
+    uint8_t* cells = RealPointer(segment, 0);
     for (uint32_t offset = 0; offset < bytes; offset += 2) {
-      PokeByte(segment, uint16_t(offset), ' ');
-      PokeByte(segment, uint16_t(offset + 1), 0x07);
+      cells[offset] = ' ';
+      cells[offset + 1] = 0x07;
     }
   };
   blank(colourVideoSegment, videoPages * videoPageBytes);

@@ -7,7 +7,7 @@
 #include "remote/serial/driver_state.h"
 #include "remote/serial/uart_registers.h"
 
-SerialDriver serialDriver;
+constinit SerialDriver serialDriver;
 
 namespace {
 

@@ -206,6 +206,7 @@ class DebianPackage(unittest.TestCase):
             package = owner.stdout.split(":")[0]
             self.assertIn(package, depends, library)
         self.assertIn("libcurl4", depends, "loaded at the first fetch from a web endpoint")
+        self.assertIn("libtinfo6", depends, "loaded when a console is opened")
 
     def test_the_installed_program_passes_its_check_on_the_example_board(self):
         examples = os.path.join(self.doc, "examples")

@@ -87,7 +87,7 @@ struct Painting {
       out += caps.reset;
       painter.attribute = -1;
     }
-    std::string move = caps.cursorAddress[row][column];
+    std::string move = caps.cursorAddress[size_t(row)][size_t(column)];
     auto consider = [&move](const std::string& candidate) {
       if (!candidate.empty() && candidate.size() < move.size()) move = candidate;
     };
@@ -101,11 +101,11 @@ struct Painting {
       if (column == 0) {
         consider(caps.carriageReturn);
       } else if (column > painter.column) {
-        consider(caps.forward[column - painter.column]);
+        consider(caps.forward[size_t(column - painter.column)]);
         std::string gap;
         if (RewriteGap(row, column, move.size(), gap)) move = gap;
       } else if (painter.column - column < textColumns) {
-        consider(caps.backward[painter.column - column]);
+        consider(caps.backward[size_t(painter.column - column)]);
       }  // farther back (from just right of the page on a wide terminal): the full address
     } else if (nextRowStart) {
       consider(caps.carriageReturn + caps.down);
@@ -199,7 +199,7 @@ bool RowHasText(const ConsoleScreen& screen, int row) {
 }
 
 void ClearRow(const TerminalCaps& caps, const ConsoleScreen& screen, int row, std::string& out) {
-  out += caps.cursorAddress[row][0];
+  out += caps.cursorAddress[size_t(row)][0];
   if (!caps.clearToEnd.empty()) {
     out += caps.clearToEnd;
     return;
@@ -296,7 +296,7 @@ std::string ReleaseSequence(const ConsolePainter& painter, const TerminalCaps& c
         break;
       }
   }
-  if (promptRow >= 0) out += caps.cursorAddress[promptRow][0];
+  if (promptRow >= 0) out += caps.cursorAddress[size_t(promptRow)][0];
   out += caps.showCursor;
   return out;
 }

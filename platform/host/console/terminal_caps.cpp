@@ -4,25 +4,26 @@
 
 #include <cstdlib>
 
-// curses.h and term.h define macros for every capability name; they stay in this file.
-#include <curses.h>
-#include <term.h>
+#include "platform/host/console/terminfo_library.h"
 
 namespace {
+
+// The library's calls while an entry is loaded.
+const TerminfoCalls* terminfo = nullptr;
 
 // SGR colour numbers run red-green-blue; the PC's (and setf's) run blue-green-red.
 constexpr int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 const char* Capability(const char* name) {
-  char* value = tigetstr(name);
+  char* value = terminfo->getString(name);
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
   return value;
 }
 
-bool Flag(const char* name) { return tigetflag(name) > 0; }
+bool Flag(const char* name) { return terminfo->getFlag(name) > 0; }
 
 int Number(const char* name) {
-  int value = tigetnum(name);
+  int value = terminfo->getNumber(name);
   return value > 0 ? value : 0;
 }
 
@@ -48,12 +49,13 @@ std::string Plain(const char* name) { return WithoutPadding(Capability(name)); }
 
 std::string Expanded(const char* format, int first, int second = 0) {
   if (format == nullptr) return "";
-  return WithoutPadding(tiparm(format, first, second));
+  return WithoutPadding(terminfo->expand(format, first, second));
 }
 
 // n columns at a time with the parameterised form, or the one-column form n times; the
 // shorter of the two.
-void FillMoves(std::string (&moves)[textColumns], const char* many, const char* one) {
+void FillMoves(std::vector<std::string>& moves, const char* many, const char* one) {
+  moves.assign(textColumns, std::string());
   std::string single = WithoutPadding(one);
   for (int count = 1; count < textColumns; ++count) {
     std::string byCount = Expanded(many, count);
@@ -61,9 +63,9 @@ void FillMoves(std::string (&moves)[textColumns], const char* many, const char* 
     if (!single.empty())
       for (int i = 0; i < count; ++i) repeated += single;
     if (byCount.empty() || (!repeated.empty() && repeated.size() < byCount.size()))
-      moves[count] = repeated;
+      moves[size_t(count)] = repeated;
     else
-      moves[count] = byCount;
+      moves[size_t(count)] = byCount;
   }
 }
 
@@ -97,20 +99,23 @@ bool LoadTerminalCaps(const char* name, TerminalCaps& caps, std::string& problem
     problem = "TERM is not set";
     return false;
   }
+  terminfo = Terminfo(problem);
+  if (terminfo == nullptr) return false;
   int error = 0;
-  if (setupterm(type, STDERR_FILENO, &error) != OK) {
+  if (terminfo->setupTerm(type, STDERR_FILENO, &error) != 0) {
     problem = "TERM=" + std::string(type) + ": no terminfo entry";
     return false;
   }
   const char* cup = Capability("cup");
   if (cup == nullptr || Flag("hc")) {
     problem = "TERM=" + std::string(type) + ": the terminal cannot address the cursor";
-    del_curterm(cur_term);
+    FreeCurrentTerminal(*terminfo);
     return false;
   }
+  caps.cursorAddress.resize(addressedRows);
   for (int row = 0; row < addressedRows; ++row)
     for (int column = 0; column < textColumns; ++column)
-      caps.cursorAddress[row][column] = Expanded(cup, row, column);
+      caps.cursorAddress[size_t(row)][size_t(column)] = Expanded(cup, row, column);
   caps.home = Plain("home");
   caps.carriageReturn = Plain("cr");
   caps.down = Plain("cud1");
@@ -138,6 +143,6 @@ bool LoadTerminalCaps(const char* name, TerminalCaps& caps, std::string& problem
   caps.backColourErase = Flag("bce");
   caps.entryLines = Number("lines");
   caps.entryColumns = Number("cols");
-  del_curterm(cur_term);
+  FreeCurrentTerminal(*terminfo);
   return true;
 }

@@ -2,20 +2,24 @@
 // What a terminal's terminfo entry offers for drawing the page, expanded once into plain byte
 // strings (padding dropped: nothing on the far side of a pty needs it), so that painting a
 // frame makes no terminfo calls. An empty string: the terminal lacks it.
+#include <array>
 #include <string>
+#include <vector>
 
 #include "platform/pc/video_memory.h"
 
 // Rows the console ever addresses: the page and the row below it.
 constexpr int addressedRows = textRows + 1;
 
+// The tables of moves are filled when the entry is loaded: empty, they cost a run with no
+// console nothing to make and nothing to free.
 struct TerminalCaps {
-  std::string cursorAddress[addressedRows][textColumns];  // cup
+  std::vector<std::array<std::string, textColumns>> cursorAddress;  // cup: [row][column]
   std::string home;                                       // home
   std::string carriageReturn;                             // cr
   std::string down;                                       // cud1 (never scrolls)
-  std::string forward[textColumns];   // [n]: n columns right (cuf or cuf1 repeated)
-  std::string backward[textColumns];  // [n]: n columns left (cub or cub1 repeated)
+  std::vector<std::string> forward;   // [n]: n columns right (cuf or cuf1 repeated)
+  std::vector<std::string> backward;  // [n]: n columns left (cub or cub1 repeated)
   std::string clearScreen;            // clear (homes the cursor too)
   std::string clearToEnd;             // el
   std::string reset;                  // sgr0: every attribute off, default colours

@@ -1,8 +1,8 @@
 #include "platform/host/console/terminfo_keys.h"
 
-// curses.h and term.h define macros for every capability name; they stay in this file.
-#include <curses.h>
-#include <term.h>
+#include <string>
+
+#include "platform/host/console/terminfo_library.h"
 
 namespace {
 
@@ -23,12 +23,14 @@ constexpr Capability capabilities[] = {
 }  // namespace
 
 void AddTerminfoKeys(KeyDecoder& decoder, int terminalFd) {
+  std::string failure;
+  const TerminfoCalls* terminfo = Terminfo(failure);
   int error = 0;
-  if (setupterm(nullptr, terminalFd, &error) != OK) return;
+  if (terminfo == nullptr || terminfo->setupTerm(nullptr, terminalFd, &error) != 0) return;
   for (const Capability& capability : capabilities) {
-    char* bytes = tigetstr(capability.name);
+    char* bytes = terminfo->getString(capability.name);
     if (bytes && bytes != reinterpret_cast<char*>(-1))
       AddKeySequence(decoder, bytes, BiosKey{0, capability.scanCode});
   }
-  del_curterm(cur_term);
+  FreeCurrentTerminal(*terminfo);
 }

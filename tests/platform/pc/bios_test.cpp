@@ -157,6 +157,31 @@ TEST_F(BiosTest, AResetLeavesNoMemoryOrPortOfTheRunBefore) {
   EXPECT_EQ(ReadVideoCell(0, 0, 0).attribute, 0x07) << "video memory as the BIOS leaves it";
 }
 
+// Every byte of both adapters' pages, the unused tail of each page too, and none past them.
+TEST_F(BiosTest, AResetBlanksEveryVideoPageWhiteOnBlack) {
+  struct Region {
+    uint16_t segment;
+    uint32_t bytes;
+  };
+  const Region regions[] = {{colourVideoSegment, videoPages * videoPageBytes},
+                            {monoVideoSegment, videoPageBytes}};
+  for (const Region& region : regions) {
+    for (uint32_t offset = 0; offset < region.bytes; ++offset)
+      PokeByte(region.segment, uint16_t(offset), 0xAA);
+  }
+  PokeByte(colourVideoSegment, videoPages * videoPageBytes, 0xAA);
+  ResetMachine();
+  for (const Region& region : regions) {
+    for (uint32_t offset = 0; offset < region.bytes; offset += 2) {
+      ASSERT_EQ(PeekByte(region.segment, uint16_t(offset)), ' ') << region.segment << ":" << offset;
+      ASSERT_EQ(PeekByte(region.segment, uint16_t(offset + 1)), 0x07)
+          << region.segment << ":" << offset;
+    }
+  }
+  EXPECT_EQ(PeekByte(colourVideoSegment, videoPages * videoPageBytes), 0) << "past the last page";
+  EXPECT_EQ(PeekByte(monoVideoSegment, videoPageBytes), 0) << "past the monochrome page";
+}
+
 TEST_F(BiosTest, TeletypeBelRingsWithoutMovingTheCursor) {
   Video(0x0E07);
   EXPECT_EQ(bells, 1);
