@@ -161,6 +161,22 @@ TEST_F(ConsoleTest, DrawsVideoMemoryWhenTheMachineRefreshes) {
   EXPECT_TRUE(ReadUntil("\x1b[4;5H\x1b[93;44m\xe2\x98\xba\x1b[H"));
 }
 
+// A frame asked for within 20 ms of the last is held, not dropped: the next wait wakes for it
+// and draws it though nothing else happens; once it is drawn the console asks for no wake-up.
+TEST_F(ConsoleTest, AFrameHeldBackIsDrawnByTheNextWait) {
+  EXPECT_EQ(HeldFrameDue(), Clock::time_point::max()) << "nothing held";
+  WriteVideoCell(0, 3, 4, {'A', 0x07});
+  RefreshDisplay(true);
+  WriteVideoCell(0, 3, 4, {'B', 0x07});
+  RefreshDisplay(false);
+  const bool held = HeldFrameDue() != Clock::time_point::max();
+  ASSERT_TRUE(ReadUntil("\x1b[4;5HA"));
+  // Only a machine slowed to a crawl draws it at once; either way it comes now.
+  if (held) GiveUpTimeSlice();
+  EXPECT_TRUE(ReadUntil("\x1b[4;5HB")) << output;
+  EXPECT_EQ(HeldFrameDue(), Clock::time_point::max()) << "nothing held once drawn";
+}
+
 TEST_F(ConsoleTest, TheLocalesCharset) {
   StopConsole();
   setenv("LC_ALL", "C", 1);
