@@ -60,7 +60,7 @@ struct Console {
   ConsoleScreen screen;
   std::string unsent;  // the terminal was not ready for it yet
   Clock::time_point lastFrame;
-  bool frameHeld = false;  // a refresh came too soon after lastFrame: the wait wakes for it
+  bool frameHeld = false;  // a change came too soon after lastFrame: the wait wakes for it
   KeyDecoder keys;  // the decoder each start of the key reader begins from
   std::thread reader;
   int stopPipe[2] = {-1, -1};
@@ -207,7 +207,9 @@ void ConsoleRefresh(bool now) {
   }
   Clock::time_point start = Clock::now();
   if (!now && start - console.lastFrame < frameInterval) {
-    console.frameHeld = true;
+    // Held only when there is something new to show: a refresh that finds the last frame
+    // still true must not wake the machine again.
+    if (!console.frameHeld) console.frameHeld = FrameDiffers(console.frame);
     return;
   }
   console.frameHeld = false;

@@ -175,6 +175,9 @@ TEST_F(ConsoleTest, AFrameHeldBackIsDrawnByTheNextWait) {
   if (held) GiveUpTimeSlice();
   EXPECT_TRUE(ReadUntil("\x1b[4;5HB")) << output;
   EXPECT_EQ(HeldFrameDue(), Clock::time_point::max()) << "nothing held once drawn";
+  // A wait's own refresh right after that frame finds nothing new: no wake-up for it.
+  RefreshDisplay(false);
+  EXPECT_EQ(HeldFrameDue(), Clock::time_point::max()) << "held with nothing to show";
 }
 
 TEST_F(ConsoleTest, TheLocalesCharset) {
