@@ -18,6 +18,7 @@
 #include "platform/pc/board.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/far_side.h"
+#include "platform/pc/timer_tick.h"
 #include "platform/pc/video_memory.h"
 
 namespace {
@@ -76,6 +77,7 @@ class ConsoleTest : public testing::Test {
   void TearDown() override {
     StopConsole();
     close(slave);
+    StartTimerTick();  // a test may have stopped it
   }
 
   // Reads what the console sends until `wanted` turns up after the last one found.
@@ -164,6 +166,7 @@ TEST_F(ConsoleTest, DrawsVideoMemoryWhenTheMachineRefreshes) {
 // A frame asked for within 20 ms of the last is held, not dropped: the next wait wakes for it
 // and draws it though nothing else happens; once it is drawn the console asks for no wake-up.
 TEST_F(ConsoleTest, AFrameHeldBackIsDrawnByTheNextWait) {
+  StopTimerTick();  // nothing else to wake the wait
   EXPECT_EQ(HeldFrameDue(), Clock::time_point::max()) << "nothing held";
   WriteVideoCell(0, 3, 4, {'A', 0x07});
   RefreshDisplay(true);
