@@ -117,7 +117,8 @@ void WaitForEvent(Clock::time_point until) {
   // hook on the tick may be what serves it, between passes of the program that read it too:
   // it must see each tick as it falls due.
   const int ticks = UartsNeedClock() || UartsAwaitService() ? 1 : ticksSleptThroughLimit;
-  until = std::min({until, TimerTickAfter(ticks), UartsNextDeadline(Flag())});
+  // A frame the console held back is drawn when its time comes, not at the next tick.
+  until = std::min({until, TimerTickAfter(ticks), UartsNextDeadline(Flag()), HeldFrameDue()});
   wakeSignal.wait_until(lock, until,
                         [] { return wakePending || (Flag() && InterruptRequested()); });
   wakePending = false;
@@ -190,6 +191,7 @@ void GiveUpTimeSlice() {
   RefreshDisplay(false);
   WaitForEvent(Clock::now() + sliceLimit);
   SafePoint();
+  DrawHeldFrame();
 }
 
 void IdleWait(std::chrono::microseconds duration) {
@@ -200,4 +202,5 @@ void IdleWait(std::chrono::microseconds duration) {
     WaitForEvent(std::min(until, Clock::now() + sliceLimit));
   } while (Clock::now() < until);
   SafePoint();
+  DrawHeldFrame();
 }

@@ -74,9 +74,10 @@ void WakeMachine();
 // which takes the request at its next safe point.
 void WakeForInterrupt();
 
-// The multitasker courtesy: sleep until the next key, interrupt request or device deadline (a
-// UART's receiver about to overrun), at most four timer ticks, taking pending interrupts
-// before and after; timer ticks that fell due meanwhile are then raised one by one.
+// The multitasker courtesy: sleep until the next key, interrupt request, device deadline (a
+// UART's receiver about to overrun) or frame the console held back, at most four timer ticks,
+// taking pending interrupts before and after; timer ticks that fell due meanwhile are then
+// raised one by one, and a held frame whose time has come is drawn.
 void GiveUpTimeSlice();
 
 // Lets `duration` pass in time slices given up, taking interrupts as they come (INT 15h AH=86h).

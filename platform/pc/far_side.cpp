@@ -6,6 +6,15 @@ void RefreshDisplay(bool now) {
   if (farSide.refreshDisplay) farSide.refreshDisplay(now);
 }
 
+std::chrono::steady_clock::time_point HeldFrameDue() {
+  return farSide.heldFrameDue ? farSide.heldFrameDue()
+                              : std::chrono::steady_clock::time_point::max();
+}
+
+void DrawHeldFrame() {
+  if (HeldFrameDue() <= std::chrono::steady_clock::now()) RefreshDisplay(false);
+}
+
 void SoundBell() {
   if (farSide.soundBell) farSide.soundBell();
 }

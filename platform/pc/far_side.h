@@ -1,6 +1,7 @@
 #pragma once
 // What the machine asks of the host that runs it. Each hook may be left empty: then nothing
 // is shown or heard, as on a PC without a monitor.
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +29,9 @@ enum class HandOverAnswer {
 struct FarSide {
   // Show video memory. `now` asks for a frame whatever the frame-rate limit says.
   void (*refreshDisplay)(bool now) = nullptr;
+  // When the frame that the limit held back is due (a wait wakes for it); the greatest time
+  // point while none is held.
+  std::chrono::steady_clock::time_point (*heldFrameDue)() = nullptr;
   // The speaker or the BIOS teletype sounded a bell.
   void (*soundBell)() = nullptr;
   // A child program (the command interpreter) takes over the terminal, then gives it back.
@@ -51,6 +55,9 @@ struct FarSide {
 extern FarSide farSide;
 
 void RefreshDisplay(bool now);
+std::chrono::steady_clock::time_point HeldFrameDue();
+// The held frame, once its time has come (on the program's thread, after a wait).
+void DrawHeldFrame();
 void SoundBell();
 void ChildStarts();
 void ChildEnded();

@@ -60,6 +60,7 @@ struct Console {
   ConsoleScreen screen;
   std::string unsent;  // the terminal was not ready for it yet
   Clock::time_point lastFrame;
+  bool frameHeld = false;  // a change came too soon after lastFrame: the wait wakes for it
   KeyDecoder keys;  // the decoder each start of the key reader begins from
   std::thread reader;
   int stopPipe[2] = {-1, -1};
@@ -205,8 +206,15 @@ void ConsoleRefresh(bool now) {
     now = true;
   }
   Clock::time_point start = Clock::now();
-  if (!now && start - console.lastFrame < frameInterval) return;
-  // A terminal that has not taken the last frame yet gets the next one once it has.
+  if (!now && start - console.lastFrame < frameInterval) {
+    // Held only when there is something new to show: a refresh that finds the last frame
+    // still true must not wake the machine again.
+    if (!console.frameHeld) console.frameHeld = FrameDiffers(console.frame);
+    return;
+  }
+  console.frameHeld = false;
+  // A terminal that has not taken the last frame yet gets the next one once it has. Nothing
+  // is held for it: a terminal stopped by its user must not keep the machine awake.
   if (!console.unsent.empty()) {
     FlushOutput(now);
     if (!console.unsent.empty()) return;
@@ -219,6 +227,11 @@ void ConsoleRefresh(bool now) {
   PaintScreen(console.painter, console.caps, console.charset, console.screen, out);
   if (!out.empty()) Send(out, now);
   PublishRelease();
+}
+
+Clock::time_point ConsoleHeldFrameDue() {
+  return console.frameHeld && Drawing() ? console.lastFrame + frameInterval
+                                        : Clock::time_point::max();
 }
 
 void ConsoleBell() {
@@ -316,6 +329,7 @@ void ActivateConsole() {
   }
   StartReader();
   farSide.refreshDisplay = ConsoleRefresh;
+  farSide.heldFrameDue = ConsoleHeldFrameDue;
   farSide.soundBell = ConsoleBell;
   farSide.childStarts = SuspendConsole;
   farSide.childEnded = ResumeConsole;
@@ -384,6 +398,7 @@ bool StartConsole(const std::string& where, dev_t lineTerminal, bool held) {
   PublishRelease();
   console.unsent.clear();
   console.lastFrame = Clock::time_point{};
+  console.frameHeld = false;
   console.keys = MakeKeyDecoder();
   AddTerminfoKeys(console.keys, fd);
   console.keys.highBytes = console.charset.typed;
@@ -436,6 +451,7 @@ void StopConsole() {
     return;
   }
   farSide.refreshDisplay = nullptr;
+  farSide.heldFrameDue = nullptr;
   farSide.soundBell = nullptr;
   farSide.childStarts = nullptr;
   farSide.childEnded = nullptr;

@@ -5,8 +5,10 @@
 // cannot address the cursor (that one with a notice on stderr), nothing is drawn or read.
 //
 // While it runs, the terminal is in raw mode and the console fills the machine's far-side
-// hooks: refreshDisplay draws a frame (on the program's thread), soundBell rings the
-// terminal's bell, childStarts and childEnded call SuspendConsole and ResumeConsole. A thread
+// hooks: refreshDisplay draws a frame (on the program's thread; one asked for within 20 ms of
+// the last is held, and heldFrameDue tells the machine's wait when to wake and draw it),
+// soundBell rings the terminal's bell, childStarts and childEnded call SuspendConsole and
+// ResumeConsole. A thread
 // of its own reads the keys and types them into the BIOS keyboard buffer (through the
 // keyboard's queue, so a paste arrives whole). Power-off, exit, and the signals of signals.h
 // all give the terminal back with the last frame left on it.

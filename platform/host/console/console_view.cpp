@@ -36,6 +36,15 @@ void CaptureFrame(ConsoleFrame& frame) {
   frame.cursorShown = HardwareCursorShown();
 }
 
+bool FrameDiffers(const ConsoleFrame& frame) {
+  int row, column;
+  GetHardwareCursor(0, row, column);
+  // Page 0's rows follow one another in memory, as the frame's do.
+  return row != frame.cursorRow || column != frame.cursorColumn ||
+         HardwareCursorShown() != frame.cursorShown ||
+         std::memcmp(VideoCellPointer(0, 0, 0), frame.cells, sizeof frame.cells) != 0;
+}
+
 ConsoleView MakeConsoleView(int rows, int columns) {
   ConsoleView view;
   view.terminalRows = rows > 0 ? rows : textRows;

@@ -14,6 +14,9 @@ struct ConsoleFrame {
 };
 
 void CaptureFrame(ConsoleFrame& frame);
+// Whether page 0 or its cursor is no longer what `frame` captured; cheap, for the frames the
+// rate limit holds.
+bool FrameDiffers(const ConsoleFrame& frame);
 
 // The page's rows that stay at the terminal's bottom when it is too short for all of them.
 constexpr int pinnedRows = 2;

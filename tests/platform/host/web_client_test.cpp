@@ -96,7 +96,9 @@ WebRequest Request(const std::string& url, std::chrono::milliseconds limit = 2s)
 class WebClientTest : public testing::Test {
  protected:
   void SetUp() override {
-    keyFile = std::filesystem::path(testing::TempDir()) / "web_client_test.key";
+    // Each test runs in a process of its own, and several at once: a key file apiece.
+    keyFile = std::filesystem::path(testing::TempDir()) /
+              ("web_client_test." + std::to_string(getpid()) + ".key");
     unsetenv("QUILLON_API_KEY");
     ASSERT_TRUE(Load(""));  // no key
   }

@@ -7,6 +7,7 @@
 #include "platform/pc/bios_data.h"
 #include "platform/pc/bios_system.h"
 #include "platform/pc/bios_timer.h"
+#include "platform/pc/far_side.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/pic8259.h"
 #include "platform/pc/pit8253.h"
@@ -119,6 +120,28 @@ TEST_F(CpuTest, FarSideRequestWakesAWaitAndIsTakenOnTheProgramThread) {
   EXPECT_EQ(taken, std::vector<int>{3});
   EXPECT_EQ(handlerThread, std::this_thread::get_id());
   Line(3, false);
+}
+
+// A frame the display held back (asked for too soon after the last) is drawn when its time
+// comes by the wait that began before it, with nothing else to wake the machine.
+TEST_F(CpuTest, AWaitWakesToDrawTheHeldFrame) {
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point due;
+  static bool held;
+  static int drawn;
+  due = Clock::now() + std::chrono::milliseconds(5);
+  held = true;
+  drawn = 0;
+  farSide.heldFrameDue = [] { return held ? due : Clock::time_point::max(); };
+  farSide.refreshDisplay = [](bool now) {
+    if (!now && Clock::now() < due) return;
+    held = false;
+    ++drawn;
+  };
+  GiveUpTimeSlice();
+  farSide.heldFrameDue = nullptr;
+  farSide.refreshDisplay = nullptr;
+  EXPECT_EQ(drawn, 1);
 }
 
 uint32_t BiosTicks() {

@@ -18,6 +18,7 @@
 #include "platform/pc/board.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/far_side.h"
+#include "platform/pc/timer_tick.h"
 #include "platform/pc/video_memory.h"
 
 namespace {
@@ -76,6 +77,7 @@ class ConsoleTest : public testing::Test {
   void TearDown() override {
     StopConsole();
     close(slave);
+    StartTimerTick();  // a test may have stopped it
   }
 
   // Reads what the console sends until `wanted` turns up after the last one found.
@@ -159,6 +161,26 @@ TEST_F(ConsoleTest, DrawsVideoMemoryWhenTheMachineRefreshes) {
   WriteVideoCell(0, 3, 4, {0x01, 0x1E});
   RefreshDisplay(true);
   EXPECT_TRUE(ReadUntil("\x1b[4;5H\x1b[93;44m\xe2\x98\xba\x1b[H"));
+}
+
+// A frame asked for within 20 ms of the last is held, not dropped: the next wait wakes for it
+// and draws it though nothing else happens; once it is drawn the console asks for no wake-up.
+TEST_F(ConsoleTest, AFrameHeldBackIsDrawnByTheNextWait) {
+  StopTimerTick();  // nothing else to wake the wait
+  EXPECT_EQ(HeldFrameDue(), Clock::time_point::max()) << "nothing held";
+  WriteVideoCell(0, 3, 4, {'A', 0x07});
+  RefreshDisplay(true);
+  WriteVideoCell(0, 3, 4, {'B', 0x07});
+  RefreshDisplay(false);
+  const bool held = HeldFrameDue() != Clock::time_point::max();
+  ASSERT_TRUE(ReadUntil("\x1b[4;5HA"));
+  // Only a machine slowed to a crawl draws it at once; either way it comes now.
+  if (held) GiveUpTimeSlice();
+  EXPECT_TRUE(ReadUntil("\x1b[4;5HB")) << output;
+  EXPECT_EQ(HeldFrameDue(), Clock::time_point::max()) << "nothing held once drawn";
+  // A wait's own refresh right after that frame finds nothing new: no wake-up for it.
+  RefreshDisplay(false);
+  EXPECT_EQ(HeldFrameDue(), Clock::time_point::max()) << "held with nothing to show";
 }
 
 TEST_F(ConsoleTest, TheLocalesCharset) {

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+
+#include "platform/pc/bios_video.h"
+#include "platform/pc/board.h"
+#include "platform/pc/cpu.h"
 
 namespace {
 
@@ -82,6 +87,38 @@ TEST(ConsoleView, TheShownRowsMoveOnlyAsFarAsTheCursorNeeds) {
     FollowCursor(view, frame);
     ComposeScreen(view, frame, screen);
     EXPECT_EQ(RowLabels(screen), step.rowLabels) << "cursor on " << step.cursorRow;
+  }
+}
+
+// What the rate limit looks at before it holds a frame: every change the next frame would show.
+TEST(ConsoleView, AFrameDiffersOnceThePageOrItsCursorChanges) {
+  auto video = [](uint8_t service, uint16_t cx, uint16_t dx) {
+    Registers regs;
+    regs.ax = Word(service, 0);
+    regs.cx = cx;
+    regs.dx = dx;
+    Interrupt(biosVideoInterrupt, regs);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool differs;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, false},
+      {"the last cell", [] { WriteVideoCell(0, 24, 79, {'x', 0x07}); }, true},
+      {"an attribute", [] { WriteVideoCell(0, 0, 0, {' ', 0x1F}); }, true},
+      {"another page", [] { WriteVideoCell(1, 0, 0, {'x', 0x07}); }, false},
+      {"the cursor", [&] { video(videoSetCursor, 0, Word(3, 4)); }, true},
+      {"the cursor hidden", [&] { video(videoSetCursorShape, 0x2000, 0); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetMachine();
+    ConsoleFrame frame;
+    CaptureFrame(frame);
+    c.change();
+    EXPECT_EQ(FrameDiffers(frame), c.differs);
   }
 }
 
