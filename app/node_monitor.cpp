@@ -161,11 +161,12 @@ std::string_view TrimRight(std::string_view text) {
 }
 
 // The node's record read under a lock of exactly its bytes; inactive when the node status
-// file has no such record.
+// file has no such record. The door only reads it, so its lock is shared: a BBS writing the
+// record is kept out, other doors reading it at the same time are not.
 NodeRead ReadStatusRecord(int k, NodeActivity& activity) {
   activity.Reset();
   if (!files.nodeStatus.open) return NodeRead::done;
-  if (LockRecord(files.nodeStatus, uint32_t(k)) != dosOk) return NodeRead::locked;
+  if (LockRecordShared(files.nodeStatus, uint32_t(k)) != dosOk) return NodeRead::locked;
   NodeStatusRecord record{};
   uint16_t done = 0;
   const uint16_t error = GetRecord(files.nodeStatus, uint32_t(k), &record, done);

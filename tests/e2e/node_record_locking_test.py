@@ -1,5 +1,6 @@
 """The door reads each node record under a lock of exactly its bytes while another process
-rewrites the records under the same locks: every row shows one whole record."""
+rewrites the records under the same locks: every row shows one whole record. The lock is a
+reader's: another door reading the record at the same time does not keep it out."""
 import subprocess
 import sys
 import unittest
@@ -63,6 +64,13 @@ class NodeRecordLocking(unittest.TestCase):
         self.assertEqual(console.row(4), r"Node status file ( C:\PCB\NODES.DAT ) record 2 stays locked!")
         self.assertEqual(console.colour(4, 1), 12)
         self.assertEqual(self.bbs.read("Pcb/PCBoard.Sys")[2:4], b"0 ", "the exit sequence ran")
+
+    def test_another_door_reading_a_record_does_not_keep_the_door_out(self):
+        reader = start_writer("read", self.bbs.host("Pcb/Nodes.Dat"), "2")
+        self.addCleanup(stop, reader)
+        code, console = run_door(QUILLON, self.bbs.root, [r"C:\DOOR.CFG"])
+        self.assertEqual(code, 0, console.text())
+        self.assertEqual(console.row(4), "  2   Reading mail            ALPHA USER (first version)")
 
 
 if __name__ == "__main__":

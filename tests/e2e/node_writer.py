@@ -3,6 +3,7 @@ takes (open-file-description locks), or holds one record's lock until it is kill
 
   node_writer.py rewrite PATH NODES   alternate every record between two versions, forever
   node_writer.py hold PATH NODE       lock one record and wait
+  node_writer.py read PATH NODE       another door: a shared lock of one record, and wait
 Prints "ready" once it has the file."""
 import fcntl
 import os
@@ -44,13 +45,17 @@ def rewrite(path, nodes):
             lock(fd, node, fcntl.F_UNLCK)
 
 
-def hold(path, node):
-    fd = os.open(path, os.O_RDWR)
-    lock(fd, node, fcntl.F_WRLCK, wait=False)
+def hold(path, node, kind=fcntl.F_WRLCK, mode=os.O_RDWR):
+    fd = os.open(path, mode)
+    lock(fd, node, kind, wait=False)
     print("ready", flush=True)
     while True:
         time.sleep(1)
 
 
+def read(path, node):
+    hold(path, node, fcntl.F_RDLCK, os.O_RDONLY)
+
+
 if __name__ == "__main__":
-    {"rewrite": rewrite, "hold": hold}[sys.argv[1]](sys.argv[2], int(sys.argv[3]))
+    {"rewrite": rewrite, "hold": hold, "read": read}[sys.argv[1]](sys.argv[2], int(sys.argv[3]))
