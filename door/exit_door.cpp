@@ -16,7 +16,7 @@ namespace {
 
 // What DOS uses when nobody sets the retries.
 constexpr int16_t dosDefaultRetries = 3;
-constexpr int16_t dosDefaultRetryDelayTicks = 1;
+constexpr int16_t dosDefaultRetryDelayCount = 1;
 
 // Empty when written back (or when there is nothing to write); otherwise why not.
 std::string WriteDropFile() {
@@ -58,7 +58,7 @@ void ExitDoor(DoorEnd how) {
     doorConfig.exitCode = doorFailedExitCode;
   }
   LogDoorEnd(how);
-  if (doorConfig.fileSharing) SetSharingRetries(dosDefaultRetries, dosDefaultRetryDelayTicks);
+  if (doorConfig.fileSharing) SetSharingRetries(dosDefaultRetries, dosDefaultRetryDelayCount);
   if (callerSession.baudRate != 1 && callerSession.comPortName != "COM0:") CloseRemotePort();
   DosTerminate(doorConfig.exitCode);
 }

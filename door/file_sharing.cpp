@@ -23,10 +23,10 @@ bool ShareLoaded() {
   return Low(share.ax) == multiplexInstalled;
 }
 
-void SetSharingRetries(int16_t retries, int16_t delayTicks) {
+void SetSharingRetries(int16_t retries, int16_t delayCount) {
   Registers regs;
   regs.ax = Word(dosIoctl, ioctlSharingRetry);
   regs.dx = uint16_t(retries);
-  regs.cx = uint16_t(delayTicks);
+  regs.cx = uint16_t(delayCount);
   Interrupt(dosFunctionInterrupt, regs);
 }

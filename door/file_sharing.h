@@ -8,4 +8,4 @@ bool DosHasSharing();
 bool ShareLoaded();
 
 // How often DOS retries a request that meets a lock, and the delay count between tries.
-void SetSharingRetries(int16_t retries, int16_t delayTicks);
+void SetSharingRetries(int16_t retries, int16_t delayCount);

@@ -32,7 +32,7 @@ DoorConfig doorConfig;
 namespace {
 
 constexpr int16_t startRetries = 5;
-constexpr int16_t startRetryDelayTicks = 2;
+constexpr int16_t startRetryDelayCount = 2;
 
 constexpr const char* usageLines[] = {
     "Example: DOOR DOORCONF.CFG        (for local or remote use)",
@@ -193,7 +193,7 @@ void ReadDoorSetup() {
   TakeDoorOptions(tail.rest);
 
   doorConfig.fileSharing = ShareLoaded();
-  if (doorConfig.fileSharing) SetSharingRetries(startRetries, startRetryDelayTicks);
+  if (doorConfig.fileSharing) SetSharingRetries(startRetries, startRetryDelayCount);
   if (TakeWord(tail.rest, "NETWORK")) doorConfig.fileSharing = true;
   // For BBSes that clear the screen the moment a door ends.
   doorConfig.pauseAtEnd = TakeWord(tail.rest, "PAUSE");

@@ -95,7 +95,7 @@ void SetDiskDelay(std::chrono::milliseconds delay);
 
 // Sharing retries (INT 21h 440Bh): how often, and how long between, a locked request is tried.
 // One delay unit is one timer tick (54.925 ms).
-void GetSharingRetries(uint16_t& retries, uint16_t& delayTicks);
+void GetSharingRetries(uint16_t& retries, uint16_t& delayCount);
 
 // Tests move the clock: the DOS clock runs `seconds` ahead of (or behind) the host's.
 void SetClockOffset(double seconds);

@@ -92,11 +92,13 @@ void ForgetDirectoryNames();
 void NoteNameMade(const std::string& hostPath);
 void NoteNameRemoved(const std::string& hostPath);
 
-void StoreSharingRetries(uint16_t retries, uint16_t delayTicks);
+void StoreSharingRetries(uint16_t retries, uint16_t delayCount);
 // How many more tries the sharing-retry setting gives a request that met a conflict, and the
 // wait before each.
 uint16_t SharingRetryCount();
 void WaitBeforeSharingRetry();
+// For tests: runs before each wait of a sharing retry (nullptr for none).
+void SetBeforeSharingRetryHook(void (*hook)());
 
 // Runs `attempt`, and again as the sharing-retry setting says while it answers `conflict`. A
 // template: every record lock and open goes through it, and a std::function would be made

@@ -276,7 +276,7 @@ TEST_F(SynchronetBoardTest, ARecordRewrittenWhileItIsRead) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the BBS at work
     if (pwrite(bbs.fd, next.data() + 3, 12, 18) == 12) bbs.Set(F_UNLCK);
   });
-  SetSharingRetries(200, 1);
+  SetSharingRetries(30000, 1);  // far more than the BBS takes
   EXPECT_EQ(PrintedRow(2), Row(2, "status P", "Bob (local)"));
   writer.join();
   EXPECT_EQ(PrintedRow(1), Row(1, "status B", "ALICE (Springfield)"));
@@ -402,7 +402,7 @@ TEST_F(WwivBoardTest, TheWholeFileIsReadUnderASharedLock) {
     pwrite(bbs, next.data(), next.size(), 100);
     flock(bbs, LOCK_UN);
   });
-  SetSharingRetries(200, 1);
+  SetSharingRetries(30000, 1);  // far more than the BBS takes
   OpenNodeFile();
   EXPECT_EQ(PrintedRow(1), Row(1, "status T", "SYSOP"));
   writer.join();

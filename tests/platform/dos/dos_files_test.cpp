@@ -42,11 +42,11 @@ class DosFiles : public ::testing::Test {
     drive->Write(relative, content);
   }
   std::string Content(const std::string& relative) { return drive->Read(relative); }
-  static void SetRetries(uint16_t retries, uint16_t delayTicks) {
+  static void SetRetries(uint16_t retries, uint16_t delayCount) {
     Registers regs;
     regs.ax = Word(dosIoctl, ioctlSharingRetry);
     regs.dx = retries;
-    regs.cx = delayTicks;
+    regs.cx = delayCount;
     Interrupt(dosFunctionInterrupt, regs);
   }
 
@@ -782,11 +782,74 @@ TEST_F(DosFiles, LockHeldByAnotherProcessIsRetriedThenFails) {
   EXPECT_EQ(LockRecord(file, 1), dosOk);
   EXPECT_EQ(UnlockRecord(file, 1), dosOk);
 
-  SetRetries(100, 1);  // the other process lets go within a few of these
+  SetRetries(60000, 1);  // the other process lets go long before these run out
   bbs.Release();
   EXPECT_EQ(LockRecord(file, 2), dosOk);
   EXPECT_EQ(UnlockRecord(file, 2), dosOk);
   CloseRecords(file);
+}
+
+// A conflict is tried again as often as the setting says, and no more: the waits between the
+// tries are counted, not timed. The other open lets go at the wait given (0: never).
+int retryWaits = 0;
+int releaseAtWait = 0;
+int otherFd = -1;
+
+void CountRetryWait() {
+  if (++retryWaits != releaseAtWait) return;
+  struct flock unlock {};
+  unlock.l_type = F_UNLCK;
+  unlock.l_whence = SEEK_SET;
+  fcntl(otherFd, F_OFD_SETLK, &unlock);  // its lock and its sharing marks
+}
+
+TEST_F(DosFiles, AConflictIsRetriedAsOftenAsTheSettingSays) {
+  Make("nodes.dat", std::string(106, ' '));
+  const std::string hostFile = root + "/nodes.dat";
+  const struct {
+    const char* name;
+    uint16_t retries;
+    uint16_t delayCount;
+    int releaseAt;
+    uint16_t error;
+    int waits;
+  } cases[] = {
+      {"held throughout", 5, 2, 0, dosLockViolation, 5},
+      {"let go at the third wait", 5, 2, 3, dosOk, 3},
+      {"no retries", 0, 2, 0, dosLockViolation, 0},
+      {"the most retries, let go at the last", 65535, 0, 65535, dosOk, 65535},
+  };
+  SetBeforeSharingRetryHook(CountRetryWait);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    otherFd = open(hostFile.c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 53;
+    lock.l_len = 53;
+    ASSERT_EQ(fcntl(otherFd, F_OFD_SETLK, &lock), 0);
+    RecordFile file;
+    ASSERT_EQ(OpenRecords(file, "C:\\NODES.DAT", 53, openRead | shareDenyNone), dosOk);
+    SetRetries(c.retries, c.delayCount);
+    retryWaits = 0;
+    releaseAtWait = c.releaseAt;
+    EXPECT_EQ(LockRecordShared(file, 2), c.error);
+    EXPECT_EQ(retryWaits, c.waits);
+    CloseRecords(file);
+    close(otherFd);
+  }
+
+  // A sharing conflict at the open, the same.
+  uint16_t denying = 0, handle = 0;
+  ASSERT_EQ(DosOpen("C:\\NODES.DAT", openRead | shareDenyAll, denying), dosOk);
+  SetRetries(4, 1);
+  retryWaits = 0;
+  releaseAtWait = 0;
+  EXPECT_EQ(DosOpen("C:\\NODES.DAT", openRead | shareDenyNone, handle), dosSharingViolation);
+  EXPECT_EQ(retryWaits, 4);
+  DosClose(denying);
+  SetBeforeSharingRetryHook(nullptr);
 }
 
 TEST_F(DosFiles, SharedLocksKeepOutOnlyExclusiveOnes) {
@@ -824,7 +887,7 @@ TEST_F(DosFiles, WholeFileLockWaitsForAnotherProcessesExclusiveOne) {
   EXPECT_EQ(DosLock(handle, 0, 4), dosOk) << "byte ranges are another kind of lock";
   EXPECT_EQ(DosUnlock(handle, 0, 4), dosOk);
 
-  SetRetries(100, 1);  // the other process lets go within a few of these
+  SetRetries(60000, 1);  // the other process lets go long before these run out
   bbs.Release();
   EXPECT_EQ(DosLockFileShared(handle), dosOk);
   EXPECT_EQ(DosLockFileShared(handle), dosLockViolation);  // one at a time
@@ -861,6 +924,24 @@ TEST_F(DosFiles, SharingModesConflict) {
        dosSharingViolation},
       {"compatibility as deny none", openReadWrite | shareCompatibility,
        openReadWrite | shareCompatibility, dosOk},
+      {"two readers", openRead | shareDenyNone, openRead | shareDenyNone, dosOk},
+      {"two writers", openWrite | shareDenyNone, openReadWrite | shareDenyNone, dosOk},
+      {"two deny read, neither reading", openWrite | shareDenyRead, openWrite | shareDenyRead,
+       dosOk},
+      {"two deny write, neither writing", openRead | shareDenyWrite, openRead | shareDenyWrite,
+       dosOk},
+      {"deny read and read, then the same", openRead | shareDenyRead, openRead | shareDenyRead,
+       dosSharingViolation},
+      {"deny read and write, then deny read and read", openWrite | shareDenyRead,
+       openRead | shareDenyRead, dosSharingViolation},
+      {"deny all, then deny all", openRead | shareDenyAll, openRead | shareDenyAll,
+       dosSharingViolation},
+      {"deny write, then deny all", openRead | shareDenyWrite, openRead | shareDenyAll,
+       dosSharingViolation},
+      {"a writer denying write, then a reader denying read", openWrite | shareDenyWrite,
+       openRead | shareDenyRead, dosOk},
+      {"deny all, then deny write", openRead | shareDenyAll, openRead | shareDenyWrite,
+       dosSharingViolation},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
