@@ -139,41 +139,33 @@ OptionsOutcome AddDrive(std::string_view value, HostOptions& hostOptions) {
   return OptionsOutcome::run;
 }
 
-constexpr double fastestClock = 1000;
+// What a numeric host option accepts, and what its message says it expected.
+struct NumberBounds {
+  double lowest;
+  bool lowestAllowed;  // a wait of no time at all is no wait
+  double highest;
+  bool whole;          // read as a decimal integer: "1e3" or "2.5" is no count of milliseconds
+  const char* expected;
+};
 
-OptionsOutcome SetClockRate(std::string_view value, HostOptions& hostOptions) {
+constexpr NumberBounds clockRateBounds{1, true, 1000, false, "a number from 1 to 1000"};
+constexpr NumberBounds diskDelayBounds{0, true, 10000, true, "milliseconds from 0 to 10000"};
+constexpr NumberBounds listenWaitBounds{0, false, 86400, false,
+                                        "seconds, more than 0 and at most 86400"};
+
+// The value, a number within the option's bounds, becomes its setting; else the option fails.
+// A whole number too big for strtol comes back as LONG_MAX or LONG_MIN, out of every bound.
+template <typename Number>
+OptionsOutcome SetNumber(std::string_view option, std::string_view value,
+                         const NumberBounds& bounds, Number& setting) {
   const std::string given(value);
   char* end = nullptr;
-  const double rate = std::strtod(given.c_str(), &end);
-  if (end == given.c_str() || *end != '\0' || !(rate >= 1 && rate <= fastestClock))
-    return Fail("--clock-rate " + given + ": expected a number from 1 to 1000");
-  hostOptions.clockRate = rate;
-  return OptionsOutcome::run;
-}
-
-constexpr long longestDiskDelayMs = 10000;
-
-OptionsOutcome SetDiskDelay(std::string_view value, HostOptions& hostOptions) {
-  const std::string given(value);
-  char* end = nullptr;
-  errno = 0;
-  const long delay = std::strtol(given.c_str(), &end, 10);
-  if (end == given.c_str() || *end != '\0' || errno != 0 || delay < 0 ||
-      delay > longestDiskDelayMs)
-    return Fail("--disk-delay " + given + ": expected milliseconds from 0 to 10000");
-  hostOptions.diskDelayMs = delay;
-  return OptionsOutcome::run;
-}
-
-constexpr double longestListenWaitSeconds = 86400;
-
-OptionsOutcome SetListenWait(std::string_view value, HostOptions& hostOptions) {
-  const std::string given(value);
-  char* end = nullptr;
-  const double seconds = std::strtod(given.c_str(), &end);
-  if (end == given.c_str() || *end != '\0' || !(seconds > 0 && seconds <= longestListenWaitSeconds))
-    return Fail("--listen-wait " + given + ": expected seconds, more than 0 and at most 86400");
-  hostOptions.listenWaitSeconds = seconds;
+  const double number = bounds.whole ? double(std::strtol(given.c_str(), &end, 10))
+                                     : std::strtod(given.c_str(), &end);
+  const bool aboveLowest = bounds.lowestAllowed ? number >= bounds.lowest : number > bounds.lowest;
+  if (end == given.c_str() || *end != '\0' || !(aboveLowest && number <= bounds.highest))
+    return Fail(std::string(option) + " " + given + ": expected " + bounds.expected);
+  setting = Number(number);
   return OptionsOutcome::run;
 }
 
@@ -236,18 +228,19 @@ OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& hostOptions)
       case OptionName::list: hostOptions.list = true; break;
       case OptionName::json: hostOptions.list = hostOptions.json = true; break;
       case OptionName::clockRate:
-        if (SetClockRate(value, hostOptions) != OptionsOutcome::run)
+        if (SetNumber(name, value, clockRateBounds, hostOptions.clockRate) != OptionsOutcome::run)
           return OptionsOutcome::exitError;
         break;
       case OptionName::diskDelay:
-        if (SetDiskDelay(value, hostOptions) != OptionsOutcome::run)
+        if (SetNumber(name, value, diskDelayBounds, hostOptions.diskDelayMs) != OptionsOutcome::run)
           return OptionsOutcome::exitError;
         break;
       case OptionName::telnet: hostOptions.telnet = TelnetChoice::on; break;
       case OptionName::noTelnet: hostOptions.telnet = TelnetChoice::off; break;
       case OptionName::utf8: hostOptions.utf8 = true; break;
       case OptionName::listenWait:
-        if (SetListenWait(value, hostOptions) != OptionsOutcome::run)
+        if (SetNumber(name, value, listenWaitBounds, hostOptions.listenWaitSeconds) !=
+            OptionsOutcome::run)
           return OptionsOutcome::exitError;
         break;
       case OptionName::help:

@@ -149,6 +149,7 @@ TEST_F(HostOptionsTest, ErrorsEndWithAHint) {
       {{"--disk-delay=-1"}, {.outcome = error, .output = "expected milliseconds from 0 to"}},
       {{"--disk-delay=10001"}, {.outcome = error, .output = "expected milliseconds from 0 to"}},
       {{"--disk-delay=1s"}, {.outcome = error, .output = "expected milliseconds from 0 to"}},
+      {{"--disk-delay=2.5"}, {.outcome = error, .output = "expected milliseconds from 0 to"}},
       {{"--listen-wait", "0"}, {.outcome = error, .output = "expected seconds, more than 0"}},
       {{"--listen-wait=soon"}, {.outcome = error, .output = "expected seconds, more than 0"}},
       {{"--listen-wait=86401"}, {.outcome = error, .output = "at most 86400"}},
