@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "platform/dos/dos_kernel.h"
+#include "platform/dos/real_path.h"
 
 namespace {
 
@@ -28,17 +28,12 @@ constexpr int mostLinks = 40;  // as the host follows them before it gives up (E
 // descriptor the program might want for its own files.
 constexpr size_t mostFolders = 64;
 
-std::string Real(const std::string& path) {
-  std::unique_ptr<char, void (*)(void*)> real(realpath(path.c_str(), nullptr), std::free);
-  return real ? std::string(real.get()) : std::string();
-}
-
 // A drive's folder as the host names it after every link; asked once, as the drive table
 // stands for the whole run.
 const std::string& RealRoot(const std::string& hostDir) {
   static std::map<std::string, std::string> roots;
   auto known = roots.find(hostDir);
-  if (known == roots.end()) known = roots.emplace(hostDir, Real(hostDir)).first;
+  if (known == roots.end()) known = roots.emplace(hostDir, RealPath(hostDir)).first;
   return known->second;
 }
 

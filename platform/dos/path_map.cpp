@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -19,6 +18,7 @@
 
 #include "platform/dos/dos_kernel.h"
 #include "platform/dos/host_errors.h"
+#include "platform/dos/real_path.h"
 
 namespace {
 
@@ -247,11 +247,6 @@ bool FoldersBelow(const std::string& root, const std::string& inside,
     pos = end + 1;
   }
   return true;
-}
-
-std::string RealPath(const std::string& path) {
-  std::unique_ptr<char, void (*)(void*)> real(realpath(path.c_str(), nullptr), std::free);
-  return real ? std::string(real.get()) : std::string();
 }
 
 // A program started from a host folder inside a drive has that folder as the drive's current

@@ -1,9 +1,9 @@
 #include "platform/host/host_file_drive.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
+
+#include "platform/dos/real_path.h"
 
 namespace {
 
@@ -27,18 +27,12 @@ std::string NameOf(const std::string& hostFile) {
   return hostFile.substr(slash == std::string::npos ? 0 : slash + 1);
 }
 
-// Every link resolved; empty, errno saying why, when the path cannot be found.
-std::string RealHostPath(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
-  return real ? std::string(real.get()) : std::string();
-}
-
 // Through the first drive that holds the file's folder; empty when none does.
 std::string DosPathInDrives(const std::string& hostFile, const std::vector<DosDrive>& drives) {
-  const std::string folder = RealHostPath(FolderOf(hostFile));
+  const std::string folder = RealPath(FolderOf(hostFile));
   if (folder.empty()) return {};
   for (const DosDrive& drive : drives) {
-    std::string root = RealHostPath(drive.hostDir);
+    std::string root = RealPath(drive.hostDir);
     if (root.empty()) continue;
     if (root.back() != '/') root += '/';
     const std::string inside = folder + '/';
@@ -56,7 +50,7 @@ std::string DosPathInDrives(const std::string& hostFile, const std::vector<DosDr
 
 std::string ReachHostFile(const std::string& hostFile, std::vector<DosDrive>& drives,
                           std::string& problem) {
-  const std::string folder = RealHostPath(FolderOf(hostFile));
+  const std::string folder = RealPath(FolderOf(hostFile));
   if (folder.empty()) {
     problem = FolderOf(hostFile) + ": " + std::strerror(errno);
     return {};
