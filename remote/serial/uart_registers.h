@@ -2,6 +2,8 @@
 // The 8250/16450 registers the driver programs, as offsets from the UART's base address.
 #include <cstdint>
 
+#include "platform/pc/uart_registers.h"
+
 constexpr uint16_t uartData = 0;             // RBR read, THR write
 constexpr uint16_t uartDivisorLow = 0;       // DLL while DLAB is set
 constexpr uint16_t uartDivisorHigh = 1;      // DLM while DLAB is set
@@ -31,13 +33,8 @@ constexpr uint8_t lcrDivisorLatch = 0x80;  // DLAB
 // MCR: DTR, RTS and OUT2 (which lets the UART's interrupt reach the PIC).
 constexpr uint8_t mcrDtrRtsOut2 = 0x0B;
 
-// LSR. Bit 7 is never set by a real 8250; an address with nothing behind it reads FFh.
-constexpr uint8_t lsrDataReady = 0x01;
-constexpr uint8_t lsrThrEmpty = 0x20;  // THR empty
+// LSR bit 7 is never set by a real 8250; an address with nothing behind it reads FFh.
 constexpr uint8_t lsrNoUart = 0x80;
-
-// MSR.
-constexpr uint8_t msrCts = 0x10;
 
 // Written to the scratch register and the divisor latch to see that a UART keeps them.
 constexpr uint8_t probePatterns[] = {0x55, 0xAA};
