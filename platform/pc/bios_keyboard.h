@@ -11,6 +11,20 @@ constexpr uint8_t biosKeyboardInterrupt = 0x16;
 constexpr uint8_t keyboardRead = 0x00;   // waits; -> AH scan code, AL character
 constexpr uint8_t keyboardCheck = 0x01;  // -> ZF set when empty, else AX = the next key (kept)
 
+// Scan codes of the extended keys a keyboard sends.
+constexpr uint8_t scanF1 = 0x3B;  // F1..F10 are 3Bh..44h
+constexpr uint8_t scanHome = 0x47;
+constexpr uint8_t scanUp = 0x48;
+constexpr uint8_t scanPageUp = 0x49;
+constexpr uint8_t scanLeft = 0x4B;
+constexpr uint8_t scanRight = 0x4D;
+constexpr uint8_t scanEnd = 0x4F;
+constexpr uint8_t scanDown = 0x50;
+constexpr uint8_t scanPageDown = 0x51;
+constexpr uint8_t scanInsert = 0x52;
+constexpr uint8_t scanDelete = 0x53;
+constexpr uint8_t scanAlt1 = 0x78;  // Alt-1..Alt-9, Alt-0 are 78h..81h
+
 // Keys the keyboard's queue holds beyond the buffer's 15.
 constexpr size_t keyQueueCapacity = 4096;
 

@@ -53,7 +53,7 @@ constexpr Builtin builtins[] = {
     {"\x1b[11~", scanF1}, {"\x1b[12~", scanF1 + 1}, {"\x1b[13~", scanF1 + 2},
     {"\x1b[14~", scanF1 + 3}, {"\x1b[15~", scanF1 + 4}, {"\x1b[17~", scanF1 + 5},
     {"\x1b[18~", scanF1 + 6}, {"\x1b[19~", scanF1 + 7}, {"\x1b[20~", scanF1 + 8},
-    {"\x1b[21~", scanF10},
+    {"\x1b[21~", scanF1 + 9},
     {"\x1b[[A", scanF1}, {"\x1b[[B", scanF1 + 1}, {"\x1b[[C", scanF1 + 2},
     {"\x1b[[D", scanF1 + 3}, {"\x1b[[E", scanF1 + 4},
     {"\x1b[A", scanUp}, {"\x1b[B", scanDown}, {"\x1b[C", scanRight}, {"\x1b[D", scanLeft},

@@ -7,26 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pc/bios_keyboard.h"
+
 struct BiosKey {
   uint8_t character;
   uint8_t scanCode;
   bool operator==(const BiosKey&) const = default;
 };
-
-// PC scan codes of the keys the console sends as extended keys.
-constexpr uint8_t scanF1 = 0x3B;  // F1..F10 are 3Bh..44h
-constexpr uint8_t scanF10 = 0x44;
-constexpr uint8_t scanHome = 0x47;
-constexpr uint8_t scanUp = 0x48;
-constexpr uint8_t scanPageUp = 0x49;
-constexpr uint8_t scanLeft = 0x4B;
-constexpr uint8_t scanRight = 0x4D;
-constexpr uint8_t scanEnd = 0x4F;
-constexpr uint8_t scanDown = 0x50;
-constexpr uint8_t scanPageDown = 0x51;
-constexpr uint8_t scanInsert = 0x52;
-constexpr uint8_t scanDelete = 0x53;
-constexpr uint8_t scanAlt1 = 0x78;  // Alt-1..Alt-9, Alt-0 are 78h..81h
 
 // How long a lone ESC waits for the rest of a sequence before it counts as the Esc key.
 constexpr int escapeWaitMs = 75;
