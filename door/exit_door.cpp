@@ -2,7 +2,6 @@
 
 #include "door/door_config.h"
 #include "door/file_sharing.h"
-#include "door/pc_colours.h"
 #include "dropfiles/caller_session.h"
 #include "dropfiles/callinfo_bbs.h"
 #include "dropfiles/door_sys.h"
@@ -10,6 +9,7 @@
 #include "dropfiles/pcboard_sys.h"
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
+#include "quillon/print.h"
 #include "remote/remote_channel.h"
 
 namespace {

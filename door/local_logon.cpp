@@ -2,12 +2,12 @@
 
 #include "door/command_line.h"
 #include "door/door_config.h"
-#include "door/pc_colours.h"
 #include "door/start_up.h"
 #include "dropfiles/caller_session.h"
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/cpu.h"
+#include "quillon/print.h"
 #include "screen/control_bytes.h"
 #include "screen/text_window.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "door/door_config.h"
-#include "door/pc_colours.h"
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
+#include "quillon/print.h"
 
 namespace {
 

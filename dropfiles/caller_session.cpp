@@ -5,14 +5,14 @@
 
 #include "door/door_config.h"
 #include "door/file_exists.h"
-#include "door/pc_colours.h"
 #include "door/run_report.h"
 #include "door/start_up.h"
 #include "dropfiles/drop_file_missing.h"
 #include "output/output_state.h"
 #include "platform/dos/dos.h"
-#include "remote/remote_channel.h"
 #include "platform/pc/whole_numbers.h"
+#include "quillon/print.h"
+#include "remote/remote_channel.h"
 
 CallerSession callerSession;
 

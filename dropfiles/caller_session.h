@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "dropfiles/fixed_text.h"
 #include "quillon/caller_session.h"
 
 // Makes today the session's day; start-up does this before the reader runs, and

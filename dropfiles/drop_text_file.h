@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "dropfiles/fixed_text.h"
 #include "platform/dos/text_file.h"
+#include "quillon/caller_session.h"
 
 struct DropTextFile;
 

@@ -2,13 +2,13 @@
 
 #include "door/door_config.h"
 #include "door/file_exists.h"
-#include "door/pc_colours.h"
 #include "dropfiles/caller_session.h"
 #include "output/colour_codes.h"
 #include "output/output_state.h"
 #include "output/page_prompts.h"
 #include "output/print_text.h"
 #include "platform/dos/text_file.h"
+#include "quillon/print.h"
 #include "remote/remote_channel.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "output/page_prompts.h"
 
 #include "door/door_config.h"
-#include "door/pc_colours.h"
 #include "output/output_state.h"
 #include "output/print_text.h"
 #include "output/utility_commands.h"
+#include "quillon/print.h"
 #include "remote/caller_input.h"
 
 namespace {

@@ -5,13 +5,14 @@
 
 #include "door/door_config.h"
 #include "door/exit_door.h"
-#include "door/pc_colours.h"
 #include "dropfiles/caller_session.h"
 #include "output/colour_codes.h"
 #include "output/output_state.h"
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/cpu.h"
+#include "platform/pc/whole_numbers.h"
+#include "quillon/print.h"
 #include "remote/prompt_wait.h"
 #include "remote/remote_channel.h"
 #include "remote/status_line.h"
@@ -19,7 +20,6 @@
 #include "remote/sysop_keys.h"
 #include "remote/time_limit.h"
 #include "screen/control_bytes.h"
-#include "platform/pc/whole_numbers.h"
 
 std::string answerText;
 float keyboardTimeout = 0;

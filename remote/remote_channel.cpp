@@ -5,7 +5,6 @@
 
 #include "door/door_config.h"
 #include "door/exit_door.h"
-#include "door/pc_colours.h"
 #include "door/run_report.h"
 #include "door/session_failure.h"
 #include "door/start_up.h"
@@ -17,6 +16,7 @@
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/cpu.h"
+#include "quillon/print.h"
 #include "remote/port_failure.h"
 #include "remote/serial/serial_driver.h"
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "door/door_config.h"
-#include "door/pc_colours.h"
 #include "dropfiles/caller_session.h"
 #include "dropfiles/number_text.h"
 #include "output/colour_codes.h"
@@ -13,6 +12,7 @@
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/memory.h"
+#include "quillon/print.h"
 #include "remote/remote_channel.h"
 #include "screen/text_window.h"
 

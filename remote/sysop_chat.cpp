@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "door/pc_colours.h"
 #include "dropfiles/caller_session.h"
 #include "output/output_state.h"
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
+#include "platform/pc/whole_numbers.h"
+#include "quillon/print.h"
 #include "remote/caller_input.h"
 #include "remote/time_limit.h"
-#include "platform/pc/whole_numbers.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "door/door_config.h"
 #include "door/exit_door.h"
-#include "door/pc_colours.h"
 #include "output/colour_codes.h"
 #include "output/output_state.h"
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/memory.h"
+#include "quillon/print.h"
 #include "remote/remote_channel.h"
 #include "remote/serial/serial_driver.h"
 #include "screen/text_window.h"

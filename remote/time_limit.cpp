@@ -1,11 +1,11 @@
 #include "remote/time_limit.h"
 
 #include "door/exit_door.h"
-#include "door/pc_colours.h"
 #include "dropfiles/caller_session.h"
 #include "output/output_state.h"
 #include "output/print_text.h"
 #include "platform/dos/dos.h"
+#include "quillon/print.h"
 
 float lastTimeWarning = 0;
 

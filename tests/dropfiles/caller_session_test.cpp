@@ -1,8 +1,8 @@
 #include <ctime>
 
-#include "tests/door/door_fixture.h"
 #include "dropfiles/caller_session.h"
-#include "dropfiles/fixed_text.h"
+#include "quillon/caller_session.h"
+#include "tests/door/door_fixture.h"
 
 namespace {
 
