@@ -2,10 +2,9 @@
 // the reading stops at the first bound it would cross (nesting, time), so that no answer makes
 // the door build deep trees or outstay its limit.
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "app/enigma_nodes.h"
 #include "quillon/code_page.h"

@@ -13,11 +13,11 @@
 #include "quillon/web.h"
 
 struct EnigmaBoard {
-  std::string url;                     // the nodes endpoint
-  std::map<int, NodeActivity> nodes;   // the nodes in use, by number
-  std::string problem;                 // why the list could not be had; empty when it could
-  std::vector<std::string> warnings;   // for the sysop: the problem, said whole
-  bool machineFailed = false;          // the door's own machine could not ask: it cannot go on
+  std::string url;                    // the nodes endpoint
+  std::map<int, NodeActivity> nodes;  // the nodes in use, by number
+  std::string problem;                // why the list could not be had; empty when it could
+  std::vector<std::string> warnings;  // for the sysop: the problem, said whole
+  bool machineFailed = false;         // the door's own machine could not ask: it cannot go on
 };
 
 // True for a configuration line naming a web server: "http://..." or "https://...".

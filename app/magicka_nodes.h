@@ -8,10 +8,10 @@
 #include "app/node_activity.h"
 
 struct MagickaBoard {
-  std::string folder;  // the BBS's folder, with its separator
-  std::string prefix;  // "nodeinuse.", as line 6 spells it
-  NodeWarnings warnings;              // for the sysop, once the table is done
-  bool folderTold = false;            // the folder is missing, and a warning says so
+  std::string folder;       // the BBS's folder, with its separator
+  std::string prefix;       // "nodeinuse.", as line 6 spells it
+  NodeWarnings warnings;    // for the sysop, once the table is done
+  bool folderTold = false;  // the folder is missing, and a warning says so
 };
 
 // True for a name such as "nodeinuse.1" or "NODEINUSE.12".

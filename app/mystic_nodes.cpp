@@ -28,8 +28,8 @@ bool IsMysticNodeFile(const std::string& name) {
 std::string WithoutPipeCodes(const std::string& text) {
   std::string out;
   for (size_t at = 0; at < text.size(); ++at) {
-    if (text[at] == '|' && at + 2 < text.size() && IsDigit(text[at + 1]) &&
-        IsDigit(text[at + 2]) && (text[at + 1] - '0') * 10 + (text[at + 2] - '0') <= lastPipeColour) {
+    if (text[at] == '|' && at + 2 < text.size() && IsDigit(text[at + 1]) && IsDigit(text[at + 2]) &&
+        (text[at + 1] - '0') * 10 + (text[at + 2] - '0') <= lastPipeColour) {
       at += 2;
       continue;
     }

@@ -18,19 +18,19 @@ struct MysticChatRecord {
   uint8_t location[31];  // String[30]
   uint8_t gender;
   uint8_t age;
-  uint8_t baud[7];       // String[6]: "TELNET", "LOCAL", ...
-  uint8_t invisible;     // the user asked not to be seen
+  uint8_t baud[7];    // String[6]: "TELNET", "LOCAL", ...
+  uint8_t invisible;  // the user asked not to be seen
   uint8_t available;
-  uint8_t inChat;        // in multinode chat
+  uint8_t inChat;  // in multinode chat
   uint8_t room;
 };
 static_assert(sizeof(MysticChatRecord) == 117);
 
 struct MysticBoard {
-  std::string folder;  // the data folder, with its separator
+  std::string folder;          // the data folder, with its separator
   std::string prefix, suffix;  // around the node number, as line 6 spells them
   NodeWarnings warnings;       // for the sysop, once the table is done
-  bool folderTold = false;            // the data folder is missing, and a warning says so
+  bool folderTold = false;     // the data folder is missing, and a warning says so
 };
 
 // True for a name such as "chat1.dat" or "CHAT12.DAT".

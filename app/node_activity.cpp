@@ -40,10 +40,10 @@ std::string FolderOf(const std::string& path) {
 
 std::string NameOf(const std::string& path) { return path.substr(FolderOf(path).size()); }
 
-
 bool IsNumberedName(const std::string& name, const std::string& prefix, const std::string& suffix) {
   if (name.size() <= prefix.size() + suffix.size()) return false;
-  const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  const std::string digits =
+      name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
   return SameIgnoringCase(name.substr(0, prefix.size()), prefix) &&
          SameIgnoringCase(name.substr(name.size() - suffix.size()), suffix) &&
          digits.find_first_not_of("0123456789") == std::string::npos;

@@ -7,17 +7,17 @@
 #include <vector>
 
 struct NodeActivity {
-  bool active = false;      // false: "(Inactive Node)"
-  std::string node;         // the node's number as shown
-  char statusLetter = 0;    // 'A' to 'X' picks a configured status text; 0 shows none
-  std::string actionText;   // not empty: the BBS's own words for what the node does, shown
-                            // in place of the letter's text
+  bool active = false;        // false: "(Inactive Node)"
+  std::string node;           // the node's number as shown
+  char statusLetter = 0;      // 'A' to 'X' picks a configured status text; 0 shows none
+  std::string actionText;     // not empty: the BBS's own words for what the node does, shown
+                              // in place of the letter's text
   bool doorUnmarked = false;  // the BBS does not tell that a node is in a door: the
                               // caller's own node is taken as in this one
-  std::string chatNode;     // not empty: chatting with this node
+  std::string chatNode;       // not empty: chatting with this node
   std::string userName;
-  std::string userInfo;     // shown in parentheses
-  bool hasDoorName = false; // the file names the door the node is in
+  std::string userInfo;      // shown in parentheses
+  bool hasDoorName = false;  // the file names the door the node is in
   std::string doorName;
 
   // As a new record, the strings keeping their room: a reader fills one per row.

@@ -14,7 +14,7 @@
 struct ListedNode {
   int number = 0;
   bool active = false;
-  std::string node;      // as the row shows it
+  std::string node;  // as the row shows it
   char statusLetter = 0;
   std::string activity;  // the row's status text, without the sysop's codes
   std::string user;

@@ -27,7 +27,6 @@ constexpr int statusColumn = 7;
 constexpr int userColumn = 31;
 constexpr size_t doorNameColumn = 20;  // counted from 1
 
-
 // A BBS's own words for a node's doing keep a blank before the user's column.
 constexpr size_t actionWidth = userColumn - statusColumn - 1;
 constexpr size_t userNameWidth = sizeof(NodeStatusRecord::userName);
@@ -58,7 +57,7 @@ struct NodeMonitorFiles {
   // A BBS's node list that could not be read at all: the table says so, since its every node
   // shown free would tell the caller a failure as a fact.
   bool listUnread = false;
-  int configLine = 4;     // the last configuration line read
+  int configLine = 4;  // the last configuration line read
 };
 
 constexpr char listUnreadText[] = "Who is on line could not be read just now.";
@@ -328,8 +327,8 @@ NodeRow ReadNodeRow(int k) {
   const NodeMonitorSettings& settings = nodeMonitorSettings;
   NodeActivity& activity = rowActivity;
   if (ReadNodeActivity(k, activity) == NodeRead::locked) {
-    FailInRun("Node status file ( " + settings.nodeStatusPath + " ) record " +
-              std::to_string(k) + " stays locked!");
+    FailInRun("Node status file ( " + settings.nodeStatusPath + " ) record " + std::to_string(k) +
+              " stays locked!");
   }
   NodeRow row;
   if (!activity.active) {
@@ -407,8 +406,8 @@ void OpenNodeFile() {
   switch (files.layout) {
     case NodeFileLayout::mystic:
       OpenMysticBoard(files.mystic, path);
-      files.listUnread = !NodeFolderReachable(
-          files.mystic.folder, files.mystic.prefix + "0" + files.mystic.suffix);
+      files.listUnread = !NodeFolderReachable(files.mystic.folder,
+                                              files.mystic.prefix + "0" + files.mystic.suffix);
       break;
     case NodeFileLayout::magicka:
       OpenMagickaBoard(files.magicka, path);
@@ -431,9 +430,7 @@ void OpenNodeFile() {
       OpenWwivBoard(files.wwiv, path);
       files.listUnread = !readable;
       break;
-    case NodeFileLayout::statusRecords:
-      OpenNodeStatusFile(path);
-      break;
+    case NodeFileLayout::statusRecords: OpenNodeStatusFile(path); break;
   }
 }
 
@@ -461,8 +458,8 @@ std::string OpenNodeFileForList() {
     files.enigma.warnings.clear();
     files.listUnread = !files.enigma.problem.empty();
     if (!files.listUnread) return {};
-    return "Node list ( " + UrlForLog(files.enigma.url) + " ) cannot be read: " +
-           files.enigma.problem;
+    return "Node list ( " + UrlForLog(files.enigma.url) +
+           " ) cannot be read: " + files.enigma.problem;
   }
   if (KindOfNodeFile(path).onDisk) {
     RecordFile probe;

@@ -42,8 +42,8 @@ extern NodeMonitorSettings nodeMonitorSettings;
 
 // One record of the node status file: node k's record starts at byte (k - 1) x 53.
 struct NodeStatusRecord {
-  char status[2];     // a status letter, the number of a node chatted with, or blank
-  char node[2];       // two blanks: the node is not active
+  char status[2];  // a status letter, the number of a node chatted with, or blank
+  char node[2];    // two blanks: the node is not active
   char userName[25];
   char userInfo[24];
 };
@@ -93,14 +93,14 @@ void PrintNodeRow(int k);
 
 // A node's row before it is printed; its texts stay valid until the next row is read.
 struct NodeRow {
-  bool active = false;        // false: "(Inactive Node)" is its status text
-  std::string_view node;      // the node's number as the node file gives it
-  char statusLetter = 0;      // the letter whose configured text it shows; 0 for none
+  bool active = false;    // false: "(Inactive Node)" is its status text
+  std::string_view node;  // the node's number as the node file gives it
+  char statusLetter = 0;  // the letter whose configured text it shows; 0 for none
   std::string_view statusText;
-  bool coded = false;         // the status text is the sysop's, with its "@" codes
-  std::string_view userName;  // blanks after it taken off, as every text here
-  std::string_view info;      // where the user is from, or the door the node is in
-  bool doorNameShown = false; // `info` names the node's door
+  bool coded = false;          // the status text is the sysop's, with its "@" codes
+  std::string_view userName;   // blanks after it taken off, as every text here
+  std::string_view info;       // where the user is from, or the door the node is in
+  bool doorNameShown = false;  // `info` names the node's door
 };
 NodeRow ReadNodeRow(int k);
 

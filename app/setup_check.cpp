@@ -127,8 +127,10 @@ void ReportShiftedLines(const std::vector<std::string>& lines, int nodeCount) {
         const int number = nodeCountLine + sign * distance;
         if (number < 1 || number > count || !IsWholeNumber(line(number))) continue;
         Problem("line 19 should hold the number of nodes, but line " + std::to_string(number) +
-                " does: " + std::to_string(distance) + (sign < 0 ? " line(s) missing" : " line(s) too many") +
-                " above it, so lines " + std::to_string(nodeFileLine) + " to " + std::to_string(number) + " hold the texts of other lines");
+                " does: " + std::to_string(distance) +
+                (sign < 0 ? " line(s) missing" : " line(s) too many") + " above it, so lines " +
+                std::to_string(nodeFileLine) + " to " + std::to_string(number) +
+                " hold the texts of other lines");
         return;
       }
     }
@@ -147,9 +149,9 @@ void ReportShiftedLines(const std::vector<std::string>& lines, int nodeCount) {
       const int shifted = nodeCountLine + k;
       Problem("line " + std::to_string(shifted) + " names the log of node " +
               std::to_string(number - offset) + ", not of node " + std::to_string(k) + ": " +
-              (number > k + offset ? "the line of node " + std::to_string(k) + " is missing"
-                                   : "a line of node " + std::to_string(number - offset) +
-                                         " is there twice") +
+              (number > k + offset
+                   ? "the line of node " + std::to_string(k) + " is missing"
+                   : "a line of node " + std::to_string(number - offset) + " is there twice") +
               ", so lines " + std::to_string(shifted) + " on are shifted");
       return;
     }
@@ -201,23 +203,23 @@ void ReportDropFile() {
   if (error == dosOk) ReportDropFileLayout(path);
   if ((error == dosOk || error == dosFileNotFound) && WritesBack(doorConfig.bbsType) &&
       DosTryReplacement(path) != dosOk) {
-    Problem("the drop file is not writable, so the door cannot write it back: " +
-            FailureCause());
+    Problem("the drop file is not writable, so the door cannot write it back: " + FailureCause());
     doorConfig.exitCode = doorFailedExitCode;
   }
 }
 
 void ReportConfiguration() {
   const std::vector<std::string> lines = ReadAllConfigLines();
-  Report("Configuration file " + doorConfig.configPath + " = " + DosHostName(doorConfig.configPath) +
-         ", " + std::to_string(lines.size()) + " lines");
+  Report("Configuration file " + doorConfig.configPath + " = " +
+         DosHostName(doorConfig.configPath) + ", " + std::to_string(lines.size()) + " lines");
   auto line = [&](int number) {
     return size_t(number) <= lines.size() ? lines[size_t(number - 1)] : std::string();
   };
 
   if (doorConfig.dropFileHanded) {
     ReportConfigLine(1, line(1), "not used: --dropfile names the drop file");
-    Report("     the drop file " + doorConfig.dropFilePath + ", " + LayoutWords(doorConfig.bbsType));
+    Report("     the drop file " + doorConfig.dropFilePath + ", " +
+           LayoutWords(doorConfig.bbsType));
   } else {
     ReportConfigLine(1, line(1), "the drop file, " + LayoutWords(doorConfig.bbsType));
   }
@@ -255,8 +257,9 @@ void ReportConfiguration() {
   for (int k = 1; k <= nodeCount && nodeCountLine + k <= count; ++k) {
     const int number = nodeCountLine + k;
     if (!callerLogs) {
-      ReportConfigLine(number, line(number), "node " + std::to_string(k) + "'s line: not used " +
-                                                 "by this node file's layout");
+      ReportConfigLine(
+          number, line(number),
+          "node " + std::to_string(k) + "'s line: not used " + "by this node file's layout");
       continue;
     }
     ReportConfigLine(number, line(number), "the caller log of node " + std::to_string(k));
@@ -322,11 +325,10 @@ void ReportNodeFileLength(bool callerKnown) {
       std::to_string(kind.recordBytes) + " bytes" +
       (cut ? " and " + std::to_string(length % kind.recordBytes) + " bytes of one more" : "") +
       ", but line 19 asks for " + std::to_string(needed) + " nodes: " +
-      (records + 1 == needed ? "node " + std::to_string(needed) + " shows"
-                             : "nodes " + std::to_string(records + 1) + " to " +
-                                   std::to_string(needed) + " show") +
-      " as inactive" +
-      (ownLeftOut ? ", the caller's own among them" : "");
+      (records + 1 == needed
+           ? "node " + std::to_string(needed) + " shows"
+           : "nodes " + std::to_string(records + 1) + " to " + std::to_string(needed) + " show") +
+      " as inactive" + (ownLeftOut ? ", the caller's own among them" : "");
   if (cut || ownLeftOut) Problem(text);
   else Report("  " + text);
 }
@@ -340,7 +342,8 @@ void ReportShownRows() {
     std::string text;
     ReadWindowRow(CallerWindow, r, text, status);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-    for (char& c : text) if (c == '\0') c = ' ';
+    for (char& c : text)
+      if (c == '\0') c = ' ';
     Report(text);
   }
   ClearWindow(CallerWindow, status);

@@ -7,7 +7,7 @@ namespace {
 constexpr uint16_t nameRecordLength = 27;
 constexpr size_t aliasLength = 25;
 constexpr uint16_t userRecordLength = 1000;
-constexpr size_t locationField = 10;  // counted from 1
+constexpr size_t locationField = 10;        // counted from 1
 constexpr uint16_t anonymousFlag = 0x0001;  // of misc: the user is anonymous
 const std::string anonymousName = "UNKNOWN USER";
 const std::string defaultDataFolder = "../data/";
@@ -35,30 +35,30 @@ struct NodeCode {
 
 // The status codes, then the action codes of a node in use.
 constexpr NodeCode nodeCodes[] = {
-    {Field::status, 0, 0, 0, Shows::inactive},        // waiting for a caller
-    {Field::status, 1, 2, 'L', Shows::withUser},      // logging on, new user
-    {Field::status, 3, 3, 0, Shows::byAction},        // in use
-    {Field::status, 4, 4, 0, Shows::inactive},        // in use quietly: as Synchronet's list
-    {Field::status, 5, 5, 'O', Shows::withoutUser},   // offline
-    {Field::status, 6, 9, 'U', Shows::withoutUser},   // networking, events
-    {Field::status, 10, 10, 'G', Shows::withUser},    // logging out
-    {Field::action, 0, 0, 'B', Shows::withUser},      // main menu
-    {Field::action, 1, 2, 'R', Shows::withUser},      // reading messages, mail
-    {Field::action, 3, 3, 'E', Shows::withUser},      // writing mail
-    {Field::action, 4, 4, 'B', Shows::withUser},      // reading text files
-    {Field::action, 5, 5, 'R', Shows::withUser},      // reading sent mail
-    {Field::action, 6, 7, 'E', Shows::withUser},      // posting, writing an auto-message
-    {Field::action, 8, 8, 'D', Shows::program},       // external programs: aux 0 the menu
-    {Field::action, 9, 9, 'B', Shows::withUser},      // defaults
-    {Field::action, 10, 14, 'T', Shows::withUser},    // file transfer
-    {Field::action, 15, 15, 'L', Shows::withUser},    // logging on
-    {Field::action, 16, 19, 'A', Shows::withUser},    // chat: sysop, multinode, section
-    {Field::action, 20, 20, 'U', Shows::withUser},    // sysop activities
-    {Field::action, 21, 21, 'T', Shows::withUser},    // QWK transfer
-    {Field::action, 22, 22, 'A', Shows::chat},        // private chat
-    {Field::action, 23, 23, 'P', Shows::withUser},    // paging
-    {Field::action, 24, 24, 'T', Shows::withUser},    // file transfer
-    {Field::action, 25, 25, 'B', Shows::withUser},    // custom
+    {Field::status, 0, 0, 0, Shows::inactive},       // waiting for a caller
+    {Field::status, 1, 2, 'L', Shows::withUser},     // logging on, new user
+    {Field::status, 3, 3, 0, Shows::byAction},       // in use
+    {Field::status, 4, 4, 0, Shows::inactive},       // in use quietly: as Synchronet's list
+    {Field::status, 5, 5, 'O', Shows::withoutUser},  // offline
+    {Field::status, 6, 9, 'U', Shows::withoutUser},  // networking, events
+    {Field::status, 10, 10, 'G', Shows::withUser},   // logging out
+    {Field::action, 0, 0, 'B', Shows::withUser},     // main menu
+    {Field::action, 1, 2, 'R', Shows::withUser},     // reading messages, mail
+    {Field::action, 3, 3, 'E', Shows::withUser},     // writing mail
+    {Field::action, 4, 4, 'B', Shows::withUser},     // reading text files
+    {Field::action, 5, 5, 'R', Shows::withUser},     // reading sent mail
+    {Field::action, 6, 7, 'E', Shows::withUser},     // posting, writing an auto-message
+    {Field::action, 8, 8, 'D', Shows::program},      // external programs: aux 0 the menu
+    {Field::action, 9, 9, 'B', Shows::withUser},     // defaults
+    {Field::action, 10, 14, 'T', Shows::withUser},   // file transfer
+    {Field::action, 15, 15, 'L', Shows::withUser},   // logging on
+    {Field::action, 16, 19, 'A', Shows::withUser},   // chat: sysop, multinode, section
+    {Field::action, 20, 20, 'U', Shows::withUser},   // sysop activities
+    {Field::action, 21, 21, 'T', Shows::withUser},   // QWK transfer
+    {Field::action, 22, 22, 'A', Shows::chat},       // private chat
+    {Field::action, 23, 23, 'P', Shows::withUser},   // paging
+    {Field::action, 24, 24, 'T', Shows::withUser},   // file transfer
+    {Field::action, 25, 25, 'B', Shows::withUser},   // custom
 };
 constexpr NodeCode otherStatus = {Field::status, 0, 0xFF, 'U', Shows::withUser};
 // Newer Synchronets know more actions; a node doing one of them is still in use.
@@ -141,8 +141,7 @@ std::vector<std::string> ProgramNames(const std::string& ctrlFolder) {
 
 void OpenSynchronetBoard(SynchronetBoard& board, const std::string& nodeFilePath) {
   CloseSynchronetBoard(board);
-  OpenRecords(board.nodes, nodeFilePath, sizeof(SynchronetNodeRecord),
-              openRead | shareDenyNone);
+  OpenRecords(board.nodes, nodeFilePath, sizeof(SynchronetNodeRecord), openRead | shareDenyNone);
   const std::string ctrlFolder = FolderOf(nodeFilePath);
   board.programNames = ProgramNames(ctrlFolder);
   const std::string userFolder = DataFolder(ctrlFolder) + "user\\";

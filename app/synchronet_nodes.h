@@ -17,7 +17,7 @@ struct SynchronetNodeRecord {
   uint8_t useron[2];  // the user's number
   uint8_t connection[2];
   uint8_t misc[2];
-  uint8_t aux[2];     // the program's number, or the node chatted with
+  uint8_t aux[2];  // the program's number, or the node chatted with
   uint8_t extaux[4];
 };
 static_assert(sizeof(SynchronetNodeRecord) == 15);

@@ -20,24 +20,21 @@ struct LocCode {
 };
 
 constexpr LocCode locCodes[] = {
-    {0, 0, 'O', Shows::withoutUser},        // down
-    {2, 2, 'R', Shows::withUser},           // email
-    {3, 3, 'B', Shows::withUser},           // main menu
-    {4, 4, 'T', Shows::withUser},           // transfer section
-    {5, 5, 'D', Shows::withUser},           // chains (doors)
-    {10, 12, 'A', Shows::withUser},         // chat
-    {13, 13, 'L', Shows::withUser},         // logon
-    {23, 23, 'B', Shows::withUser},         // defaults
-    {29, 29, 'R', Shows::withUser},         // messages
-    {32, 32, 'R', Shows::withUser},
-    {39, 39, 'R', Shows::withUser},
-    {40, 40, 'L', Shows::withUser},         // new user
-    {41, 41, 'R', Shows::withUser},
-    {42, 44, 'T', Shows::withUser},         // file transfer
-    {48, 48, 'L', Shows::withUser},         // getting the user's name
-    {49, 49, 'T', Shows::withUser},
-    {5000, 5009, 'A', Shows::withUser},     // chat channels
-    {65535, 65535, 0, Shows::inactive},     // waiting for a caller
+    {0, 0, 'O', Shows::withoutUser},  // down
+    {2, 2, 'R', Shows::withUser},     // email
+    {3, 3, 'B', Shows::withUser},     // main menu
+    {4, 4, 'T', Shows::withUser},     // transfer section
+    {5, 5, 'D', Shows::withUser},     // chains (doors)
+    {10, 12, 'A', Shows::withUser},   // chat
+    {13, 13, 'L', Shows::withUser},   // logon
+    {23, 23, 'B', Shows::withUser},   // defaults
+    {29, 29, 'R', Shows::withUser},   // messages
+    {32, 32, 'R', Shows::withUser},     {39, 39, 'R', Shows::withUser},
+    {40, 40, 'L', Shows::withUser},                                      // new user
+    {41, 41, 'R', Shows::withUser},     {42, 44, 'T', Shows::withUser},  // file transfer
+    {48, 48, 'L', Shows::withUser},                                      // getting the user's name
+    {49, 49, 'T', Shows::withUser},     {5000, 5009, 'A', Shows::withUser},  // chat channels
+    {65535, 65535, 0, Shows::inactive},                                      // waiting for a caller
 };
 constexpr LocCode otherLoc = {0, 0xFFFF, 'B', Shows::withUser};
 

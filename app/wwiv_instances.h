@@ -12,9 +12,9 @@
 // One instance.dat record: node n's is record n (record 0 is unused); numbers little-endian.
 struct WwivInstanceRecord {
   uint8_t number[2];
-  uint8_t user[2];     // signed
+  uint8_t user[2];  // signed
   uint8_t flags[2];
-  uint8_t loc[2];      // where on the board the node is
+  uint8_t loc[2];  // where on the board the node is
   uint8_t subloc[2];
   uint8_t lastUpdate[4];
   uint8_t modemSpeed[2];

@@ -106,8 +106,9 @@ void TakeDoorOptions(std::string& line) {
   if (TakeWord(line, "PS2")) UsePs2Addresses();
   const std::string locked = TakeOptionWord(line, lockedOption);
   doorConfig.lockedBaud =
-      locked.empty() ? 0
-                     : RoundToInt32(NumberValue(std::string_view(locked).substr(lockedOption.size())));
+      locked.empty()
+          ? 0
+          : RoundToInt32(NumberValue(std::string_view(locked).substr(lockedOption.size())));
   for (const BbsTypeWord& entry : bbsTypeWords) {
     if (TakeWord(line, entry.word)) doorConfig.bbsType = entry.type;
   }

@@ -9,7 +9,7 @@ constexpr uint16_t desqviewCheck = 0x2B01;
 constexpr uint16_t desqviewGetBuffer = 0x2B04;
 constexpr uint16_t desqviewSignatureCx = 0x4445;  // "DE"
 constexpr uint16_t desqviewSignatureDx = 0x5351;  // "SQ"
-constexpr uint16_t desqviewVersionTwo = 2;         // what DESQview 2.00 answers in BX
+constexpr uint16_t desqviewVersionTwo = 2;        // what DESQview 2.00 answers in BX
 
 struct Desqview {
   bool asked = false;

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr const char* endWords[] = {"normal",        "carrier lost",       "time up",
-                                    "keyboard time-out", "sysop's return", "failure"};
+constexpr const char* endWords[] = {
+    "normal", "carrier lost", "time up", "keyboard time-out", "sysop's return", "failure"};
 
 int reportedProblems = 0;
 std::string lastFailure;

@@ -12,8 +12,8 @@ Door32Connection door32Connection;
 
 namespace {
 
-constexpr int callerPort = 1;             // a handed-over connection is always COM1
-constexpr int32_t unknownSpeed = 38400;   // for a speed of 0 or none at all
+constexpr int callerPort = 1;                // a handed-over connection is always COM1
+constexpr int32_t unknownSpeed = 38400;      // for a speed of 0 or none at all
 constexpr float firstGraphicsEmulation = 1;  // ANSI; Avatar, RIP and beyond draw with it too
 constexpr std::string_view telnetFreeBbs = "SYNCHRONET";
 
@@ -90,7 +90,7 @@ void ReadDoor32Sys(const std::string& irqOption, const std::string& addressOptio
       FailStartUp("Serial port of the caller not given: name its device with --line");
     case HandOverAnswer::failed:
       FailStartUp("The caller's connection (DOOR32.SYS line 2: " + std::to_string(line.handle) +
-                  ") cannot be used",
+                      ") cannot be used",
                   why);
   }
   CompleteSession(allowance, irqOption, addressOption);

@@ -1,10 +1,11 @@
 #include "dropfiles/number_value.h"
-#include "platform/pc/whole_numbers.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
+
+#include "platform/pc/whole_numbers.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ double NumberValue(std::string_view text) {
   if (!anyDigit) return 0;
 
   // An exponent counts only with at least one digit: "1E" is 1.
-  if (i < compact.size() && (compact[i] == 'E' || compact[i] == 'e' || compact[i] == 'D' ||
-                             compact[i] == 'd')) {
+  if (i < compact.size() &&
+      (compact[i] == 'E' || compact[i] == 'e' || compact[i] == 'D' || compact[i] == 'd')) {
     size_t j = i + 1;
     std::string scale = "e";
     if (j < compact.size() && (compact[j] == '+' || compact[j] == '-')) scale += compact[j++];

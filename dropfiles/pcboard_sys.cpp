@@ -6,9 +6,9 @@
 
 #include "door/run_report.h"
 #include "dropfiles/caller_session.h"
-#include "dropfiles/drop_text_file.h"
 #include "dropfiles/drop_file_missing.h"
 #include "dropfiles/drop_file_size.h"
+#include "dropfiles/drop_text_file.h"
 #include "dropfiles/number_text.h"
 #include "dropfiles/number_value.h"
 #include "platform/dos/text_file.h"
@@ -25,33 +25,33 @@ constexpr size_t sysopFlag = 8;       // "N", "X" or blank
 constexpr size_t flagTextWidth = 2;
 
 // PCBoard 12.
-constexpr size_t pcb12SysopFlagWidth = 2;   // letter, blank
-constexpr size_t pcb12ConnectSpeed = 10;    // 4 digits, or "L..." for a local caller
+constexpr size_t pcb12SysopFlagWidth = 2;  // letter, blank
+constexpr size_t pcb12ConnectSpeed = 10;   // 4 digits, or "L..." for a local caller
 constexpr size_t pcb12ConnectSpeedWidth = 4;
 constexpr size_t pcb12UserName = 14;
 constexpr size_t pcb12UserNameWidth = 27;
-constexpr size_t pcb12Graphics = 56;        // "Y" with graphics
-constexpr size_t pcb12UserRecord = 70;      // int16
-constexpr size_t pcb12SecondsLeft = 76;     // single
+constexpr size_t pcb12Graphics = 56;     // "Y" with graphics
+constexpr size_t pcb12UserRecord = 70;   // int16
+constexpr size_t pcb12SecondsLeft = 76;  // single
 
 // PCBoard 14 and 14.5.
 constexpr size_t pcb14SysopFlagWidth = 1;
-constexpr size_t pcb14Graphics = 11;        // "Y", or "7" for no graphics on a 7-bit line
-constexpr size_t pcb14PortSpeed = 13;       // 5 digits
-constexpr size_t pcb14ConnectSpeed = 18;    // 5 digits, or "L..." for a local caller
+constexpr size_t pcb14Graphics = 11;      // "Y", or "7" for no graphics on a 7-bit line
+constexpr size_t pcb14PortSpeed = 13;     // 5 digits
+constexpr size_t pcb14ConnectSpeed = 18;  // 5 digits, or "L..." for a local caller
 constexpr size_t pcb14SpeedWidth = 5;
-constexpr size_t pcb14UserRecord = 23;      // int16
+constexpr size_t pcb14UserRecord = 23;  // int16
 constexpr size_t pcb14Password = 40;
 constexpr size_t pcb14PasswordWidth = 12;
-constexpr size_t pcb14ByteLimit = 63;       // int16
-constexpr size_t pcb14Conference = 65;      // byte
-constexpr size_t pcb14CreditMinutes = 78;   // int16
+constexpr size_t pcb14ByteLimit = 63;      // int16
+constexpr size_t pcb14Conference = 65;     // byte
+constexpr size_t pcb14CreditMinutes = 78;  // int16
 constexpr size_t pcb14UserName = 84;
 constexpr size_t pcb14UserNameWidth = 25;
-constexpr size_t pcb14MinutesLeft = 109;    // int16
-constexpr size_t pcb14Node = 111;           // byte
+constexpr size_t pcb14MinutesLeft = 109;       // int16
+constexpr size_t pcb14Node = 111;              // byte
 constexpr size_t pcb14MemorizedMessage = 121;  // int32
-constexpr size_t pcb14ComPort = 125;        // digit; "0" or blank when local
+constexpr size_t pcb14ComPort = 125;           // digit; "0" or blank when local
 
 constexpr float flagOn = -1;
 

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at = end + 1;
   }
   lines.resize(13);
-  std::string config = "C:\\PCB\\PCBOARD.SYS\r\n" + lines[0] + "\r\nAda\r\nLovelace\r\n; door\r\n"
+  std::string config = "C:\\PCB\\PCBOARD.SYS\r\n" + lines[0] +
+                       "\r\nAda\r\nLovelace\r\n; door\r\n"
                        "C:\\PCB\\NODES.DAT\r\n";
   for (size_t i = 1; i < 13; ++i) config += lines[i] + "\r\n";
   config += "12\r\n";

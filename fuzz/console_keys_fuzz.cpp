@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KeyDecoder decoder = MakeKeyDecoder();
   // A terminal of its own kind first: its string for F1, up to the first zero byte.
   const size_t first = input.find('\0');
-  if (first != std::string_view::npos && first > 0 && first <= maxWaiting &&
-      input[0] == '\x1b') {
+  if (first != std::string_view::npos && first > 0 && first <= maxWaiting && input[0] == '\x1b') {
     AddKeySequence(decoder, input.substr(0, first), BiosKey{0, scanF1});
     input.remove_prefix(first + 1);
   }

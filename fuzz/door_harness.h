@@ -47,9 +47,9 @@ inline const std::string& DriveRoot() {
     return pattern;
   }();
   static const bool removedAtExit = std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  }) == 0;
+                                      std::error_code ignored;
+                                      std::filesystem::remove_all(root, ignored);
+                                    }) == 0;
   (void)removedAtExit;
   return root;
 }
@@ -96,8 +96,8 @@ inline std::string DoorConfigText(const std::string& nodeStatusPath,
                                   const std::vector<std::string>& statusTexts,
                                   const std::string& nodeCount,
                                   const std::string& dropFilePath = "C:\\PCB\\PCBOARD.SYS") {
-  std::string text = dropFilePath + "\r\nFuzz BBS\r\nAda\r\nLovelace\r\n; door\r\n" +
-                     nodeStatusPath + "\r\n";
+  std::string text =
+      dropFilePath + "\r\nFuzz BBS\r\nAda\r\nLovelace\r\n; door\r\n" + nodeStatusPath + "\r\n";
   for (size_t i = 0; i < 12; ++i) text += (i < statusTexts.size() ? statusTexts[i] : "") + "\r\n";
   text += nodeCount + "\r\n";
   for (int node = 1; node <= 4; ++node) text += "C:\\PCB\\CALLER." + std::to_string(node) + "\r\n";

@@ -20,8 +20,8 @@ const Board boards[] = {
      {"mystic/data/chat1.dat", "mystic/data/chat2.dat", "mystic/data/chat3.dat",
       "mystic/data/chat4.dat", "mystic/data/chat5.dat", "mystic/data/chat6.dat"}},
     {"C:\\MAGICKA\\NODEINUSE.1",
-     {"magicka/nodeinuse.1", "magicka/nodeinuse.2", "magicka/nodeinuse.3",
-      "magicka/nodeinuse.4", "magicka/nodeinuse.5", "magicka/nodeinuse.6"}},
+     {"magicka/nodeinuse.1", "magicka/nodeinuse.2", "magicka/nodeinuse.3", "magicka/nodeinuse.4",
+      "magicka/nodeinuse.5", "magicka/nodeinuse.6"}},
 };
 
 }  // namespace
@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
   const std::vector<std::string> parts = fuzz::SplitAt(input, "#FILE#");
   std::vector<fuzz::DoorFile> files = {
-      {"DOOR.CFG", fuzz::DoorConfigText(board.nodeFile, {"Available", "Browsing", "In a door"}, "6")},
+      {"DOOR.CFG",
+       fuzz::DoorConfigText(board.nodeFile, {"Available", "Browsing", "In a door"}, "6")},
       {"PCB/PCBOARD.SYS", fuzz::LocalPcboard14()}};
   for (size_t i = 0; i < parts.size() && i < board.files.size(); ++i) {
     files.push_back({board.files[i], parts[i]});

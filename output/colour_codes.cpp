@@ -73,10 +73,8 @@ Code ReadCode(std::string_view text, size_t at) {
     code = {CodeKind::nothing, at + escapeCode.size()};
   } else {
     size_t close = text.find(codeStart, at + 1);
-    if (close == std::string_view::npos)
-      code = {CodeKind::unterminated, at + 2};
-    else
-      code = {CodeKind::token, close + 1};
+    if (close == std::string_view::npos) code = {CodeKind::unterminated, at + 2};
+    else code = {CodeKind::token, close + 1};
   }
   return code;
 }
@@ -110,9 +108,9 @@ void SendAttributeSequence(const std::string& sequence, bool blinkOrReverse) {
 
 std::string DescribeCodedText(const std::string& text, bool& unclosed) {
   static constexpr const char* colourNames[] = {
-      "black",      "blue",        "green",      "cyan",       "red",       "magenta",
-      "brown",      "white",       "grey",       "light blue", "light green", "light cyan",
-      "light red",  "light magenta", "yellow",   "bright white"};
+      "black",     "blue",          "green",  "cyan",        "red",         "magenta",
+      "brown",     "white",         "grey",   "light blue",  "light green", "light cyan",
+      "light red", "light magenta", "yellow", "bright white"};
   unclosed = false;
   std::string words;
   for (size_t at = 0; at < text.size();) {
@@ -175,11 +173,8 @@ void EmitCodedText(std::string_view text) {
           outputState.callerBackground = background;
         }
         break;
-      case CodeKind::colour:
-        SendToCaller(ColourSequence(code.foreground, code.background));
-        break;
-      case CodeKind::nothing:
-        break;
+      case CodeKind::colour: SendToCaller(ColourSequence(code.foreground, code.background)); break;
+      case CodeKind::nothing: break;
       case CodeKind::token:
       case CodeKind::unterminated: {
         std::string shown = TokenText(text, at, code);
@@ -198,15 +193,10 @@ std::string VisibleText(const std::string& text) {
   for (size_t at = 0; at < text.size();) {
     Code code = ReadCode(text, at);
     switch (code.kind) {
-      case CodeKind::plain:
-        shown.append(text, at, code.next - at);
-        break;
+      case CodeKind::plain: shown.append(text, at, code.next - at); break;
       case CodeKind::token:
-      case CodeKind::unterminated:
-        shown += TokenText(text, at, code);
-        break;
-      default:
-        break;
+      case CodeKind::unterminated: shown += TokenText(text, at, code); break;
+      default: break;
     }
     at = code.next;
   }
@@ -228,8 +218,8 @@ std::string ColourSequence(int foreground, int background) {
   SetLocalColour(foreground, background);
   outputState.currentForeground = foreground;
   outputState.currentBackground = background;
-  const bool callerHasThem = outputState.callerForeground == foreground &&
-                             outputState.callerBackground == background;
+  const bool callerHasThem =
+      outputState.callerForeground == foreground && outputState.callerBackground == background;
   if (callerSession.graphicsMode == noGraphics || callerHasThem) return "";
   std::string sequence = AnsiColourSequence(foreground, background);
   bool bright = foreground % blinkingColours >= brightColours;
@@ -255,8 +245,8 @@ std::string AnsiColourSequence(int foreground, int background) {
   }
   int f = PcToAnsiColour(foreground);
   int g = PcToAnsiColour(background) + ansiBackgroundOffset;
-  std::string sequence = "\x1b[" + std::to_string(bright) + ";" + std::to_string(f) + ";" +
-                         std::to_string(g);
+  std::string sequence =
+      "\x1b[" + std::to_string(bright) + ";" + std::to_string(f) + ";" + std::to_string(g);
   if (blink) sequence += ";5";
   return sequence + "m";
 }

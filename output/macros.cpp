@@ -66,10 +66,26 @@ const Macro macros[] = {
     {"@SYSDATE@", [] { return DateText(); }},
     {"@SYSTIME@", [] { return TimeOfDayText().substr(0, clockLength); }},
     // The actions show nothing; the prompts' answers are not used here.
-    {"@BEEP@", [] { RingBell(); return std::string(); }},
-    {"@CLS@", [] { ClearScreen(); return std::string(); }},
-    {"@MORE@", [] { RunCommandWord("MORE"); return std::string(); }},
-    {"@WAIT@", [] { RunCommandWord("PRES"); return std::string(); }},
+    {"@BEEP@",
+     [] {
+       RingBell();
+       return std::string();
+     }},
+    {"@CLS@",
+     [] {
+       ClearScreen();
+       return std::string();
+     }},
+    {"@MORE@",
+     [] {
+       RunCommandWord("MORE");
+       return std::string();
+     }},
+    {"@WAIT@",
+     [] {
+       RunCommandWord("PRES");
+       return std::string();
+     }},
 };
 
 }  // namespace

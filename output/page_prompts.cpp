@@ -10,8 +10,7 @@
 namespace {
 
 const std::string morePromptText = "More [@X0CY@X0E]es, [@X0CN@X0E]o, [@X0CC@X0E]ontinous? ";
-const std::string pressAnyKeyText =
-    "                         Press [@X0CANY KEY@X0E] to continue:";
+const std::string pressAnyKeyText = "                         Press [@X0CANY KEY@X0E] to continue:";
 constexpr int promptColour = yellow;
 
 // Shows the prompt and reads one key into answerText; the key does not end the line. The wait

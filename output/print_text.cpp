@@ -10,13 +10,13 @@
 #include "output/colour_codes.h"
 #include "output/output_state.h"
 #include "output/utility_commands.h"
+#include "platform/pc/whole_numbers.h"
 #include "remote/remote_channel.h"
 #include "remote/status_line.h"
 #include "remote/time_limit.h"
 #include "screen/control_bytes.h"
 #include "screen/text_window.h"
 #include "screen/window_bell.h"
-#include "platform/pc/whole_numbers.h"
 
 namespace {
 
@@ -181,8 +181,8 @@ std::string LiteralText(std::string_view text) {
 
 std::string MacroValueText(std::string_view text) {
   std::string shown(text);
-  std::replace_if(shown.begin(), shown.end(), [](char c) { return c != '\0' && Unprintable(c); },
-                  ' ');
+  std::replace_if(
+      shown.begin(), shown.end(), [](char c) { return c != '\0' && Unprintable(c); }, ' ');
   return shown;
 }
 
@@ -204,7 +204,8 @@ void ClearScreen() {
   DrainOutput();
   outputState.currentWindow = CallerWindow;
   outputState.lineCount = 0;
-  std::string colours = ColourSequence(outputState.currentForeground, outputState.currentBackground);
+  std::string colours =
+      ColourSequence(outputState.currentForeground, outputState.currentBackground);
   int16_t status;
   ClearWindow(CallerWindow, status);
   if (!LocalSession()) {

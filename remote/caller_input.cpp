@@ -226,8 +226,7 @@ void ShowPrompt(const PromptWait& wait) {
   outputState.lineCount = 0;
   // An empty prompt (a page prompt prints its own text) leaves the column where that began.
   if (!wait.prompt.empty())
-    PrintFittedPrompt(wait.prompt, wait.maximumLength == singleKey && wait.lines <= 0,
-                      wait.colour);
+    PrintFittedPrompt(wait.prompt, wait.maximumLength == singleKey && wait.lines <= 0, wait.colour);
   if (wait.lines > 0) NewLines(wait.lines);
   // What was typed so far, by the caller or in a chat: shown, never obeyed.
   PrintLiteral(answerText, 0, 0, answerColour);

@@ -24,8 +24,7 @@ constexpr SettingSources sources[] = {
      "PCBOARD.SYS byte 11"},
     {BbsType::PCB121, "the option word PCB121", "PCBOARD.SYS bytes 10-13", "none (always 8)"},
     {BbsType::PCB122, "the option word PCB122", "PCBOARD.SYS bytes 10-13", "none (always 8)"},
-    {BbsType::DOORSYS, "DOOR.SYS line 1", "DOOR.SYS line 2, or 19200 by line 5",
-     "DOOR.SYS line 3"},
+    {BbsType::DOORSYS, "DOOR.SYS line 1", "DOOR.SYS line 2, or 19200 by line 5", "DOOR.SYS line 3"},
     {BbsType::WILDCAT, "CALLINFO.BBS line 29", "CALLINFO.BBS line 2", "CALLINFO.BBS line 27"},
     {BbsType::RBBS, "DORINFO line 4", "DORINFO line 5", "DORINFO line 5"},
 };
@@ -97,8 +96,7 @@ std::string PortFailureCause(int16_t result, const std::string& irqOption) {
     case BadDataBits:
       return "data bits " + Shown(callerSession.dataBits) + " (" + dataBitsFrom +
              "): the door serves 7 or 8";
-    case BadIrq:
-      return "the option word " + irqOption + ": the driver serves IRQs 0 to 15";
+    case BadIrq: return "the option word " + irqOption + ": the driver serves IRQs 0 to 15";
     default: return "serial driver code " + Shown(float(result));
   }
 }

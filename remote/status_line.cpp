@@ -135,9 +135,21 @@ struct StatusFields {
 
 StatusFields CurrentFields() {
   const CallerSession& s = callerSession;
-  return {doorConfig.fileSharing, s.nodeNumber, LocalSession(), s.baudRate, s.userName,
-          s.printerOn, s.pageBell, s.callerAlarm, s.graphicsMode, s.minutesLeft,
-          doorConfig.doorName, doorConfig.doorVersion, s.startTime, s.exitToDos, s.sysopNext,
+  return {doorConfig.fileSharing,
+          s.nodeNumber,
+          LocalSession(),
+          s.baudRate,
+          s.userName,
+          s.printerOn,
+          s.pageBell,
+          s.callerAlarm,
+          s.graphicsMode,
+          s.minutesLeft,
+          doorConfig.doorName,
+          doorConfig.doorVersion,
+          s.startTime,
+          s.exitToDos,
+          s.sysopNext,
           ClockMinute()};
 }
 

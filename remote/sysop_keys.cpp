@@ -21,8 +21,7 @@ uint8_t ScanCode(const std::string& key) { return IsExtendedKey(key) ? uint8_t(k
 
 void HandleSysopKey(const std::string& key, float& deadline) {
   switch (ScanCode(key)) {
-    case scanF8:
-      ReturnToBbs();
+    case scanF8: ReturnToBbs();
     case scanF3:
       Toggle(callerSession.printerOn);
       DrawStatusLine();
@@ -49,7 +48,6 @@ void HandleSysopKey(const std::string& key, float& deadline) {
       callerSession.exitToDos = flagOff;
       DrawStatusLine();
       break;
-    default:
-      break;
+    default: break;
   }
 }

@@ -55,8 +55,7 @@ ScreenImage TakeImage() {
 }
 
 void PutImageBack(const ScreenImage& image) {
-  std::memcpy(RealPointer(WordAt(image, 1), WordAt(image, 3)), &image[headerLength],
-              imageLength);
+  std::memcpy(RealPointer(WordAt(image, 1), WordAt(image, 3)), &image[headerLength], imageLength);
 }
 
 bool SaveScreen(const ScreenImage& image) {

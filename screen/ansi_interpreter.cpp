@@ -39,9 +39,7 @@ constexpr int backgroundShift = 4;
 constexpr uint8_t pcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The current (last) parameter.
-uint16_t CurrentParam(const TextWindow& window) {
-  return window.ansiParams[window.ansiParamIndex];
-}
+uint16_t CurrentParam(const TextWindow& window) { return window.ansiParams[window.ansiParamIndex]; }
 
 // The current parameter as a count: 0 means 1.
 int Count(const TextWindow& window) { return std::max<int>(CurrentParam(window), 1); }
@@ -61,8 +59,7 @@ void CursorDown(TextWindow& window) {
 // ESC [ n C
 void CursorForward(TextWindow& window) {
   if (window.cursorColumn < window.right)
-    window.cursorColumn =
-        uint8_t(std::min<int>(window.cursorColumn + Count(window), window.right));
+    window.cursorColumn = uint8_t(std::min<int>(window.cursorColumn + Count(window), window.right));
 }
 
 // ESC [ n D
@@ -102,11 +99,8 @@ void EraseInDisplay(TextWindow& window) {
         BlankCells(window, row, window.left, window.right);
       BlankCells(window, window.cursorRow, window.left, window.cursorColumn);
       break;
-    case eraseAll:
-      BlankWindow(window);
-      break;
-    default:
-      break;
+    case eraseAll: BlankWindow(window); break;
+    default: break;
   }
 }
 
@@ -142,8 +136,8 @@ uint8_t ApplyGraphicRendition(uint8_t attribute, uint16_t param) {
   if (param >= sgrForegroundFirst && param <= sgrForegroundLast)
     return (attribute & ~attributeForeground) | pcColour[param - sgrForegroundFirst];
   if (param >= sgrBackgroundFirst && param <= sgrBackgroundLast)
-    return uint8_t((attribute & ~attributeBackground) |
-                   pcColour[param - sgrBackgroundFirst] << backgroundShift);
+    return uint8_t((attribute & ~attributeBackground) | pcColour[param - sgrBackgroundFirst]
+                                                            << backgroundShift);
   return attribute;
 }
 
@@ -204,10 +198,8 @@ bool WriteAnsiCharacter(TextWindow& window, uint8_t byte) {
       if (byte != controlSequenceIntroducer) break;  // the ESC is dropped
       window.ansiState = ansiInSequence;
       return true;
-    case ansiInSequence:
-      return ContinueSequence(window, byte);
-    default:
-      break;
+    case ansiInSequence: return ContinueSequence(window, byte);
+    default: break;
   }
   WritePlainCharacter(window, byte);
   return false;

@@ -56,6 +56,5 @@ TextWindow* SelectWindow(int16_t handle, int16_t& status);
 // The text and then CR LF, with one move of the hardware cursor at the end.
 void WriteWindowLine(int16_t handle, std::string_view text, int16_t& status);
 
-
 // Both records and the library state back to their start-of-program values.
 void ResetScreenWindows();

@@ -22,8 +22,7 @@ void BeginCellAccess(uint16_t snowPort) {
   for (int polls = 0; polls < retracePollLimit && (In(snowPort) & cgaDisplayInactive); ++polls) {
   }
   DisableInterrupts();
-  for (int polls = 0; polls < retracePollLimit && !(In(snowPort) & cgaDisplayInactive);
-       ++polls) {
+  for (int polls = 0; polls < retracePollLimit && !(In(snowPort) & cgaDisplayInactive); ++polls) {
   }
 }
 

@@ -47,8 +47,7 @@ bool MoveWordToNextLine(TextWindow& window, int lastColumn) {
   int length = lastColumn - blankColumn;
   for (int i = 0; i < length; ++i) {
     int sourceColumn = blankColumn + 1 + i;
-    StoreCell(window, window.cursorRow, window.left + i,
-              LoadCell(window, sourceRow, sourceColumn));
+    StoreCell(window, window.cursorRow, window.left + i, LoadCell(window, sourceRow, sourceColumn));
     StoreCell(window, sourceRow, sourceColumn, {blankCharacter, window.attribute});
   }
   window.cursorColumn = uint8_t(window.left + length);
@@ -56,7 +55,8 @@ bool MoveWordToNextLine(TextWindow& window, int lastColumn) {
 }
 
 void BreakLine(TextWindow& window, int lastColumn, uint8_t lastCharacter) {
-  if (window.wordWrap != 0 && lastCharacter != blankCharacter && MoveWordToNextLine(window, lastColumn))
+  if (window.wordWrap != 0 && lastCharacter != blankCharacter &&
+      MoveWordToNextLine(window, lastColumn))
     return;
   window.cursorColumn = window.left;
   LineFeed(window);
@@ -96,8 +96,8 @@ using ByteSet = std::array<bool, 256>;
 constexpr std::array<ByteSet, 2> controlBytes = [] {
   std::array<ByteSet, 2> sets{};
   for (ByteSet& set : sets) {
-    for (uint8_t byte : {carriageReturn, bellCharacter, backspace, horizontalTab, lineFeed,
-                         formFeed}) {
+    for (uint8_t byte :
+         {carriageReturn, bellCharacter, backspace, horizontalTab, lineFeed, formFeed}) {
       set[byte] = true;
     }
   }
@@ -160,4 +160,3 @@ void WriteWindowLine(int16_t handle, std::string_view text, int16_t& status) {
   WriteBytes(*window, "\r\n");
   MoveHardwareCursor(*window);
 }
-

@@ -45,7 +45,8 @@ ConsoleFrame DoorScreen() {
   for (int row = 0; row < textRows; ++row)
     for (int column = 0; column < textColumns; ++column) {
       size_t at = size_t(column);
-      uint8_t character = row < 23 && row % 2 == 0 && at < std::strlen(line) ? uint8_t(line[at]) : ' ';
+      uint8_t character =
+          row < 23 && row % 2 == 0 && at < std::strlen(line) ? uint8_t(line[at]) : ' ';
       uint8_t attribute = row >= 23 ? 0x1F : column < 8 ? 0x0E : 0x0B;
       frame.cells[row][column] = {character, attribute};
     }

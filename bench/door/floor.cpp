@@ -129,7 +129,8 @@ int main(int argc, char** argv) {
   std::string dropFile;
   if (int fd = open(dropPath.c_str(), O_RDONLY); fd >= 0) {
     char block[4096];
-    for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;) dropFile.append(block, size_t(got));
+    for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;)
+      dropFile.append(block, size_t(got));
     close(fd);
     if (dropFile.size() > 111) ownNode = static_cast<unsigned char>(dropFile[111]);
   }

@@ -42,10 +42,8 @@ void Send(size_t total) {
   for (size_t queued = 0; queued < total;) {
     int16_t result = 1;
     WritePort(1, piece.substr(0, std::min(piece.size(), total - queued)), result);
-    if (result == PortOk)
-      queued += std::min(piece.size(), total - queued);
-    else
-      GiveUpTimeSlice();
+    if (result == PortOk) queued += std::min(piece.size(), total - queued);
+    else GiveUpTimeSlice();
   }
 }
 
@@ -69,8 +67,11 @@ void BM_WritePortUnpaced(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(delivered));
 }
-BENCHMARK(BM_WritePortUnpaced)->Arg(1 << 20)->Iterations(3)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_WritePortUnpaced)
+    ->Arg(1 << 20)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_WritePortPaced115200(benchmark::State& state) {
   Boot();
@@ -92,8 +93,11 @@ void BM_WritePortPaced115200(benchmark::State& state) {
   state.counters["bytes_per_second"] = rate;
   state.counters["off_goal_percent"] = (rate - pacedGoal) / pacedGoal * 100;
 }
-BENCHMARK(BM_WritePortPaced115200)->Arg(34560)->Iterations(1)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_WritePortPaced115200)
+    ->Arg(34560)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_IdleOpenPortCpu(benchmark::State& state) {
   Boot();

@@ -84,8 +84,8 @@ size_t AskForBulletin(const std::string& question, size_t count) {
   doorConfig.doorVersion = "1.0";
   const BulletinSettings settings = ReadSettings();
   const size_t count = settings.bulletinPaths.size();
-  const std::string question = "@X0EBulletin to read (@X0F1-" + std::to_string(count) +
-                               "@X0E), or @X0FQ@X0E to quit? ";
+  const std::string question =
+      "@X0EBulletin to read (@X0F1-" + std::to_string(count) + "@X0E), or @X0FQ@X0E to quit? ";
   for (;;) {
     // The menu's codes and macros are the sysop's; an ANSI caller gets MENUG. when there is one.
     DisplayFile(settings.menuPath, 1, 1, 0);

@@ -78,10 +78,10 @@ struct CallerSession {
 
   // The caller's time, in minutes.
   std::string startTime;
-  float endMinute = 0;       // from the midnight that began `sessionDay`; may pass 1440
+  float endMinute = 0;  // from the midnight that began `sessionDay`; may pass 1440
   float minutesLeft = 0;
   float timeAdjustment = 0;
-  int32_t sessionDay = 0;    // day number of the date on which the session started
+  int32_t sessionDay = 0;  // day number of the date on which the session started
 };
 
 extern CallerSession callerSession;

@@ -23,17 +23,17 @@ struct DoorConfig {
   std::string sysopFirstName;   // line 3
   std::string sysopLastName;    // line 4
   BbsType bbsType = BbsType::PCB14;
-  std::string irqOption;        // the whole "IRQ=" word, or empty
-  std::string addressOption;    // the whole "ADDR=&H" word, or empty
-  int32_t lockedBaud = 0;       // 0 = keep the drop file's speed
-  bool fileSharing = false;     // SHARE loaded or NETWORK given
-  bool pauseAtEnd = false;      // PAUSE: the door's last screen waits for a key
+  std::string irqOption;      // the whole "IRQ=" word, or empty
+  std::string addressOption;  // the whole "ADDR=&H" word, or empty
+  int32_t lockedBaud = 0;     // 0 = keep the drop file's speed
+  bool fileSharing = false;   // SHARE loaded or NETWORK given
+  bool pauseAtEnd = false;    // PAUSE: the door's last screen waits for a key
   // Warnings about the command line, shown again on the local screen when the door ends.
   std::vector<std::string> startUpWarnings;
   // A check of the set-up (DOOR --check): everything is read, nothing written, nobody waited
   // for, and failures and warnings go into the report on standard output.
   bool checkOnly = false;
-  std::string doorName;         // set by the application
+  std::string doorName;  // set by the application
   std::string doorVersion;
   uint8_t exitCode = 0;
 
@@ -44,9 +44,9 @@ struct DoorConfig {
   TextFile configFile;
 
   // Defaults start-up sets for the status line and the file display.
-  float localTextColour = 0;    // restored after the status line is drawn
-  float morePromptLength = 0;   // the length the More prompt passes to the caller input
-  std::string fileNotFoundText; // shown for a text file that cannot be displayed
+  float localTextColour = 0;     // restored after the status line is drawn
+  float morePromptLength = 0;    // the length the More prompt passes to the caller input
+  std::string fileNotFoundText;  // shown for a text file that cannot be displayed
 };
 
 extern DoorConfig doorConfig;

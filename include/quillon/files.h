@@ -1,7 +1,8 @@
 #pragma once
 // Files on the machine's DOS drives, as a door reads and writes them: DOS handles with sharing
-// modes and byte-range locks, and the DOS clock (text and record files: quillon/text_file.h). Paths are DOS paths (C:\BBS\NODES.DAT), mapped to host folders by the --drive host
-// options; no path reaches a host file outside the drives.
+// modes and byte-range locks, and the DOS clock (text and record files: quillon/text_file.h). Paths
+// are DOS paths (C:\BBS\NODES.DAT), mapped to host folders by the --drive host options; no path
+// reaches a host file outside the drives.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -107,13 +108,13 @@ std::string DosHostName(const std::string& dosPath);
 void AddEndRoutine(void (*routine)());
 
 // Time and date of the DOS clock.
-double TimeOfDaySeconds();        // seconds since midnight, with hundredths
-std::string TimeOfDayText();      // "HH:MM:SS"
-std::string DateText();           // "MM-DD-YYYY"
+double TimeOfDaySeconds();    // seconds since midnight, with hundredths
+std::string TimeOfDayText();  // "HH:MM:SS"
+std::string DateText();       // "MM-DD-YYYY"
 // The same clock in UTC, as ISO 8601 writes it ("2027-01-04T15:00:00Z"), for what programs
 // outside the PC read: DOS itself keeps only the local time.
 std::string UtcTimeText();
-int DayOfWeek();                  // 0 = Sunday
+int DayOfWeek();  // 0 = Sunday
 // The date and the seconds since its midnight from one reading, so the two always belong
 // together (also when midnight passes), as numbers: time limits are checked at every print.
 void ReadDateAndTime(int& year, int& month, int& day, double& seconds);

@@ -15,21 +15,21 @@ enum class TelnetChoice { byLine, on, off };
 
 // The machine's settings from the command line.
 struct HostOptions {
-  std::string line;             // the wire of the COM port the drop file names; empty: none named
-  std::string console;          // "tty", a terminal device path, or "none"; empty = choose
+  std::string line;     // the wire of the COM port the drop file names; empty: none named
+  std::string console;  // "tty", a terminal device path, or "none"; empty = choose
   std::vector<DosDrive> drives;
-  bool pace = false;            // keep the programmed line speed
-  double clockRate = 1;         // DOS seconds per host second
-  long diskDelayMs = 0;         // added to every write to a file
+  bool pace = false;     // keep the programmed line speed
+  double clockRate = 1;  // DOS seconds per host second
+  long diskDelayMs = 0;  // added to every write to a file
   TelnetChoice telnet = TelnetChoice::byLine;
-  bool utf8 = false;            // the caller's terminal speaks UTF-8
+  bool utf8 = false;              // the caller's terminal speaks UTF-8
   double listenWaitSeconds = 60;  // listen: waits so long for its caller
-  std::string log;              // the run log's file; empty = none
-  std::string apiKeyFile;       // a file holding the key for a board's web endpoint
-  std::string dropFile;         // the drop file as the BBS names it, a host path; empty = none
-  bool check = false;           // read what a run reads, write nothing, report
-  bool list = false;            // print the board's nodes and end (--list, or --json)
-  bool json = false;            // ... as one JSON document
+  std::string log;                // the run log's file; empty = none
+  std::string apiKeyFile;         // a file holding the key for a board's web endpoint
+  std::string dropFile;           // the drop file as the BBS names it, a host path; empty = none
+  bool check = false;             // read what a run reads, write nothing, report
+  bool list = false;              // print the board's nodes and end (--list, or --json)
+  bool json = false;              // ... as one JSON document
   std::string commandTail;
 };
 
@@ -61,5 +61,5 @@ void NameDoorProgram(const std::string& name);
 // or --json the door's `list` runs on such a machine, its words going out as they are.
 int RunDoorProgram(int argc, char** argv, DoorProgram program, DoorProgram check = nullptr,
                    ListProgram list = nullptr);
-int RunDoorProgram(const HostOptions& options, DoorProgram program,
-                   DoorProgram check = nullptr, ListProgram list = nullptr);
+int RunDoorProgram(const HostOptions& options, DoorProgram program, DoorProgram check = nullptr,
+                   ListProgram list = nullptr);

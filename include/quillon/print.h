@@ -25,15 +25,15 @@ constexpr int yellow = 14;
 constexpr int unknownColour = -1;
 
 struct OutputState {
-  int currentForeground = 7;   // colour number 0-15 last applied by a print
-  int currentBackground = 0;   // 0-7
-  int16_t currentWindow = 1;   // CallerWindow or StatusWindow
-  int lineCount = 0;           // lines ended since the last page prompt or clear screen
-  int pagingMode = 0;          // 1 More prompt, 2 Press-any-key prompt, other: restart the count
-  int tabColumn = 0;           // 1-based start column of the next PrintText; 0 = none
-  std::string timeCheckSkip;   // "N": the next PrintText skips the time check once
+  int currentForeground = 7;  // colour number 0-15 last applied by a print
+  int currentBackground = 0;  // 0-7
+  int16_t currentWindow = 1;  // CallerWindow or StatusWindow
+  int lineCount = 0;          // lines ended since the last page prompt or clear screen
+  int pagingMode = 0;         // 1 More prompt, 2 Press-any-key prompt, other: restart the count
+  int tabColumn = 0;          // 1-based start column of the next PrintText; 0 = none
+  std::string timeCheckSkip;  // "N": the next PrintText skips the time check once
   int suppressInputNewline = 0;
-  int clearStyle = 0;          // 0 form feed, 1 ANSI home and erase
+  int clearStyle = 0;  // 0 form feed, 1 ANSI home and erase
   std::string utilityCommand;
   std::string utilityArgument;
   std::string utilityResult;

@@ -19,10 +19,10 @@ struct TextFile {
   uint16_t handle = 0;
   bool open = false;
   TextMode mode = TextMode::input;
-  std::string buffer;   // read ahead, not yet returned
+  std::string buffer;  // read ahead, not yet returned
   size_t bufferPos = 0;
-  bool atEnd = false;   // the handle has no more bytes
-  bool started = false; // the first block has been read
+  bool atEnd = false;           // the handle has no more bytes
+  bool started = false;         // the first block has been read
   uint16_t writeError = dosOk;  // the first write that failed
 };
 
@@ -53,8 +53,7 @@ struct RecordFile {
   uint16_t recordLength = 128;
 };
 
-uint16_t OpenRecords(RecordFile& file, std::string_view path, uint16_t recordLength,
-                     uint8_t mode);
+uint16_t OpenRecords(RecordFile& file, std::string_view path, uint16_t recordLength, uint8_t mode);
 // Record n (from 1). Bytes past the end of the file read as zero bytes; `done` tells how many
 // came from the file.
 uint16_t GetRecord(RecordFile& file, uint32_t number, void* record, uint16_t& done);

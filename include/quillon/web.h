@@ -18,9 +18,9 @@ struct WebRequest {
 };
 
 struct WebAnswer {
-  int status = 0;      // the HTTP status; 0 when no answer came, and `cause` says why
+  int status = 0;  // the HTTP status; 0 when no answer came, and `cause` says why
   std::string body;
-  std::string cause;   // in words: "connection refused", "no answer within 2 seconds"
+  std::string cause;  // in words: "connection refused", "no answer within 2 seconds"
   bool keySent = false;
   // The machine itself could not serve the request (no thread, no memory): the door cannot
   // go on, whatever the board would have said.

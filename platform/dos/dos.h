@@ -19,18 +19,18 @@ constexpr uint8_t multiplexInterrupt = 0x2F;
 
 // INT 21h functions (AH) that this DOS answers.
 constexpr uint8_t dosTerminateProgram = 0x00;
-constexpr uint8_t dosSetVector = 0x25;         // AL number, `vector` the handler
-constexpr uint8_t dosGetDate = 0x2A;           // -> CX year, DH month, DL day, AL weekday
-constexpr uint8_t dosSetDate = 0x2B;           // an invalid date answers AL = FFh
-constexpr uint8_t dosGetTime = 0x2C;           // -> CH hour, CL minute, DH second, DL 1/100
-constexpr uint8_t dosGetVersion = 0x30;        // -> AL major, AH minor
-constexpr uint8_t dosGetVector = 0x35;         // AL number -> `vector`
-constexpr uint8_t dosOpenFile = 0x3D;          // AL mode, `dsDx` path -> AX handle or error
-constexpr uint8_t dosCloseFile = 0x3E;         // BX handle
-constexpr uint8_t dosIoctl = 0x44;             // AL 0Bh: sharing retries (DX count, CX delay)
-constexpr uint8_t dosExec = 0x4B;              // AL 0, `dsDx` program, `esBx` command tail
-constexpr uint8_t dosExit = 0x4C;              // AL exit code
-constexpr uint8_t dosGetReturnCode = 0x4D;     // -> AL the last child's exit code, AH 0
+constexpr uint8_t dosSetVector = 0x25;      // AL number, `vector` the handler
+constexpr uint8_t dosGetDate = 0x2A;        // -> CX year, DH month, DL day, AL weekday
+constexpr uint8_t dosSetDate = 0x2B;        // an invalid date answers AL = FFh
+constexpr uint8_t dosGetTime = 0x2C;        // -> CH hour, CL minute, DH second, DL 1/100
+constexpr uint8_t dosGetVersion = 0x30;     // -> AL major, AH minor
+constexpr uint8_t dosGetVector = 0x35;      // AL number -> `vector`
+constexpr uint8_t dosOpenFile = 0x3D;       // AL mode, `dsDx` path -> AX handle or error
+constexpr uint8_t dosCloseFile = 0x3E;      // BX handle
+constexpr uint8_t dosIoctl = 0x44;          // AL 0Bh: sharing retries (DX count, CX delay)
+constexpr uint8_t dosExec = 0x4B;           // AL 0, `dsDx` program, `esBx` command tail
+constexpr uint8_t dosExit = 0x4C;           // AL exit code
+constexpr uint8_t dosGetReturnCode = 0x4D;  // -> AL the last child's exit code, AH 0
 // -> AX the error of the last call that failed; this DOS adds `esBx`, the host's words for
 // its cause ("/srv/bbs/PCBOARD.SYS: Permission denied"), empty when it gave none.
 constexpr uint8_t dosGetExtendedError = 0x59;
@@ -52,7 +52,7 @@ constexpr uint8_t execLoadAndRun = 0x00;
 // INT 2Fh AX = 1000h: SHARE installation check, AL = FFh when installed.
 constexpr uint16_t multiplexShareCheck = 0x1000;
 constexpr uint8_t multiplexInstalled = 0xFF;
-constexpr uint8_t dosSetDateInvalid = 0xFF;    // AL after 2Bh refused the date
+constexpr uint8_t dosSetDateInvalid = 0xFF;  // AL after 2Bh refused the date
 // INT 2Fh AH = D7h: the run log, a resident service of this machine. AL 00h asks whether a
 // log is kept (AL FFh when it is); AL 01h appends the text at `dsDx` as one line, with the
 // date and time before it.
@@ -79,8 +79,8 @@ void InstallDos(const std::string& commandTail, const std::vector<DosDrive>& dri
 // a separator, else from its current folder; ".." never climbs above a drive's root; `\` and
 // `/` separate; a zero byte ends the path. A name that does not exist as written is matched
 // ignoring case (the first match in byte order); a new name keeps its case. Symbolic links are
-// followed when files are opened, and only into a drive's folder. Empty with an error for a drive letter without a mapping
-// (dosInvalidDrive), the current drive's included.
+// followed when files are opened, and only into a drive's folder. Empty with an error for a drive
+// letter without a mapping (dosInvalidDrive), the current drive's included.
 std::string HostPath(std::string_view dosPath, uint16_t& error);
 
 // The current drive (INT 21h 0Eh and 19h): C: at boot. Each drive's current folder is its
@@ -149,8 +149,8 @@ void InstallWebClient(WebFetcher fetcher);
 // INT 21h 4B00h. The command interpreter runs with "-c TAIL", or interactively for an empty
 // tail; another program gets the tail's words as its arguments. Returns once the child ended.
 uint16_t DosExec(const std::string& program, const std::string& commandTail);
-uint8_t DosChildExitCode();                                   // INT 21h 4Dh
-std::string DosErrorCause();                                  // INT 21h 59h, see above
+uint8_t DosChildExitCode();   // INT 21h 4Dh
+std::string DosErrorCause();  // INT 21h 59h, see above
 // IOCTL 4400h on standard input: false when it is the NUL device (nobody at a keyboard, as
 // after CTTY NUL).
 bool DosKeyboardAttached();

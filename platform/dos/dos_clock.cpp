@@ -12,12 +12,11 @@ constexpr int firstDosYear = 1980;
 constexpr int lastDosYear = 2099;
 
 double clockOffsetSeconds = 0;  // seconds the DOS clock runs ahead of the host's
-double clockRate = 1;    // DOS seconds per host second, counted from rateSince
-double rateSince = 0;    // host seconds since the epoch
+double clockRate = 1;           // DOS seconds per host second, counted from rateSince
+double rateSince = 0;           // host seconds since the epoch
 
 double HostSeconds() {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 struct ClockReading {
@@ -117,8 +116,8 @@ void ReadDateAndTime(int& year, int& month, int& day, double& seconds) {
   year = now.local.tm_year + 1900;
   month = now.local.tm_mon + 1;
   day = now.local.tm_mday;
-  seconds = now.local.tm_hour * 3600 + now.local.tm_min * 60 + now.local.tm_sec +
-            now.hundredths / 100.0;
+  seconds =
+      now.local.tm_hour * 3600 + now.local.tm_min * 60 + now.local.tm_sec + now.hundredths / 100.0;
 }
 
 int DayOfWeek() { return ReadClock().local.tm_wday; }

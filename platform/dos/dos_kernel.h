@@ -12,10 +12,10 @@
 #include "platform/dos/dos.h"
 
 // The vector-table entries that InstallDos sets.
-void DosTerminateService(Registers& regs);  // INT 20h
-void DosFunctionService(Registers& regs);   // INT 21h
-void CriticalErrorService(Registers& regs); // INT 24h
-void MultiplexService(Registers& regs);     // INT 2Fh
+void DosTerminateService(Registers& regs);   // INT 20h
+void DosFunctionService(Registers& regs);    // INT 21h
+void CriticalErrorService(Registers& regs);  // INT 24h
+void MultiplexService(Registers& regs);      // INT 2Fh
 
 // INT 21h function bodies, each in the unit of its idea.
 void GetDateService(Registers& regs);

@@ -70,7 +70,8 @@ uint8_t ExitCodeOf(int status) {
 // While a child has the terminal, Ctrl-C and Ctrl-\ are its own, as system() arranges.
 // Only what was changed is put back: a refused change saved nothing.
 struct TerminalSignalsIgnored {
-  struct sigaction savedInterrupt {}, savedQuit {};
+  struct sigaction savedInterrupt {
+  }, savedQuit{};
   bool interruptIgnored = false, quitIgnored = false;
   TerminalSignalsIgnored() {
     struct sigaction ignore {};
@@ -94,9 +95,7 @@ uint16_t SpawnError(int error, const std::string& hostProgram) {
     case EACCES:
     case EPERM:
     case ENOEXEC: return dosAccessDenied;
-    default:
-      ReportHostError("start", hostProgram, error);
-      return dosAccessDenied;
+    default: ReportHostError("start", hostProgram, error); return dosAccessDenied;
   }
 }
 

@@ -73,8 +73,7 @@ std::string Normalized(const std::string& path) {
 
 // What the link `name` in `folder` names, as a place with no "." or ".." left; false when it
 // is no link (errno as the host left it).
-bool LinkTarget(int folder, const std::string& real, const std::string& name,
-                std::string& target) {
+bool LinkTarget(int folder, const std::string& real, const std::string& name, std::string& target) {
   char named[PATH_MAX];
   const int before = errno;
   const ssize_t length = readlinkat(folder, name.c_str(), named, sizeof named - 1);
@@ -182,8 +181,7 @@ std::string lastFolderPath;
 std::shared_ptr<const HostFolder> lastFolder;
 
 // A folder walked to before is proved inside already; only a new one is walked.
-std::shared_ptr<const HostFolder> KnownFolderAt(std::string_view path, int& links,
-                                                bool& outside) {
+std::shared_ptr<const HostFolder> KnownFolderAt(std::string_view path, int& links, bool& outside) {
   if (lastFolder && path == lastFolderPath) return lastFolder;
   auto known = folders.find(path);
   std::shared_ptr<const HostFolder> folder =

@@ -61,7 +61,7 @@ struct Replacement {
 
 struct OpenFile {
   int fd = -1;
-  bool canRead = false;   // the access the DOS open asked for
+  bool canRead = false;  // the access the DOS open asked for
   bool canWrite = false;
   bool hostWritable = false;  // the descriptor can take write locks
   uint8_t driveNumber = defaultDriveNumber;
@@ -128,7 +128,6 @@ bool RetryAfterCriticalError(int error, bool writing, uint8_t drive, const char*
   }
 }
 
-
 // `folderFound`: the folder the name lies in could be opened, so a missing name is the file's.
 uint16_t OpenErrorCode(int error, bool folderFound) {
   switch (error) {
@@ -150,8 +149,7 @@ uint16_t OpenError(int error, const std::string& hostPath, bool folderFound = tr
 // hold it forever. A regular file's lease asks it to wait, and so it may.
 uint16_t OpenWithoutWaiting(const std::string& hostPath, char letter, int flags, DrivePlace& place,
                             int& fd) {
-  const uint16_t error =
-      OpenInsideDrives(hostPath, letter, flags | O_NONBLOCK, 0666, place, fd);
+  const uint16_t error = OpenInsideDrives(hostPath, letter, flags | O_NONBLOCK, 0666, place, fd);
   if (error != dosOk || fd >= 0 || errno != EWOULDBLOCK) return error;
   return OpenInsideDrives(hostPath, letter, flags, 0666, place, fd);
 }
@@ -161,20 +159,19 @@ uint16_t OpenWithoutWaiting(const std::string& hostPath, char letter, int flags,
 // the sharing marks (read locks) can be taken. DOS access is checked by DOS itself. Only
 // inside the drives: dosAccessDenied (cause noted) when the path leads outside, else dosOk
 // with `fd` the descriptor, or -1 and errno.
-uint16_t OpenHost(const std::string& hostPath, char letter, const SharingClaim& claim,
-                  bool create, bool& hostWritable, DrivePlace& place, int& fd) {
+uint16_t OpenHost(const std::string& hostPath, char letter, const SharingClaim& claim, bool create,
+                  bool& hostWritable, DrivePlace& place, int& fd) {
   const int flags = O_NOCTTY | (create ? O_CREAT : 0);
   uint16_t error = OpenWithoutWaiting(hostPath, letter, O_RDWR | flags, place, fd);
   if (error != dosOk || fd >= 0) {
     hostWritable = true;
     return error;
   }
-  const bool tryNarrower = errno == EACCES || errno == EPERM || errno == EROFS ||
-                           errno == ETXTBSY;
+  const bool tryNarrower = errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY;
   if (!tryNarrower || (claim.read && claim.write)) return dosOk;
   hostWritable = claim.write;
-  return OpenWithoutWaiting(hostPath, letter, (claim.write ? O_WRONLY : O_RDONLY) | flags,
-                            place, fd);
+  return OpenWithoutWaiting(hostPath, letter, (claim.write ? O_WRONLY : O_RDONLY) | flags, place,
+                            fd);
 }
 
 std::string TooLongForDos(uint64_t bytes) {
@@ -266,8 +263,8 @@ uint16_t OpenHandle(std::string_view path, uint8_t mode, bool create, bool trunc
   for (;;) {
     // A file outside is never opened at all (a FIFO or a device would act on the open), and
     // an open that makes a file through a link that leads nowhere yet never makes it there.
-    error = OpenHost(hostPath, DriveLetterOf(file.driveNumber), claim, create,
-                     file.hostWritable, place, file.fd);
+    error = OpenHost(hostPath, DriveLetterOf(file.driveNumber), claim, create, file.hostWritable,
+                     place, file.fd);
     if (error != dosOk) return error;
     if (file.fd >= 0) break;
     if (errno == EINTR) continue;
@@ -340,8 +337,8 @@ uint16_t LockRange(uint16_t handle, uint32_t offset, uint32_t length, bool share
   }
   // A descriptor that is only readable can hold only a read lock: it still keeps writers out.
   const short type = shared || !file->hostWritable ? F_RDLCK : F_WRLCK;
-  const uint16_t result = RetrySharing(
-      dosLockViolation, [&] { return SetRangeLock(*file, type, offset, length); });
+  const uint16_t result =
+      RetrySharing(dosLockViolation, [&] { return SetRangeLock(*file, type, offset, length); });
   if (result == dosOk) file->locks.push_back({offset, length});
   return result;
 }
@@ -369,8 +366,7 @@ uint16_t DosCreate(const std::string& path, uint16_t& handle) {
   return OpenHandle(path, openReadWrite | shareCompatibility, true, true, handle);
 }
 
-uint16_t DosOpenOrCreate(std::string_view path, uint8_t mode, bool truncate,
-                         uint16_t& handle) {
+uint16_t DosOpenOrCreate(std::string_view path, uint8_t mode, bool truncate, uint16_t& handle) {
   return OpenHandle(path, mode, true, truncate, handle);
 }
 
@@ -433,8 +429,7 @@ uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t&
   uint16_t result = dosOk;
   WaitForTheDisk();
   while (done < count) {
-    const ssize_t put =
-        pwrite(file->fd, bytes + done, count - done, off_t(file->position + done));
+    const ssize_t put = pwrite(file->fd, bytes + done, count - done, off_t(file->position + done));
     if (put > 0) {
       done = uint16_t(done + put);
     } else if (put < 0 && errno == EINTR) {
@@ -446,8 +441,7 @@ uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t&
     } else if (IsOrdinaryHostError(errno)) {
       result = NoteError(dosAccessDenied, file->hostPath + ": " + std::strerror(errno));
       break;
-    } else if (!RetryAfterCriticalError(errno, true, file->driveNumber, "write",
-                                        file->hostPath)) {
+    } else if (!RetryAfterCriticalError(errno, true, file->driveNumber, "write", file->hostPath)) {
       result = dosAccessDenied;
       break;
     }
@@ -610,15 +604,14 @@ void RemoveLeftoverCopies(const HostFolder& folder, const std::string& name) {
   }
   while (const dirent* entry = readdir(listing.get())) {
     if (!CopyOf(entry->d_name, name)) continue;
-    const int fd = openat(folder.fd, entry->d_name,
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd =
+        openat(folder.fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) continue;
     struct stat opened, named;
-    const bool leftover =
-        fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && Before(opened.st_mtim, runStart) &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        fstatat(folder.fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
+    const bool leftover = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                          Before(opened.st_mtim, runStart) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                          fstatat(folder.fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
     if (leftover) unlinkat(folder.fd, entry->d_name, 0);
     close(fd);
   }
@@ -670,16 +663,15 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
   // rewritten.
   const SharingClaim writeClaim{.write = true};
   DrivePlace place;
-  error = OpenHost(hostPath, DriveLetterOf(file.driveNumber), writeClaim, false,
-                   file.hostWritable, place, replacement.oldFd);
+  error = OpenHost(hostPath, DriveLetterOf(file.driveNumber), writeClaim, false, file.hostWritable,
+                   place, replacement.oldFd);
   const int openFailure = errno;
   if (error != dosOk) return error;
   if (!place.folder) return OpenError(openFailure, hostPath, false);
   const std::string target = place.folder->PathOf(place.name);
   if (replacement.oldFd < 0 && openFailure != ENOENT) return OpenError(openFailure, target);
   if (replacement.oldFd >= 0) {
-    const uint16_t claimed =
-        ClaimOpenedFile(replacement.oldFd, writeClaim, target);
+    const uint16_t claimed = ClaimOpenedFile(replacement.oldFd, writeClaim, target);
     if (claimed != dosOk) return claimed;
   }
   replacement.replaces = target;
@@ -691,9 +683,9 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
     const int failure = errno;
     if (!IsOrdinaryHostError(failure)) ReportHostError("create a file beside", target, failure);
     if (replacement.oldFd >= 0) close(replacement.oldFd);
-    return NoteError(OpenErrorCode(failure, true),
-                     "cannot make a new file in " + replacement.folder->real + ": " +
-                         std::strerror(failure));
+    return NoteError(
+        OpenErrorCode(failure, true),
+        "cannot make a new file in " + replacement.folder->real + ": " + std::strerror(failure));
   }
   file.hostPath = replacement.folder->PathOf(replacement.copyName);
   file.hostWritable = true;

@@ -36,9 +36,7 @@ bool IsOrdinaryHostError(int error) {
     case ENOSPC:
     case EDQUOT:
     case EBADF:
-    case EINVAL:
-      return true;
-    default:
-      return false;
+    case EINVAL: return true;
+    default: return false;
   }
 }

@@ -361,8 +361,8 @@ std::string HostPath(std::string_view givenPath, uint16_t& error) {
   }
   const MappedDrive* mapped = FindMapped(letter);
   if (!mapped) {
-    error = NoteError(dosInvalidDrive, std::string("drive ") + UpperAscii(letter) +
-                                           ": has no host directory");
+    error = NoteError(dosInvalidDrive,
+                      std::string("drive ") + UpperAscii(letter) + ": has no host directory");
     return {};
   }
 

@@ -81,13 +81,9 @@ uint16_t ClaimSharing(int fd, const SharingClaim& claim, const std::string& host
     if (rule.wanted && outcome == Probe::clear) outcome = OthersHold(fd, rule.conflicting);
   }
   switch (outcome) {
-    case Probe::clear:
-      return dosOk;
-    case Probe::taken:
-      ReleaseSentinels(fd);
-      return dosSharingViolation;
-    case Probe::unsupported:
-      break;
+    case Probe::clear: return dosOk;
+    case Probe::taken: ReleaseSentinels(fd); return dosSharingViolation;
+    case Probe::unsupported: break;
   }
   // A filesystem without OFD locks, or a file that could be opened only for writing (a read
   // lock needs read access): the open goes ahead without sharing protection.

@@ -64,12 +64,9 @@ void DeviceInformationService(Registers& regs) {
     case standardError:
       regs.dx = deviceCharacter | (errorDescriptor >= 0 ? deviceConsoleOutput : deviceNull);
       break;
-    default:
-      regs.carry = true;
-      regs.ax = dosInvalidHandle;
+    default: regs.carry = true; regs.ax = dosInvalidHandle;
   }
 }
-
 
 // Each line goes out whole, in one write, so that lines of several programs sharing the
 // host's stderr do not tear.

@@ -42,15 +42,11 @@ uint16_t OpenText(TextFile& file, const std::string& path, TextMode mode, uint8_
   const uint8_t share = sharing & openSharingMask;
   uint16_t error = dosOk;
   switch (mode) {
-    case TextMode::input:
-      error = DosOpen(path, openRead | share, file.handle);
-      break;
+    case TextMode::input: error = DosOpen(path, openRead | share, file.handle); break;
     case TextMode::output:
       error = DosOpenOrCreate(path, openWrite | share, true, file.handle);
       break;
-    case TextMode::replace:
-      error = DosCreateReplacement(path, file.handle);
-      break;
+    case TextMode::replace: error = DosCreateReplacement(path, file.handle); break;
     case TextMode::append: {
       error = DosOpenOrCreate(path, openWrite | share, false, file.handle);
       uint32_t end;
@@ -176,14 +172,13 @@ uint16_t ReplaceWholeFile(const std::string& path, const std::string& bytes) {
   return CloseText(file);
 }
 
-uint16_t OpenRecords(RecordFile& file, std::string_view path, uint16_t recordLength,
-                     uint8_t mode) {
+uint16_t OpenRecords(RecordFile& file, std::string_view path, uint16_t recordLength, uint8_t mode) {
   file = RecordFile{};
   if (recordLength == 0) return dosInvalidFunction;
   // As BASIC's random files: a file opened for writing is made when it is missing.
   const bool writes = (mode & openAccessMask) != openRead;
-  const uint16_t error = writes ? DosOpenOrCreate(path, mode, false, file.handle)
-                                : DosOpen(path, mode, file.handle);
+  const uint16_t error =
+      writes ? DosOpenOrCreate(path, mode, false, file.handle) : DosOpen(path, mode, file.handle);
   if (error != dosOk) return error;
   file.open = true;
   file.recordLength = recordLength;

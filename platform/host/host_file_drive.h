@@ -12,4 +12,3 @@
 // letter is in use.
 std::string ReachHostFile(const std::string& hostFile, std::vector<DosDrive>& drives,
                           std::string& problem);
-

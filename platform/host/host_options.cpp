@@ -86,8 +86,24 @@ constexpr char usage[] =
     "the drop file back, 2 a wrong host option, 128+n ended by signal n.\n";
 
 enum class OptionName {
-  line, console, drive, pace, clockRate, diskDelay, telnet, noTelnet, utf8, listenWait, log,
-  apiKeyFile, dropFile, check, list, json, help, version
+  line,
+  console,
+  drive,
+  pace,
+  clockRate,
+  diskDelay,
+  telnet,
+  noTelnet,
+  utf8,
+  listenWait,
+  log,
+  apiKeyFile,
+  dropFile,
+  check,
+  list,
+  json,
+  help,
+  version
 };
 
 struct Option {
@@ -97,17 +113,26 @@ struct Option {
 };
 
 constexpr Option options[] = {
-    {"--line", OptionName::line, true},       {"--console", OptionName::console, true},
-    {"--drive", OptionName::drive, true},     {"--pace", OptionName::pace, false},
+    {"--line", OptionName::line, true},
+    {"--console", OptionName::console, true},
+    {"--drive", OptionName::drive, true},
+    {"--pace", OptionName::pace, false},
     {"--clock-rate", OptionName::clockRate, true},
     {"--disk-delay", OptionName::diskDelay, true},
-    {"--telnet", OptionName::telnet, false},  {"--no-telnet", OptionName::noTelnet, false},
-    {"--utf8", OptionName::utf8, false},      {"--listen-wait", OptionName::listenWait, true},
-    {"--log", OptionName::log, true},         {"--api-key-file", OptionName::apiKeyFile, true},
-    {"--dropfile", OptionName::dropFile, true}, {"--check", OptionName::check, false},
-    {"--list", OptionName::list, false},      {"--json", OptionName::json, false},
-    {"--help", OptionName::help, false},      {"--version", OptionName::version, false},
-    {"-h", OptionName::help, false},          {"-V", OptionName::version, false},
+    {"--telnet", OptionName::telnet, false},
+    {"--no-telnet", OptionName::noTelnet, false},
+    {"--utf8", OptionName::utf8, false},
+    {"--listen-wait", OptionName::listenWait, true},
+    {"--log", OptionName::log, true},
+    {"--api-key-file", OptionName::apiKeyFile, true},
+    {"--dropfile", OptionName::dropFile, true},
+    {"--check", OptionName::check, false},
+    {"--list", OptionName::list, false},
+    {"--json", OptionName::json, false},
+    {"--help", OptionName::help, false},
+    {"--version", OptionName::version, false},
+    {"-h", OptionName::help, false},
+    {"-V", OptionName::version, false},
 };
 
 const Option* FindOption(std::string_view text) {
@@ -134,7 +159,8 @@ OptionsOutcome AddDrive(std::string_view value, HostOptions& hostOptions) {
     return Fail("--drive " + given + ": " + dir + ": " + std::strerror(errno));
   if (!S_ISDIR(info.st_mode)) return Fail("--drive " + given + ": " + dir + ": not a directory");
   for (const DosDrive& drive : hostOptions.drives)
-    if (drive.letter == letter) return Fail("--drive " + given + ": drive " + letter + ": given twice");
+    if (drive.letter == letter)
+      return Fail("--drive " + given + ": drive " + letter + ": given twice");
   hostOptions.drives.push_back({letter, dir});
   return OptionsOutcome::run;
 }
@@ -144,7 +170,7 @@ struct NumberBounds {
   double lowest;
   bool lowestAllowed;  // a wait of no time at all is no wait
   double highest;
-  bool whole;          // read as a decimal integer: "1e3" or "2.5" is no count of milliseconds
+  bool whole;  // read as a decimal integer: "1e3" or "2.5" is no count of milliseconds
   const char* expected;
 };
 

@@ -1,14 +1,14 @@
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 
-#include <unistd.h>
-
 #include "platform/dos/dos.h"
+#include "platform/host/config_drive.h"
 #include "platform/host/console/console.h"
 #include "platform/host/console/console_charset.h"
-#include "platform/host/config_drive.h"
 #include "platform/host/dropfile_drive.h"
 #include "platform/host/host_options.h"
 #include "platform/host/signals.h"

@@ -214,8 +214,8 @@ bool LoadWebKey(const std::string& keyFile, std::string& error, std::string& war
   warning.clear();
   if (keyFile.empty()) {
     const char* fromEnvironment = std::getenv(keyVariable);
-    const bool taken = fromEnvironment == nullptr || *fromEnvironment == '\0' ||
-                       TakeKey(fromEnvironment, error);
+    const bool taken =
+        fromEnvironment == nullptr || *fromEnvironment == '\0' || TakeKey(fromEnvironment, error);
     ForgetKeyVariable();
     if (!taken) error = std::string(keyVariable) + ": " + error;
     return taken;

@@ -98,7 +98,6 @@ void BiosKeyboardService(Registers& regs) {
       if (!regs.zero) regs.ax = PeekWord(biosDataSegment, head);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }

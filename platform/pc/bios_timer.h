@@ -7,7 +7,7 @@ constexpr uint8_t timerInterrupt = 0x08;
 constexpr uint8_t userTickInterrupt = 0x1C;
 
 // In the BIOS data segment.
-constexpr uint16_t biosTickCount = 0x6C;    // dword: ticks since midnight
+constexpr uint16_t biosTickCount = 0x6C;     // dword: ticks since midnight
 constexpr uint16_t biosMidnightFlag = 0x70;  // set when the count passes midnight
 constexpr uint32_t ticksPerDay = 0x1800B0;
 

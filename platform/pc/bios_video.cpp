@@ -14,7 +14,8 @@ namespace {
 int ActivePage() { return PeekByte(biosDataSegment, activeVideoPage) & (videoPages - 1); }
 
 void SetCursor(int page, int row, int column) {
-  PokeWord(biosDataSegment, uint16_t(cursorPositions + 2 * (page & 7)), Word(uint8_t(row), uint8_t(column)));
+  PokeWord(biosDataSegment, uint16_t(cursorPositions + 2 * (page & 7)),
+           Word(uint8_t(row), uint8_t(column)));
   // A move of the hardware cursor is where the console shows the new frame.
   if (page == ActivePage()) RefreshDisplay(false);
 }
@@ -49,16 +50,21 @@ void Teletype(uint8_t character) {
   GetHardwareCursor(page, row, column);
   switch (character) {
     case '\a': SoundBell(); return;
-    case '\b': if (column > 0) --column; break;
+    case '\b':
+      if (column > 0) --column;
+      break;
     case '\n': ++row; break;
     case '\r': column = 0; break;
     default:
       WriteVideoCell(page, row, column, {character, ReadVideoCell(page, row, column).attribute});
-      if (++column == textColumns) { column = 0; ++row; }
+      if (++column == textColumns) {
+        column = 0;
+        ++row;
+      }
   }
   if (row == textRows) {
-    ScrollUp(1, ReadVideoCell(page, textRows - 1, textColumns - 1).attribute, 0, 0,
-             textRows - 1, textColumns - 1);
+    ScrollUp(1, ReadVideoCell(page, textRows - 1, textColumns - 1).attribute, 0, 0, textRows - 1,
+             textColumns - 1);
     row = textRows - 1;
   }
   SetCursor(page, row, column);
@@ -72,9 +78,7 @@ void BiosVideoService(Registers& regs) {
       PokeWord(biosDataSegment, cursorShape, regs.cx);
       RefreshDisplay(false);
       break;
-    case videoSetCursor:
-      SetCursor(High(regs.bx), High(regs.dx), Low(regs.dx));
-      break;
+    case videoSetCursor: SetCursor(High(regs.bx), High(regs.dx), Low(regs.dx)); break;
     case videoGetCursor: {
       int row, column;
       GetHardwareCursor(High(regs.bx) & 7, row, column);
@@ -85,9 +89,7 @@ void BiosVideoService(Registers& regs) {
       ScrollUp(Low(regs.ax), High(regs.bx), High(regs.cx), Low(regs.cx), High(regs.dx),
                Low(regs.dx));
       break;
-    case videoTeletype:
-      Teletype(Low(regs.ax));
-      break;
+    case videoTeletype: Teletype(Low(regs.ax)); break;
     case videoGetMode:
       regs.ax = Word(uint8_t(textColumns), PeekByte(biosDataSegment, videoMode));
       SetHigh(regs.bx, uint8_t(ActivePage()));
@@ -99,7 +101,6 @@ void BiosVideoService(Registers& regs) {
         regs.cx = 0x0000;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }

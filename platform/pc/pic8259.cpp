@@ -86,9 +86,7 @@ void Pic8259::WriteData(uint8_t value) {
     case Expect::icw4:  // 8086 mode, normal EOI: the only setting the PC uses
       expect = Expect::ocw;
       break;
-    case Expect::ocw:
-      imr = value;
-      break;
+    case Expect::ocw: imr = value; break;
   }
 }
 

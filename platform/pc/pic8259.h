@@ -50,7 +50,7 @@ struct Pic8259 : PortDevice {
   uint8_t inputs = 0;           // levels on IR0-IR7, for the edge detection
   bool single = false;          // ICW1: no slave, so no ICW3
   bool needIcw4 = false;
-  bool readIsr = false;         // OCW3: the command port reads ISR instead of IRR
+  bool readIsr = false;  // OCW3: the command port reads ISR instead of IRR
 
   // The state the BIOS leaves: initialised with `base`, lines masked by `mask`.
   void Reset(uint8_t base, uint8_t mask);

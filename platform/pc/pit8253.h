@@ -26,8 +26,8 @@ constexpr uint8_t pitModeSquareWave = 3;
 struct PitChannel {
   uint8_t mode = pitModeSquareWave;
   uint8_t access = pitAccessLowHigh;
-  uint16_t reload = 0;     // 0 counts as 65536
-  bool highNext = false;   // low/high access: the next byte is the high one
+  uint16_t reload = 0;    // 0 counts as 65536
+  bool highNext = false;  // low/high access: the next byte is the high one
 };
 
 class Pit8253 : public PortDevice {

@@ -3,9 +3,9 @@
 // count), counted from a monotonic clock at the machine's safe points rather than raised by a
 // thread of its own: a program that is busy takes it at its next safe point; one that waits
 // takes every tick that fell due while it slept, one after the other, so the BIOS count and
-// every hook on the tick see each one, late by at most the length of a sleep. A tick that comes while the previous one is
-// still pending merges with it, as on the chip; so do ticks that came while the program was
-// busy without a safe point.
+// every hook on the tick see each one, late by at most the length of a sleep. A tick that comes
+// while the previous one is still pending merges with it, as on the chip; so do ticks that came
+// while the program was busy without a safe point.
 //
 // The machine boots with the tick running (ResetMachine starts it). A test that wants a quiet
 // interrupt controller calls StopTimerTick before ResetMachine; the choice holds until

@@ -19,7 +19,7 @@ using TimePoint = SteadyClock::time_point;
 constexpr uint16_t powerOnDivisor = 1;
 constexpr int overrunCharacterTimes = 2;
 
-Wire* wireOnOpen = nullptr;   // guarded by the machine lock
+Wire* wireOnOpen = nullptr;         // guarded by the machine lock
 std::atomic<uint8_t> clockMask{0};  // UARTs that wait on time, one bit each
 
 // In loopback the modem control outputs feed the modem status inputs.

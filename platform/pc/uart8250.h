@@ -109,8 +109,8 @@ void DetachWire(Wire& wire);
 void AttachWireOnOpen(Wire& wire);
 
 // For the CPU (machine lock held, except UartsNeedClock, a lock-free check): at safe points
-// while some UART's receiver waits on time, and in waits for its next deadline. `serviceChance`: the
-// interrupt flag is set and the pending requests were taken.
+// while some UART's receiver waits on time, and in waits for its next deadline. `serviceChance`:
+// the interrupt flag is set and the pending requests were taken.
 bool UartsNeedClock();
 // Some UART has an interrupt pending that nobody has serviced: a driver whose interrupt was
 // lost finds it on a timer tick (machine lock held).

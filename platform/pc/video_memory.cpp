@@ -11,7 +11,8 @@ uint16_t CellOffset(int page, int row, int column) {
 }  // namespace
 
 uint16_t ActiveVideoSegment() {
-  bool mono = (PeekWord(biosDataSegment, equipmentWord) & equipmentVideoMask) == equipmentMonochrome;
+  bool mono =
+      (PeekWord(biosDataSegment, equipmentWord) & equipmentVideoMask) == equipmentMonochrome;
   return mono ? monoVideoSegment : colourVideoSegment;
 }
 
@@ -39,9 +40,7 @@ void GetHardwareCursor(int page, int& row, int& column) {
   column = position & 0xFF;
 }
 
-bool HardwareCursorShown() {
-  return (PeekWord(biosDataSegment, cursorShape) & cursorOff) == 0;
-}
+bool HardwareCursorShown() { return (PeekWord(biosDataSegment, cursorShape) & cursorOff) == 0; }
 
 void ResetVideoMemory() {
   // Straight into memory rather than byte by byte: it runs at every start.

@@ -63,10 +63,8 @@ void TimerHook(Registers& regs) {
 // A terminate request ends a child program while one runs, else this program.
 void ProgramTerminates() {
   SerialDriver& driver = serialDriver;
-  if (driver.execNesting == 0)
-    Uninstall();
-  else
-    --driver.execNesting;
+  if (driver.execNesting == 0) Uninstall();
+  else --driver.execNesting;
 }
 
 void DosHook(Registers& regs) {

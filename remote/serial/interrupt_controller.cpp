@@ -8,7 +8,7 @@ constexpr uint16_t masterCommandPort = 0x20;
 constexpr uint16_t masterMaskPort = 0x21;  // OCW1
 constexpr uint16_t slaveCommandPort = 0xA0;
 constexpr uint16_t slaveMaskPort = 0xA1;
-constexpr uint8_t nonSpecificEoi = 0x20;   // OCW2
+constexpr uint8_t nonSpecificEoi = 0x20;  // OCW2
 constexpr int cascadeIrq = 2;
 constexpr int firstSlaveIrq = 8;
 
@@ -33,8 +33,7 @@ void MaskIrq(int irq) {
 void UnmaskIrq(int irq) {
   uint16_t port = MaskPort(irq);
   Out(port, uint8_t(In(port) & ~MaskBit(irq)));
-  if (irq >= firstSlaveIrq)
-    Out(masterMaskPort, uint8_t(In(masterMaskPort) & ~MaskBit(cascadeIrq)));
+  if (irq >= firstSlaveIrq) Out(masterMaskPort, uint8_t(In(masterMaskPort) & ~MaskBit(cascadeIrq)));
 }
 
 void SignalMasterEndOfInterrupt() { Out(masterCommandPort, nonSpecificEoi); }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int16_t rateTable[] = {50,   75,   110,  134,   150,   300,  600,  1200, 1800,
+constexpr int16_t rateTable[] = {50,   75,   110,  134,  150,   300,   600,  1200, 1800,
                                  2000, 2400, 4800, 9600, 14400, 19200, -384, -576, -1152};
 constexpr uint8_t parityBits[] = {lcrParityNone, lcrParityOdd, lcrParityEven, lcrParityMark,
                                   lcrParitySpace};
@@ -26,8 +26,7 @@ uint16_t Divisor(int16_t baudCode) {
   return uint16_t(uartClockRate / uint32_t(baudCode));
 }
 
-int16_t CheckLineSettings(int16_t baudCode, int16_t parity, int16_t stopBits,
-                          int16_t dataBits) {
+int16_t CheckLineSettings(int16_t baudCode, int16_t parity, int16_t stopBits, int16_t dataBits) {
   if (std::find(std::begin(rateTable), std::end(rateTable), baudCode) == std::end(rateTable))
     return BadBaudRate;
   if (parity < parityNone || parity > paritySpace) return BadParity;
@@ -145,8 +144,8 @@ void DetachIrq(int8_t slot) {
 
 }  // namespace
 
-void OpenPort(int16_t port, int16_t baudCode, int16_t parity, int16_t stopBits,
-              int16_t dataBits, int16_t& result) {
+void OpenPort(int16_t port, int16_t baudCode, int16_t parity, int16_t stopBits, int16_t dataBits,
+              int16_t& result) {
   int8_t slot = noSlot;
   result = AssignSlot(port, slot);
   if (result != PortOk) return;

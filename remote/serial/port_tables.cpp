@@ -34,8 +34,7 @@ bool IsPs2Machine() {
   auto model = uint8_t(regs.esBx[configModel]);
   auto submodel = uint8_t(regs.esBx[configSubmodel]);
   if (model == modelPs2Model30 || model == modelPs2Model80) return true;
-  return model == atModel && (submodel == submodelPs2Model50 ||
-                              submodel == submodelPs2Model60 ||
+  return model == atModel && (submodel == submodelPs2Model50 || submodel == submodelPs2Model60 ||
                               submodel == submodelPs2Model30286);
 }
 
@@ -95,7 +94,8 @@ int16_t AssignSlot(int16_t port, int8_t& slot) {
   slot = driver.portSlot[PortIndex(port)];
   if (slot != noSlot) return PortOk;
   if (driver.activeSlotCount == slotCount) return NoFreeSlot;
-  if (In(uint16_t(driver.defaultAddress[PortIndex(port)] + uartLineStatus)) & lsrNoUart) return NoUart;
+  if (In(uint16_t(driver.defaultAddress[PortIndex(port)] + uartLineStatus)) & lsrNoUart)
+    return NoUart;
   bool taken[slotCount] = {};
   for (int i = 0; i < driver.activeSlotCount; ++i) taken[driver.activeSlots[i]] = true;
   slot = taken[0] ? 1 : 0;

@@ -7,11 +7,11 @@
 #include <string>
 
 constexpr int16_t PortOk = 0;
-constexpr int16_t BadPortNumber = -1;       // port number outside 1..16
-constexpr int16_t BadBaudRate = -2;         // baud code not in the rate table
-constexpr int16_t BadParity = -3;           // parity code above 4
-constexpr int16_t BadStopBits = -4;         // stop bits not 1 or 2
-constexpr int16_t BadDataBits = -5;         // data bits not 5..8
+constexpr int16_t BadPortNumber = -1;  // port number outside 1..16
+constexpr int16_t BadBaudRate = -2;    // baud code not in the rate table
+constexpr int16_t BadParity = -3;      // parity code above 4
+constexpr int16_t BadStopBits = -4;    // stop bits not 1 or 2
+constexpr int16_t BadDataBits = -5;    // data bits not 5..8
 constexpr int16_t PortNotOpen = -7;
 constexpr int16_t TransmitBufferFull = -8;  // the text does not fit in the free part
 constexpr int16_t NoUart = -9;              // no UART answers at the port's address (LSR
@@ -42,8 +42,8 @@ void SetPortAddress(int16_t port, uint16_t address, int16_t irq, int16_t& result
 
 // Baud codes: 50, 75, 110, 134, 150, 300, 600, 1200, 1800, 2000, 2400, 4800, 9600, 14400,
 // 19200, and -384, -576, -1152 for 38400, 57600 and 115200 (the rate divided by 100).
-void OpenPort(int16_t port, int16_t baudCode, int16_t parity, int16_t stopBits,
-              int16_t dataBits, int16_t& result);
+void OpenPort(int16_t port, int16_t baudCode, int16_t parity, int16_t stopBits, int16_t dataBits,
+              int16_t& result);
 // Puts the UART back as OpenPort found it and releases the port's interrupt line.
 void ClosePort(int16_t port, int16_t& result);
 

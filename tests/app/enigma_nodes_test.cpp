@@ -58,7 +58,9 @@ TEST_F(EnigmaBoardTest, RowsFromTheNodesList) {
        "isSecure": false, "username": "NuSkooler", "location": "Broomfield, CO",
        "affils": "fTelnet", "timeOnMinutes": 12},
       {"node": 2, "authenticated": false, "action": "Logging in", "isSecure": true},
-      {"node": 4, "authenticated": true, "action": "Main menu", "username": ")" "J\xc3\xbcrgen \u00bd" R"(",
+      {"node": 4, "authenticated": true, "action": "Main menu", "username": ")"
+                  "J\xc3\xbcrgen \u00bd"
+                  R"(",
        "future": {"more": [1, 2]}},
       {"node": 5, "authenticated": true},
       {"node": 6, "authenticated": false, "username": "not shown", "location": "nor this"},
@@ -163,9 +165,12 @@ TEST_F(EnigmaBoardTest, AnswersBeyondTheBounds) {
   nextAnswer = Ok(std::string(1 << 20, '['));
   EnigmaBoard board;
   OpenEnigmaBoard(board, "http://127.0.0.1:8080");
-  EXPECT_EQ(board.warnings, std::vector<std::string>{
-      "Node list ( http://127.0.0.1:8080/_enig/api/v1/system/nodes ) cannot be read, so every "
-      "node shows as inactive: " + deeper});
+  EXPECT_EQ(
+      board.warnings,
+      std::vector<std::string>{
+          "Node list ( http://127.0.0.1:8080/_enig/api/v1/system/nodes ) cannot be read, so every "
+          "node shows as inactive: " +
+          deeper});
 }
 
 TEST_F(EnigmaBoardTest, TheOwnNodeAndTheServerLine) {
@@ -191,9 +196,11 @@ TEST_F(EnigmaBoardTest, WithoutAWebClient) {
   EnigmaBoard board;
   OpenEnigmaBoard(board, "http://127.0.0.1:8080");
   EXPECT_EQ(board.problem, "no web client");
-  EXPECT_EQ(board.warnings, std::vector<std::string>{
-      "Node list ( http://127.0.0.1:8080/_enig/api/v1/system/nodes ) cannot be read, so every "
-      "node shows as inactive: no web client"});
+  EXPECT_EQ(
+      board.warnings,
+      std::vector<std::string>{
+          "Node list ( http://127.0.0.1:8080/_enig/api/v1/system/nodes ) cannot be read, so every "
+          "node shows as inactive: no web client"});
 }
 
 int NoThreads(std::thread&, std::function<void()>&) { return EAGAIN; }
@@ -215,8 +222,8 @@ TEST_F(EnigmaBoardTest, AMachineWithoutThreadsEndsTheDoor) {
         OpenNodeFile();
       },
       testing::ExitedWithCode(1),
-              "Node list \\( http://127.0.0.1:8080/_enig/api/v1/system/nodes \\) cannot be "
-              "read: the web client cannot start the request");
+      "Node list \\( http://127.0.0.1:8080/_enig/api/v1/system/nodes \\) cannot be "
+      "read: the web client cannot start the request");
   SetThreadStarter(previous);
 }
 

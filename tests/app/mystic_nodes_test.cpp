@@ -87,10 +87,10 @@ TEST_F(MysticBoardTest, RecordsAsTheTableShowsThem) {
 }
 
 TEST_F(MysticBoardTest, MissingEmptyAndWrongSizedFiles) {
-  Node(1, "");                                  // between Mystic's truncate and write
-  Node(2, ChatRecord(Chat{}).substr(0, 116));   // not Mystic 1.10's layout
+  Node(1, "");                                 // between Mystic's truncate and write
+  Node(2, ChatRecord(Chat{}).substr(0, 116));  // not Mystic 1.10's layout
   Node(3, ChatRecord(Chat{}) + "x");
-  Node(5, ChatRecord(Chat{}));                  // node 4 has no file: free
+  Node(5, ChatRecord(Chat{}));  // node 4 has no file: free
   MysticBoard board;
   OpenMysticBoard(board, "c:\\mystic\\data\\chat7.dat");
   NodeActivity activity;

@@ -44,8 +44,8 @@ std::string SbbsName(const std::string& alias) {
 
 // A user.tab record: a tab-separated line padded to 1000 bytes.
 std::string SbbsUser(const std::string& alias, const std::string& location) {
-  std::string line = alias + "\tReal Name\t\t\t10.0.0.1\thost\t\t\tStreet 1\t" + location +
-                     "\t12345\t\r\n";
+  std::string line =
+      alias + "\tReal Name\t\t\t10.0.0.1\thost\t\t\tStreet 1\t" + location + "\t12345\t\r\n";
   return line + std::string(1000 - line.size(), '\3');
 }
 
@@ -69,8 +69,7 @@ constexpr uint16_t online = 1, invisible = 4;
 // Another node's BBS, with node.dab open on a descriptor of its own and a lock of one record.
 class OtherBbsRecordLock {
  public:
-  OtherBbsRecordLock(const std::string& hostFile, int record)
-      : fd(open(hostFile.c_str(), O_RDWR)) {
+  OtherBbsRecordLock(const std::string& hostFile, int record) : fd(open(hostFile.c_str(), O_RDWR)) {
     lock.l_whence = SEEK_SET;
     lock.l_start = (record - 1) * 15;
     lock.l_len = 15;
@@ -109,8 +108,16 @@ class SynchronetBoardTest : public NodeFiles {
 // The node monitor reads every row into one record: what a busy node left must not show on
 // the next.
 TEST(NodeActivityTest, ResetLeavesNothingOfTheLastNode) {
-  NodeActivity activity{true,  "12", 'D', "Reading mail", true, "3", "A CALLER OF TWENTY-FIVE",
-                        "SOMEWHERE FAR AWAY TOWN", true, "A DOOR NAMED AT LENGTH"};
+  NodeActivity activity{true,
+                        "12",
+                        'D',
+                        "Reading mail",
+                        true,
+                        "3",
+                        "A CALLER OF TWENTY-FIVE",
+                        "SOMEWHERE FAR AWAY TOWN",
+                        true,
+                        "A DOOR NAMED AT LENGTH"};
   activity.Reset();
   EXPECT_EQ(activity, NodeActivity{});
 }
@@ -203,7 +210,7 @@ TEST_F(SynchronetBoardTest, UserNamesAndLocationsOrTheConnection) {
   };
   const Case cases[] = {
       {1, 0xFFFF, "ALICE (Springfield)"},
-      {2, 0xFFFF, "Bob (telnet)"},  // an empty location
+      {2, 0xFFFF, "Bob (telnet)"},    // an empty location
       {3, 0xFFFE, "CAROL (rlogin)"},  // beyond user.tab
       {3, 0xFFFD, "CAROL (ssh)"},
       {3, 0xFFFC, "CAROL (raw)"},
@@ -368,8 +375,8 @@ TEST_F(WwivBoardTest, EveryLocCode) {
 }
 
 TEST_F(WwivBoardTest, TheOwnNodeAndMissingFiles) {
-  Make("wwiv/data/instance.dat", WwivInstance(0, 0, 65535) + WwivInstance(7, online, 5) +
-                                     WwivInstance(7, online, 5));
+  Make("wwiv/data/instance.dat",
+       WwivInstance(0, 0, 65535) + WwivInstance(7, online, 5) + WwivInstance(7, online, 5));
   callerSession.nodeNumber = 2;
   nodeMonitorSettings.nodeStatusPath = "c:\\wwiv\\data\\instance.dat";
   OpenNodeFile();

@@ -2,11 +2,11 @@
 // status file a board has not made yet.
 #include "app/node_monitor.h"
 
+#include <gmock/gmock.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
 
 #include "quillon/files.h"
 #include "quillon/print.h"
@@ -67,8 +67,8 @@ TEST_F(TableTopTest, ANodeListThatCouldNotBeReadIsSaidToBe) {
 // Opened as the other nodes' BBS opens it, for reading and writing and made when missing; a
 // new, empty file has every node inactive. A check, on write-protected disks, only reads.
 TEST_F(TableTopTest, ANodeStatusFileIsMadeWhenMissing) {
-  const std::string active = "R  1ALICE" + std::string(20, ' ') + "Springfield" +
-                             std::string(13, ' ');
+  const std::string active =
+      "R  1ALICE" + std::string(20, ' ') + "Springfield" + std::string(13, ' ');
   const struct {
     const char* name;
     bool there, check, writeProtected;
@@ -101,11 +101,10 @@ TEST_F(TableTopTest, ANodeStatusFileIsMadeWhenMissing) {
     // DOS makes the name in capitals.
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(root + "/pcb")) {
-      files.push_back(entry.path().filename().string() + " " +
-                      std::to_string(entry.file_size()));
+      files.push_back(entry.path().filename().string() + " " + std::to_string(entry.file_size()));
     }
-    const std::string made = (c.there ? "nodes.dat " : "NODES.DAT ") +
-                             std::to_string(c.there ? active.size() : 0);
+    const std::string made =
+        (c.there ? "nodes.dat " : "NODES.DAT ") + std::to_string(c.there ? active.size() : 0);
     EXPECT_EQ(files, c.made ? std::vector<std::string>{made} : std::vector<std::string>{});
   }
 }

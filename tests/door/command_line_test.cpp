@@ -1,6 +1,7 @@
+#include "door/command_line.h"
+
 #include <gtest/gtest.h>
 
-#include "door/command_line.h"
 #include "door/door_config.h"
 #include "door/start_up.h"
 #include "remote/serial/driver_state.h"
@@ -23,37 +24,36 @@ constexpr CommandLineCase commandLineCases[] = {
     {"DOORCONF.CFG", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", false, BbsType::PCB14, "", "", 0,
      false},
     // The name keeps the sysop's spelling; the option words are read in any case.
-    {"  doorconf.cfg local", "C:\\PCB\\PCBOARD.SYS", "doorconf.cfg", true, BbsType::LOCAL, "",
-     "", 0, false},
+    {"  doorconf.cfg local", "C:\\PCB\\PCBOARD.SYS", "doorconf.cfg", true, BbsType::LOCAL, "", "",
+     0, false},
     {"LOCAL", "C:\\PCB\\PCBOARD.SYS", "LOCAL", false, BbsType::PCB14, "", "", 0, false},
-    {"LOCAL DOORCONF.CFG", "C:\\PCB\\PCBOARD.SYS", "LOCAL", true, BbsType::PCB14, "", "", 0,
-     false},
+    {"LOCAL DOORCONF.CFG", "C:\\PCB\\PCBOARD.SYS", "LOCAL", true, BbsType::PCB14, "", "", 0, false},
     {"", "C:\\PCB\\PCBOARD.SYS", "", false, BbsType::PCB14, "", "", 0, false},
     // Of several BBS-type words the one searched last wins, whatever their order.
-    {"DOORCONF.CFG WILDCAT PCB121", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", true,
-     BbsType::WILDCAT, "", "", 0, false},
-    {"DOORCONF.CFG WILDCAT LOCAL", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", true,
-     BbsType::WILDCAT, "", "", 0, false},
-    {"DOORCONF.CFG PCB122 PCB121", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", true,
-     BbsType::PCB122, "", "", 0, false},
-    {"DOORCONF.CFG IRQ=5", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", true, BbsType::PCB14,
-     "IRQ=5", "", 0, false},
+    {"DOORCONF.CFG WILDCAT PCB121", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", true, BbsType::WILDCAT,
+     "", "", 0, false},
+    {"DOORCONF.CFG WILDCAT LOCAL", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", true, BbsType::WILDCAT,
+     "", "", 0, false},
+    {"DOORCONF.CFG PCB122 PCB121", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", true, BbsType::PCB122,
+     "", "", 0, false},
+    {"DOORCONF.CFG IRQ=5", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", true, BbsType::PCB14, "IRQ=5",
+     "", 0, false},
     {"DOORCONF.CFG IRQ=5 IRQ=7 ADDR=&H2F8 NETWORK", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", true,
      BbsType::PCB14, "IRQ=5", "ADDR=&H2F8", 0, true},
-    {"DOORCONF.CFG LOCKED:19200", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", true, BbsType::PCB14,
-     "", "", 19200, false},
-    {"DOORCONF.CFG locked:38400 rbbs", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", true,
-     BbsType::RBBS, "", "", 38400, false},
+    {"DOORCONF.CFG LOCKED:19200", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", true, BbsType::PCB14, "",
+     "", 19200, false},
+    {"DOORCONF.CFG locked:38400 rbbs", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", true, BbsType::RBBS,
+     "", "", 38400, false},
     // An option is found inside a longer word, and takes everything up to the next blank.
-    {"DOORCONF.CFG XDOORSYSX", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", true, BbsType::DOORSYS,
-     "", "", 0, false},
-    {"DOORCONF.CFG LOCKED:2400LOCAL", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", true,
-     BbsType::PCB14, "", "", 2400, false},
+    {"DOORCONF.CFG XDOORSYSX", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", true, BbsType::DOORSYS, "",
+     "", 0, false},
+    {"DOORCONF.CFG LOCKED:2400LOCAL", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", true, BbsType::PCB14,
+     "", "", 2400, false},
     // The drop file's name chooses the type when no word does, whatever its case.
     {"DOORCONF.CFG", "c:\\bbs\\door.sys", "DOORCONF.CFG", false, BbsType::DOORSYS, "", "", 0,
      false},
-    {"DOORCONF.CFG", "c:\\bbs\\Callinfo.Bbs", "DOORCONF.CFG", false, BbsType::WILDCAT, "", "",
-     0, false},
+    {"DOORCONF.CFG", "c:\\bbs\\Callinfo.Bbs", "DOORCONF.CFG", false, BbsType::WILDCAT, "", "", 0,
+     false},
     {"DOORCONF.CFG", "c:\\bbs\\dorinfo2.def", "DOORCONF.CFG", false, BbsType::RBBS, "", "", 0,
      false},
     {"DOORCONF.CFG", "c:\\pcb\\pcboard.sys", "DOORCONF.CFG", false, BbsType::PCB14, "", "", 0,
@@ -66,16 +66,16 @@ constexpr CommandLineCase commandLineCases[] = {
      false},
     {"DOORCONF.CFG", "C:\\DORINFO\\DOOR.SYS", "DOORCONF.CFG", false, BbsType::RBBS, "", "", 0,
      false},
-    {"DOORCONF.CFG DOORSYS", "C:\\RBBS\\DORINFO1.DEF", "DOORCONF.CFG", true, BbsType::DOORSYS,
+    {"DOORCONF.CFG DOORSYS", "C:\\RBBS\\DORINFO1.DEF", "DOORCONF.CFG", true, BbsType::DOORSYS, "",
+     "", 0, false},
+    {"DOORCONF.CFG", "/srv/bbs/node1/door32.sys", "DOORCONF.CFG", false, BbsType::DOOR32, "", "", 0,
+     false},
+    {"DOORCONF.CFG", "C:\\DORINFO\\DOOR32.SYS", "DOORCONF.CFG", false, BbsType::DOOR32, "", "", 0,
+     false},
+    {"DOORCONF.CFG DOOR32 WILDCAT", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", true, BbsType::DOOR32,
      "", "", 0, false},
-    {"DOORCONF.CFG", "/srv/bbs/node1/door32.sys", "DOORCONF.CFG", false, BbsType::DOOR32, "",
-     "", 0, false},
-    {"DOORCONF.CFG", "C:\\DORINFO\\DOOR32.SYS", "DOORCONF.CFG", false, BbsType::DOOR32, "", "",
+    {"DOORCONF.CFG DOORSYS", "C:\\BBS\\DOOR32.SYS", "DOORCONF.CFG", true, BbsType::DOORSYS, "", "",
      0, false},
-    {"DOORCONF.CFG DOOR32 WILDCAT", "C:\\PCB\\PCBOARD.SYS", "DOORCONF.CFG", true,
-     BbsType::DOOR32, "", "", 0, false},
-    {"DOORCONF.CFG DOORSYS", "C:\\BBS\\DOOR32.SYS", "DOORCONF.CFG", true, BbsType::DOORSYS, "",
-     "", 0, false},
 };
 
 class CommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
@@ -146,8 +146,9 @@ TEST(CommandLine, LeftOverWordsAreWarnedAbout) {
     std::vector<std::string> warnings;
   } cases[] = {
       {"DOOR.CFG DOORSYS PAUSE", {}},
-      {"DOOR.CFG PUASE  DOORSY", {"Option word ( PUASE ) is unknown, so it is ignored",
-                                 "Option word ( DOORSY ) is unknown, so it is ignored"}},
+      {"DOOR.CFG PUASE  DOORSY",
+       {"Option word ( PUASE ) is unknown, so it is ignored",
+        "Option word ( DOORSY ) is unknown, so it is ignored"}},
       {"DOOR.CFG LOCAL LOCAL", {"Option word ( LOCAL ) is given twice: ignored"}},
       {"DOOR.CFG IRQ=5 IRQ=7", {"Option word ( IRQ=7 ) is given twice: ignored"}},
   };

@@ -1,6 +1,7 @@
+#include "door/local_logon.h"
+
 #include <deque>
 
-#include "door/local_logon.h"
 #include "door_fixture.h"
 #include "platform/pc/bios_keyboard.h"
 #include "platform/pc/cpu.h"
@@ -27,7 +28,8 @@ void Type(const std::string& text) {
 
 std::string Row(int row) {
   std::string text;
-  for (int column = 0; column < 80; ++column) text += char(ReadVideoCell(0, row - 1, column).character);
+  for (int column = 0; column < 80; ++column)
+    text += char(ReadVideoCell(0, row - 1, column).character);
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
@@ -84,13 +86,18 @@ TEST_F(LocalLogonTest, AnswersAsTyped) {
   } cases[] = {
       {"one word", {'s', 'a', 'm', '\r', 'n', '\r'}, "SAM", "SAM", 0},
       {"empty name, Enter alone", {'\r', '\r'}, "", "", 0},
-      {"blanks around are dropped", {' ', 'a', ' ', 'b', ' ', '\r', ' ', 'y', '\r'}, "A B", "A",
-       1},
+      {"blanks around are dropped", {' ', 'a', ' ', 'b', ' ', '\r', ' ', 'y', '\r'}, "A B", "A", 1},
       {"backspace rubs out", {'x', 'y', 8, 8, 8, 'z', '\r', 'x', '\r'}, "Z", "Z", 0},
-      {"comma and quotes kept", {'d', 'o', 'e', ',', '"', 'j', '"', '\r', 'Y', '\r'},
-       "DOE,\"J\"", "DOE,\"J\"", 1},
-      {"extended and control keys edit nothing", {0x3B00, 'a', 1, 27, 'b', '\r', '\r'}, "AB",
-       "AB", 0},
+      {"comma and quotes kept",
+       {'d', 'o', 'e', ',', '"', 'j', '"', '\r', 'Y', '\r'},
+       "DOE,\"J\"",
+       "DOE,\"J\"",
+       1},
+      {"extended and control keys edit nothing",
+       {0x3B00, 'a', 1, 27, 'b', '\r', '\r'},
+       "AB",
+       "AB",
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
+#include "dropfiles/caller_session.h"
+
 #include <ctime>
 
-#include "dropfiles/caller_session.h"
 #include "quillon/caller_session.h"
 #include "tests/door/door_fixture.h"
 
@@ -67,8 +68,8 @@ TEST_F(MinutesLeft, MidnightsAtTheEndsOfMonthsAndYears) {
   struct LastDay {
     int year, month, day;
   };
-  for (const LastDay& last : {LastDay{2024, 12, 31}, LastDay{2024, 2, 29}, LastDay{2023, 2, 28},
-                              LastDay{2099, 12, 31}}) {
+  for (const LastDay& last :
+       {LastDay{2024, 12, 31}, LastDay{2024, 2, 29}, LastDay{2023, 2, 28}, LastDay{2099, 12, 31}}) {
     std::tm local{};
     local.tm_year = last.year - 1900;
     local.tm_mon = last.month - 1;

@@ -1,15 +1,24 @@
-#include "tests/door/door_fixture.h"
-#include "drop_lines.h"
 #include "dropfiles/callinfo_bbs.h"
+
+#include "drop_lines.h"
+#include "tests/door/door_fixture.h"
 
 namespace {
 
 // 31 lines as Wildcat writes them for a remote caller at 9600 bit/s on COM1; some lines blank
 // or a single blank.
 const std::vector<std::string> callinfoLines = {
-    "JANE DOE", "3", "Springfield, IL", "50", "45", "COLOR", "SECRET", "417", "7",
-    "12:34", " ", "ABC", "2", "1.5", "2048", "1024", "555-1234", "12/23/26", "NOVICE", "Z",
-    "CARRIED", "42", "24", "9", "3", "17", "8", "REMOTE", "COM1", "", "14400",
+    "JANE DOE", "3",        "Springfield, IL",
+    "50",       "45",       "COLOR",
+    "SECRET",   "417",      "7",
+    "12:34",    " ",        "ABC",
+    "2",        "1.5",      "2048",
+    "1024",     "555-1234", "12/23/26",
+    "NOVICE",   "Z",        "CARRIED",
+    "42",       "24",       "9",
+    "3",        "17",       "8",
+    "REMOTE",   "COM1",     "",
+    "14400",
 };
 
 class Callinfo : public DoorTest {
@@ -94,16 +103,46 @@ TEST_F(Callinfo, SpeedCodesLocalMarkerAndWords) {
 
 TEST_F(Callinfo, WriteBackKeepsLine11AndEveryLineFrom29On) {
   // 36 lines, more than the 28 the writer owns; line 11 a single blank, line 33 long.
-  std::vector<std::string> before = WithLines(
-      callinfoLines, {{32, "extra  "}, {33, std::string(300, 'y')}, {36, "last"}});
+  std::vector<std::string> before =
+      WithLines(callinfoLines, {{32, "extra  "}, {33, std::string(300, 'y')}, {36, "last"}});
   Read(Joined(before, "\n"));
   callerSession.graphicsMode = 0;
-  const std::vector<std::string> expected = {
-      "JANE DOE", " 3 ", "Springfield, IL         ", " 50 ", " 20 ", "MONO", "SECRET      ",
-      " 417 ", " 7 ", "12:34", " ", "ABC" + std::string(47, ' '), " 2 ", " 1.5 ", " 2048 ",
-      " 1024 ", "555-1234     ", "12/23/26            ", "NOVICE", "Z    ", "CARRIED   ", " 42 ",
-      " 24 ", " 9 ", " 3 ", " 17 ", " 8", "REMOTE", "COM1", "", "14400", "extra  ",
-      std::string(300, 'y'), "", "", "last"};
+  const std::vector<std::string> expected = {"JANE DOE",
+                                             " 3 ",
+                                             "Springfield, IL         ",
+                                             " 50 ",
+                                             " 20 ",
+                                             "MONO",
+                                             "SECRET      ",
+                                             " 417 ",
+                                             " 7 ",
+                                             "12:34",
+                                             " ",
+                                             "ABC" + std::string(47, ' '),
+                                             " 2 ",
+                                             " 1.5 ",
+                                             " 2048 ",
+                                             " 1024 ",
+                                             "555-1234     ",
+                                             "12/23/26            ",
+                                             "NOVICE",
+                                             "Z    ",
+                                             "CARRIED   ",
+                                             " 42 ",
+                                             " 24 ",
+                                             " 9 ",
+                                             " 3 ",
+                                             " 17 ",
+                                             " 8",
+                                             "REMOTE",
+                                             "COM1",
+                                             "",
+                                             "14400",
+                                             "extra  ",
+                                             std::string(300, 'y'),
+                                             "",
+                                             "",
+                                             "last"};
   EXPECT_EQ(WriteBack(20), Joined(expected));
 }
 

@@ -1,9 +1,10 @@
+#include "dropfiles/door32_sys.h"
+
 #include <unistd.h>
 
-#include "tests/door/door_fixture.h"
 #include "drop_lines.h"
-#include "dropfiles/door32_sys.h"
 #include "platform/pc/far_side.h"
+#include "tests/door/door_fixture.h"
 
 namespace {
 
@@ -78,8 +79,13 @@ TEST_F(Door32Sys, NameConnectionAndEmulation) {
   } cases[] = {
       {"the alias", {}, "Jdoe", Door32Comm::telnet, 38400, 1, 1},
       {"no alias: the real name", {{7, ""}}, "Jane Doe", Door32Comm::telnet, 38400, 1, 1},
-      {"an alias of blanks", {{7, "   "}, {6, " Jane, Doe "}}, "Jane, Doe", Door32Comm::telnet,
-       38400, 1, 1},
+      {"an alias of blanks",
+       {{7, "   "}, {6, " Jane, Doe "}},
+       "Jane, Doe",
+       Door32Comm::telnet,
+       38400,
+       1,
+       1},
       {"local", {{1, "0"}, {3, "0"}}, "Jdoe", Door32Comm::local, 1, 0, 1},
       {"serial at 19200", {{1, "1"}, {3, "19200"}}, "Jdoe", Door32Comm::serial, 19200, 1, 1},
       {"speed 0", {{3, "0"}}, "Jdoe", Door32Comm::telnet, 38400, 1, 1},
@@ -115,20 +121,49 @@ TEST_F(Door32Sys, HandsTheConnectionOverBeforeThePortOpens) {
     float comPort;
   } cases[] = {
       {"telnet socket", {}, StarterLine::connection, 7, true, HandOverAnswer::line, 38400, 1},
-      {"no socket", {{2, "-1"}}, StarterLine::connection, -1, true, HandOverAnswer::line, 38400,
-       1},
+      {"no socket", {{2, "-1"}}, StarterLine::connection, -1, true, HandOverAnswer::line, 38400, 1},
       {"--line none", {}, StarterLine::connection, 7, true, HandOverAnswer::local, 1, 0},
-      {"serial port", {{1, "1"}, {2, "4"}, {3, "19200"}}, StarterLine::serialPort, 4, true,
-       HandOverAnswer::line, 19200, 1},
+      {"serial port",
+       {{1, "1"}, {2, "4"}, {3, "19200"}},
+       StarterLine::serialPort,
+       4,
+       true,
+       HandOverAnswer::line,
+       19200,
+       1},
       {"local", {{1, "0"}}, StarterLine::none, 7, true, HandOverAnswer::local, 1, 0},
-      {"comm type 0 on a line", {{1, "0"}, {3, "0"}}, StarterLine::none, 7, true,
-       HandOverAnswer::line, 38400, 1},
-      {"Synchronet's proxy socket", {{4, "Synchronet 3.20"}}, StarterLine::connection, 7, false,
-       HandOverAnswer::line, 38400, 1},
-      {"Synchronet in any case", {{4, " SYNCHRONET BBS 3.18c"}}, StarterLine::connection, 7,
-       false, HandOverAnswer::line, 38400, 1},
-      {"a BBS named after it", {{4, "WWIV for Synchronet users"}}, StarterLine::connection, 7,
-       true, HandOverAnswer::line, 38400, 1},
+      {"comm type 0 on a line",
+       {{1, "0"}, {3, "0"}},
+       StarterLine::none,
+       7,
+       true,
+       HandOverAnswer::line,
+       38400,
+       1},
+      {"Synchronet's proxy socket",
+       {{4, "Synchronet 3.20"}},
+       StarterLine::connection,
+       7,
+       false,
+       HandOverAnswer::line,
+       38400,
+       1},
+      {"Synchronet in any case",
+       {{4, " SYNCHRONET BBS 3.18c"}},
+       StarterLine::connection,
+       7,
+       false,
+       HandOverAnswer::line,
+       38400,
+       1},
+      {"a BBS named after it",
+       {{4, "WWIV for Synchronet users"}},
+       StarterLine::connection,
+       7,
+       true,
+       HandOverAnswer::line,
+       38400,
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

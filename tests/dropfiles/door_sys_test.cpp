@@ -1,7 +1,8 @@
-#include "tests/door/door_fixture.h"
-#include "drop_lines.h"
 #include "dropfiles/door_sys.h"
+
+#include "drop_lines.h"
 #include "dropfiles/drop_file_size.h"
+#include "tests/door/door_fixture.h"
 
 namespace {
 
@@ -9,9 +10,37 @@ using namespace std::string_literals;
 
 // 31 lines as a BBS writes them for a remote caller on COM2.
 const std::vector<std::string> doorSysLines = {
-    "COM2:", "2400", "8", "3", "N", "Y", "N", "Y", "N", "JANE DOE", "Springfield, IL",
-    "555-1234", "555-9876", "SECRET", "110", "42", "12/23/26", "2700", "45", "GR", "24", "N",
-    "ABC", "5", "12/31/99", "417", "Z", "3", "17", "123456", "9999999",
+    "COM2:",
+    "2400",
+    "8",
+    "3",
+    "N",
+    "Y",
+    "N",
+    "Y",
+    "N",
+    "JANE DOE",
+    "Springfield, IL",
+    "555-1234",
+    "555-9876",
+    "SECRET",
+    "110",
+    "42",
+    "12/23/26",
+    "2700",
+    "45",
+    "GR",
+    "24",
+    "N",
+    "ABC",
+    "5",
+    "12/31/99",
+    "417",
+    "Z",
+    "3",
+    "17",
+    "123456",
+    "9999999",
 };
 
 // What BBSes write after line 31: a line past 255 characters, one with a zero byte, blanks.
@@ -94,7 +123,11 @@ TEST_F(DoorSys, PortSpeedGraphicsAndLocalMarker) {
       {"COM0: is a local caller", {{1, "COM0:"}, {2, "38400"}, {5, "Y"}}, 1, 0, 8, 1},
       {"COM0 without a colon", {{1, "COM0"}, {2, "0"}}, 1, 0, 8, 1},
       {"locked at 19200", {{1, "COM2"}, {2, "2400"}, {5, "Y"}}, 19200, 2, 8, 1},
-      {"line 5 holding the port's rate", {{1, "COM1:"}, {2, "38400"}, {5, "57600"}}, 38400, 1, 8,
+      {"line 5 holding the port's rate",
+       {{1, "COM1:"}, {2, "38400"}, {5, "57600"}},
+       38400,
+       1,
+       8,
        1},
       {"GR with trailing blanks", {{20, "GR   "}}, 2400, 2, 8, 1},
       {"NG", {{20, "NG"}}, 2400, 2, 8, 0},
@@ -116,12 +149,37 @@ TEST_F(DoorSys, WriteBackRewritesTheFirst31LinesAndKeepsTheRest) {
   callerSession.baudRate = 57600;  // a locked port speed does not reach the file
   callerSession.pageBell = 0;
   callerSession.printerOn = -1;
-  std::vector<std::string> expected = {
-      "COM2:", " 2400 ", " 8 ", " 3 ", "N", "Y", "Y", "N", "N", "JANE DOE",
-      "Springfield, IL         ", "555-1234     ", "555-9876     ", "SECRET      ", " 110 ",
-      " 42 ", "12/23/26            ", " 2700 ", " 45 ", "GR", " 24 ", "N",
-      "ABC" + std::string(47, ' '), " 5 ", "12/31/99  ", " 417 ", "Z    ", " 3 ", " 17 ",
-      " 123456 ", " 9999999 "};
+  std::vector<std::string> expected = {"COM2:",
+                                       " 2400 ",
+                                       " 8 ",
+                                       " 3 ",
+                                       "N",
+                                       "Y",
+                                       "Y",
+                                       "N",
+                                       "N",
+                                       "JANE DOE",
+                                       "Springfield, IL         ",
+                                       "555-1234     ",
+                                       "555-9876     ",
+                                       "SECRET      ",
+                                       " 110 ",
+                                       " 42 ",
+                                       "12/23/26            ",
+                                       " 2700 ",
+                                       " 45 ",
+                                       "GR",
+                                       " 24 ",
+                                       "N",
+                                       "ABC" + std::string(47, ' '),
+                                       " 5 ",
+                                       "12/31/99  ",
+                                       " 417 ",
+                                       "Z    ",
+                                       " 3 ",
+                                       " 17 ",
+                                       " 123456 ",
+                                       " 9999999 "};
   expected.insert(expected.end(), before.begin() + 31, before.end());
   EXPECT_EQ(WriteBack(45), expected);
 }
@@ -130,13 +188,58 @@ TEST_F(DoorSys, WriteBackRewritesTheFirst31LinesAndKeepsTheRest) {
 // line would split at its commas and every later value move on, and the write-back corrupt
 // lines 23 to 28; read whole, as the city, each value stays where the BBS wrote it.
 TEST_F(DoorSys, AConferenceListWithCommasIsReadAndWrittenBackWhole) {
-  const std::vector<std::string> wwiv = {
-      "COM1:", "38400", "8", "1", "N", "Y", "N", "N", "N", "SYSOP", "Mountain View, CA",
-      "650-555-1212", "650-555-1212", "", "255", "12", "12/31/99", "3600", "60", "GR", "25", "N",
-      "1,2,3", "0", "12/31/99", "1", "Y", "0", "0", "0", "999999", "01/01/80",
-      "C:\\WWIV\\", "C:\\WWIV\\GFILES\\", "The Sysop", "SYSOP", "00:00", "Y", "N", "N", "7",
-      "0", "12/31/99", "12:00", "12:00", "32767", "0", "0", "0", "Comment, with a comma",
-      "0", "0"};
+  const std::vector<std::string> wwiv = {"COM1:",
+                                         "38400",
+                                         "8",
+                                         "1",
+                                         "N",
+                                         "Y",
+                                         "N",
+                                         "N",
+                                         "N",
+                                         "SYSOP",
+                                         "Mountain View, CA",
+                                         "650-555-1212",
+                                         "650-555-1212",
+                                         "",
+                                         "255",
+                                         "12",
+                                         "12/31/99",
+                                         "3600",
+                                         "60",
+                                         "GR",
+                                         "25",
+                                         "N",
+                                         "1,2,3",
+                                         "0",
+                                         "12/31/99",
+                                         "1",
+                                         "Y",
+                                         "0",
+                                         "0",
+                                         "0",
+                                         "999999",
+                                         "01/01/80",
+                                         "C:\\WWIV\\",
+                                         "C:\\WWIV\\GFILES\\",
+                                         "The Sysop",
+                                         "SYSOP",
+                                         "00:00",
+                                         "Y",
+                                         "N",
+                                         "N",
+                                         "7",
+                                         "0",
+                                         "12/31/99",
+                                         "12:00",
+                                         "12:00",
+                                         "32767",
+                                         "0",
+                                         "0",
+                                         "0",
+                                         "Comment, with a comma",
+                                         "0",
+                                         "0"};
   ASSERT_EQ(wwiv.size(), 52u);
   Read(Joined(wwiv));
   const CallerSession& s = callerSession;
@@ -150,12 +253,37 @@ TEST_F(DoorSys, AConferenceListWithCommasIsReadAndWrittenBackWhole) {
   EXPECT_EQ(s.downloadBytes, 0);
   EXPECT_EQ(s.byteLimit, 999999);
 
-  std::vector<std::string> expected = {
-      "COM1:", " 38400 ", " 8 ", " 1 ", "N", "Y", "N", "N", "N", "SYSOP",
-      "Mountain View, CA       ", "650-555-1212 ", "650-555-1212 ", std::string(12, ' '),
-      " 255 ", " 12 ", "12/31/99            ", " 3600 ", " 60 ", "GR", " 25 ", "N",
-      "1,2,3" + std::string(45, ' '), " 0 ", "12/31/99  ", " 1 ", "Y    ", " 0 ", " 0 ", " 0 ",
-      " 999999 "};
+  std::vector<std::string> expected = {"COM1:",
+                                       " 38400 ",
+                                       " 8 ",
+                                       " 1 ",
+                                       "N",
+                                       "Y",
+                                       "N",
+                                       "N",
+                                       "N",
+                                       "SYSOP",
+                                       "Mountain View, CA       ",
+                                       "650-555-1212 ",
+                                       "650-555-1212 ",
+                                       std::string(12, ' '),
+                                       " 255 ",
+                                       " 12 ",
+                                       "12/31/99            ",
+                                       " 3600 ",
+                                       " 60 ",
+                                       "GR",
+                                       " 25 ",
+                                       "N",
+                                       "1,2,3" + std::string(45, ' '),
+                                       " 0 ",
+                                       "12/31/99  ",
+                                       " 1 ",
+                                       "Y    ",
+                                       " 0 ",
+                                       " 0 ",
+                                       " 0 ",
+                                       " 999999 "};
   expected.insert(expected.end(), wwiv.begin() + 31, wwiv.end());
   EXPECT_EQ(WriteBack(60), expected);
 }
@@ -221,8 +349,8 @@ TEST_F(DoorSys, AFileUpToTheLimitIsWrittenBackWholeAndALargerOneLeftAlone) {
 
 TEST_F(DoorSys, AFileThatEndsEarlyEndsTheDoorWritingNothing) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const std::string shortFile = Joined(std::vector<std::string>(doorSysLines.begin(),
-                                                                doorSysLines.begin() + 30));
+  const std::string shortFile =
+      Joined(std::vector<std::string>(doorSysLines.begin(), doorSysLines.begin() + 30));
   Make("DOOR.SYS", shortFile);
   doorConfig.dropFilePath = "C:\\DOOR.SYS";
   EXPECT_EXIT(ReadDoorSys("", ""), ::testing::ExitedWithCode(1), "");

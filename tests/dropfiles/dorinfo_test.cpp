@@ -1,14 +1,26 @@
-#include "tests/door/door_fixture.h"
-#include "drop_lines.h"
 #include "dropfiles/dorinfo.h"
+
+#include "drop_lines.h"
+#include "tests/door/door_fixture.h"
 
 namespace {
 
 // Thirteen lines, all upper case, as some BBSes write them: the sysop's whole name on line 2,
 // line 3 empty, a 13th line "-1".
 const std::vector<std::string> dorinfoLines = {
-    "THE TEST BBS", "SAM SYSOP", "", "COM2", "38400 BAUD,N,8,1", " 0", "JANE", "DOE",
-    "SPRINGFIELD, IL", "1", "50", "45", "-1",
+    "THE TEST BBS",
+    "SAM SYSOP",
+    "",
+    "COM2",
+    "38400 BAUD,N,8,1",
+    " 0",
+    "JANE",
+    "DOE",
+    "SPRINGFIELD, IL",
+    "1",
+    "50",
+    "45",
+    "-1",
 };
 
 class Dorinfo : public DoorTest {

@@ -1,5 +1,6 @@
-#include "tests/door/door_fixture.h"
 #include "dropfiles/drop_text_file.h"
+
+#include "tests/door/door_fixture.h"
 
 namespace {
 

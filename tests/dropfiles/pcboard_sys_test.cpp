@@ -1,12 +1,13 @@
+#include "dropfiles/pcboard_sys.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <set>
 
-#include "tests/door/door_fixture.h"
-#include "dropfiles/pcboard_sys.h"
 #include "dropfiles/drop_file_size.h"
+#include "tests/door/door_fixture.h"
 
 namespace {
 

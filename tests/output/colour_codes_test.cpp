@@ -1,13 +1,14 @@
 // The "@" code language on the sysop's screen and the sequences callers with graphics receive.
+#include "output/colour_codes.h"
+
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "output/colour_codes.h"
 #include "output/output_state.h"
 #include "output/print_text.h"
-#include "tests/remote/input_fixture.h"
 #include "tests/output/output_fixture.h"
+#include "tests/remote/input_fixture.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ using ColourCodesTest = OutputTest;
 TEST_F(ColourCodesTest, CodesChangeTheColoursAndShowNothing) {
   struct Case {
     std::string text, shown;
-    uint8_t attribute;  // of the first character shown
+    uint8_t attribute;           // of the first character shown
     int foreground, background;  // current afterwards
   };
   const Case cases[] = {
@@ -25,7 +26,7 @@ TEST_F(ColourCodesTest, CodesChangeTheColoursAndShowNothing) {
       {"@X1eHi", "Hi", 0x1E, 14, 1},
       {"@XqEHi", "Hi", 0x0E, 14, 0},  // a digit that is not hexadecimal counts as 0
       {"@X1", "", 0x07, 0, 1},
-      {"Hi@X", "Hi", 0x1E, 0, 0},     // no digits at the end: black on black
+      {"Hi@X", "Hi", 0x1E, 0, 0},  // no digits at the end: black on black
       {"@@Hi", "Hi", 0x1E, 14, 1},
       {"@XbHi", "Hi", 0x9E, 14, 1},
       {"@XiHi", "Hi", 0xE1, 14, 1},
@@ -86,11 +87,18 @@ TEST_F(ColourCodesTest, AnsiColourSequenceBytes) {
     std::string sequence;
   };
   const Case cases[] = {
-      {12, 0, "\x1b[1;31;40m"}, {7, 1, "\x1b[0;37;44m"},  {14, 0, "\x1b[1;33;40m"},
-      {10, 0, "\x1b[1;32;40m"}, {15, 1, "\x1b[1;37;44m"}, {0, 0, "\x1b[0;30;40m"},
-      {3, 6, "\x1b[0;36;43m"},  {8, 7, "\x1b[1;30;47m"},
+      {12, 0, "\x1b[1;31;40m"},
+      {7, 1, "\x1b[0;37;44m"},
+      {14, 0, "\x1b[1;33;40m"},
+      {10, 0, "\x1b[1;32;40m"},
+      {15, 1, "\x1b[1;37;44m"},
+      {0, 0, "\x1b[0;30;40m"},
+      {3, 6, "\x1b[0;36;43m"},
+      {8, 7, "\x1b[1;30;47m"},
       // Backgrounds 8-15 and foregrounds 16-31 blink, as the local attribute shows them.
-      {9, 8, "\x1b[1;34;40;5m"}, {5, 15, "\x1b[0;35;47;5m"}, {23, 0, "\x1b[0;37;40;5m"},
+      {9, 8, "\x1b[1;34;40;5m"},
+      {5, 15, "\x1b[0;35;47;5m"},
+      {23, 0, "\x1b[0;37;40;5m"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(AnsiColourSequence(c.foreground, c.background), c.sequence)
@@ -154,15 +162,21 @@ TEST_F(CallerColoursTest, TheCallerGetsAColourOnlyWhenItChanges) {
   const std::string yellow = "\x1b[1;33;40m", red = "\x1b[1;31;40m";
   const Case cases[] = {
       {"the same colour twice", {{"a", 14}, {"b", 14}}, yellow + "ab"},
-      {"a change and back", {{"a", 14}, {"b", 12}, {"c", 14}}, yellow + "a" + red + "b" + yellow + "c"},
+      {"a change and back",
+       {{"a", 14}, {"b", 12}, {"c", 14}},
+       yellow + "a" + red + "b" + yellow + "c"},
       {"a colour code to the colour in force", {{"a@X0Eb", 14}}, yellow + "ab"},
-      {"a raw escape sequence in a text", {{"a\x1b[31mb", 14}, {"c", 14}},
+      {"a raw escape sequence in a text",
+       {{"a\x1b[31mb", 14}, {"c", 14}},
        yellow + "a\x1b[31mb" + yellow + "c"},
-      {"an expansion holding one, shown and not obeyed", {{"@USER@", 14}, {"c", 14}},
+      {"an expansion holding one, shown and not obeyed",
+       {{"@USER@", 14}, {"c", 14}},
        yellow + " [5mXc"},
-      {"blink, then the colour again", {{"a@Xbb", 14}, {"c", 14}},
+      {"blink, then the colour again",
+       {{"a@Xbb", 14}, {"c", 14}},
        yellow + "a\x1b[5mb\x1b[0m" + yellow + "c"},
-      {"normal puts the colours back", {{"a@Xb@Xnb", 14}, {"c", 14}},
+      {"normal puts the colours back",
+       {{"a@Xb@Xnb", 14}, {"c", 14}},
        yellow + "a\x1b[5m\x1b[0m\x1b[1;33;40mbc"},
   };
   for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 // Showing a text file: its graphics variant, a More prompt every 24 lines, the abort keys of
 // either side and the prompt at the end.
+#include "output/file_display.h"
+
 #include <stdlib.h>
 
 #include <cstdio>
@@ -11,7 +13,6 @@
 
 #include "door/door_config.h"
 #include "dropfiles/caller_session.h"
-#include "output/file_display.h"
 #include "output/output_state.h"
 #include "platform/dos/dos.h"
 #include "tests/remote/input_fixture.h"
@@ -114,14 +115,12 @@ TEST_F(FileDisplayTest, AbortKeysFromEitherSideStopAfterTheCurrentLine) {
     StartRemoteSession();
     WriteLines("NEWS", 10);
     const char key = c.key;
-    ConsoleStep press = c.fromCaller ? ConsoleStep([this, key] { CallerTypes({key}); })
-                                     : Press(key);
+    ConsoleStep press =
+        c.fromCaller ? ConsoleStep([this, key] { CallerTypes({key}); }) : Press(key);
     // A line's check counts the caller's keys before it reads the console, so a key the
     // caller types during the second line's check is seen at the third.
-    if (c.fromCaller)
-      Script({Idle(), press});
-    else
-      Script({Idle(), Idle(), press});
+    if (c.fromCaller) Script({Idle(), press});
+    else Script({Idle(), Idle(), press});
     DisplayFile("C:\\NEWS", 0, 1, 0);
     EXPECT_EQ(WhatWasShown(CallerReceived()).lastLine, c.lastLine);
     EXPECT_EQ(RemoteKeysWaiting(), 0) << "the key was taken";

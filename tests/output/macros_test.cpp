@@ -1,11 +1,12 @@
 // The macros of printed texts: values of the caller's record as the number form and fixed
 // fields show them, and the actions.
+#include "output/macros.h"
+
 #include <string>
 
 #include "door/door_config.h"
 #include "dropfiles/caller_session.h"
 #include "output/colour_codes.h"
-#include "output/macros.h"
 #include "output/output_state.h"
 #include "output/print_text.h"
 #include "platform/dos/dos.h"

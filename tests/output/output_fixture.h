@@ -55,7 +55,6 @@ class OutputTest : public ::testing::Test {
     SetUp();
   }
 
-
  public:
   // Rows and columns 1-based, as the windows count them.
   static VideoCell Cell(int row, int column) { return ReadVideoCell(0, row - 1, column - 1); }

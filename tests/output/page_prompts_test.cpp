@@ -1,10 +1,11 @@
 // The More and Press-any-key prompts: one key from either side, the prompt wiped afterwards,
 // and the automatic paging of line ends.
+#include "output/page_prompts.h"
+
 #include <string>
 #include <vector>
 
 #include "output/output_state.h"
-#include "output/page_prompts.h"
 #include "output/print_text.h"
 #include "output/utility_commands.h"
 #include "remote/caller_input.h"
@@ -35,7 +36,7 @@ TEST_F(PagePromptsTest, TheMorePromptsAnswer) {
     char key;
     std::string answer;
   };
-  const Case cases[] = {{'y', "Y"}, {'N', "N"}, {'n', "N"}, {'c', "C"},
+  const Case cases[] = {{'y', "Y"},  {'N', "N"}, {'n', "N"}, {'c', "C"},
                         {'\r', "Y"}, {' ', "Y"}, {'q', "Y"}};
   for (const Case& c : cases) {
     Restart();

@@ -1,15 +1,16 @@
 // The print operation and its companions, seen on the sysop's screen.
+#include "output/print_text.h"
+
 #include <string>
 #include <vector>
 
 #include "output/colour_codes.h"
 #include "output/output_state.h"
-#include "output/print_text.h"
 #include "platform/pc/bios_keyboard.h"
 #include "platform/pc/bios_video.h"
 #include "platform/pc/cpu.h"
-#include "tests/remote/input_fixture.h"
 #include "tests/output/output_fixture.h"
+#include "tests/remote/input_fixture.h"
 
 namespace {
 
@@ -146,10 +147,8 @@ TEST_F(PrintTextTest, EraseBlanksBackToTheColumnAndStaysThere) {
   for (const Case& c : cases) {
     Restart();
     PrintText("Hello", 0, 0, 14);
-    if (c.toColumn == 1)
-      EraseLine();
-    else
-      EraseToColumn(c.toColumn);
+    if (c.toColumn == 1) EraseLine();
+    else EraseToColumn(c.toColumn);
     SCOPED_TRACE(c.toColumn);
     EXPECT_EQ(RowText(1), c.left + std::string(80 - c.left.size(), ' '));
     int row, column;
@@ -290,9 +289,7 @@ TEST_F(PrintLiteralTest, ClearScreenByHomeAndEraseForAnAnsiCallerElseAFormFeed) 
     float graphicsMode;
     std::string sent;
   } cases[] = {
-      {1, "\x1b[0;37;40m\x1b[H\x1b[2J"},
-      {0, "\f"},
-      {2, "\f"},  // AVATAR's own clear screen
+      {1, "\x1b[0;37;40m\x1b[H\x1b[2J"}, {0, "\f"}, {2, "\f"},  // AVATAR's own clear screen
   };
   for (const auto& c : cases) {
     SetUp();
@@ -383,8 +380,11 @@ TEST_F(PrintRowTest, OnePrintShowsWhatTheFieldsOneByOneShow) {
   const std::string user(25, 'U'), wide(40, 'W'), wideInfo = " - " + wide;
   const std::string info24(24, 'I'), info25(25, 'I');
   const Case cases[] = {
-      {"a node in a door", 1, false,
-       {{3, "12"}, {7, "In a door", true}, {31, "CALLER 12"}, {0, " - LORD"}}, true},
+      {"a node in a door",
+       1,
+       false,
+       {{3, "12"}, {7, "In a door", true}, {31, "CALLER 12"}, {0, " - LORD"}},
+       true},
       {"inactive", 1, false, {{3, "5", true}, {7, "(Inactive Node)", true}}, true},
       {"cursor past the first column", 10, false, {{3, "7"}, {7, "Reading"}}, true},
       {"a field beyond its room", 1, false, {{3, "1"}, {7, wide}, {31, "CALLER"}}, true},
@@ -392,11 +392,18 @@ TEST_F(PrintRowTest, OnePrintShowsWhatTheFieldsOneByOneShow) {
       {"onto the last column", 1, false, {{3, "1"}, {31, user}, {0, info25}}, false},
       {"past the edge, word wrap", 1, true, {{3, "1"}, {31, user}, {0, wideInfo}}, false},
       {"past the edge", 1, false, {{3, "1"}, {31, user}, {0, wideInfo}}, false},
-      {"outside text with codes and control bytes", 1, false,
-       {{3, "9"}, {7, "@USER@ @CLS@"}, {31, "A\x1b[2JB\t\a"}}, true},
+      {"outside text with codes and control bytes",
+       1,
+       false,
+       {{3, "9"}, {7, "@USER@ @CLS@"}, {31, "A\x1b[2JB\t\a"}},
+       true},
       {"a colour code", 1, false, {{3, "2"}, {7, "@X0CRed@X0E here", true}, {31, "X"}}, false},
       {"a macro", 1, false, {{3, "2"}, {7, "Hi @USER@", true}, {31, "X"}}, false},
-      {"a control byte in a coded field", 1, false, {{3, "2"}, {7, "a\tb", true}, {31, "X"}}, false},
+      {"a control byte in a coded field",
+       1,
+       false,
+       {{3, "2"}, {7, "a\tb", true}, {31, "X"}},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

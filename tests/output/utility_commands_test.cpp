@@ -1,4 +1,6 @@
 // The utility commands: chosen by their leading letters, the text utilities and name case.
+#include "output/utility_commands.h"
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "output/output_state.h"
-#include "output/utility_commands.h"
 #include "platform/dos/dos.h"
 #include "tests/output/output_fixture.h"
 #include "tests/temp_folder.h"

@@ -1,5 +1,7 @@
 // Waiting for an answer: keys of the sysop's console and of the caller's line, the keyboard
 // time-out, the sysop's hot keys and the status line kept up while the door waits.
+#include "remote/caller_input.h"
+
 #include <stdlib.h>
 
 #include <cstdio>
@@ -14,7 +16,6 @@
 #include "output/output_state.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/video_memory.h"
-#include "remote/caller_input.h"
 #include "remote/sysop_keys.h"
 #include "tests/remote/input_fixture.h"
 #include "tests/temp_folder.h"
@@ -43,18 +44,46 @@ TEST_F(CallerInputTest, TheConsoleAnswersAPrompt) {
   };
   const Case cases[] = {
       {"Enter is an empty answer", singleKey, 0, {Press('\r')}, "", "Go on?", 2, 1},
-      {"a key is the answer, echoed, then a new line", singleKey, 0, {Press('y')}, "y",
-       "Go on? y", 2, 1},
+      {"a key is the answer, echoed, then a new line",
+       singleKey,
+       0,
+       {Press('y')},
+       "y",
+       "Go on? y",
+       2,
+       1},
       {"no new line when suppressed", singleKey, 1, {Press('y')}, "y", "Go on? y", 1, 9},
-      {"a backspace on an empty answer erases nothing", singleKey, 0,
-       {Press('\b'), Press('y')}, "y", "Go on? y", 2, 1},
-      {"line mode: backspace takes the last character back", noLimit, 0,
-       {Press('a'), Press('b'), Press('\b'), Press('c'), Press('\r')}, "ac", "Go on? ac", 2, 1},
-      {"line mode: extended keys never reach the answer", noLimit, 0,
-       {PressExtended(0x3B), Press('x'), PressExtended(0x3C), Press('\r')}, "x", "Go on? x",
-       2, 1},
+      {"a backspace on an empty answer erases nothing",
+       singleKey,
+       0,
+       {Press('\b'), Press('y')},
+       "y",
+       "Go on? y",
+       2,
+       1},
+      {"line mode: backspace takes the last character back",
+       noLimit,
+       0,
+       {Press('a'), Press('b'), Press('\b'), Press('c'), Press('\r')},
+       "ac",
+       "Go on? ac",
+       2,
+       1},
+      {"line mode: extended keys never reach the answer",
+       noLimit,
+       0,
+       {PressExtended(0x3B), Press('x'), PressExtended(0x3C), Press('\r')},
+       "x",
+       "Go on? x",
+       2,
+       1},
       {"control characters and codes above 127 are taken as typed, a control shown as a blank",
-       noLimit, 0, {Press('\x01'), Press('\xE9'), Press('\r')}, "\x01\xE9", "Go on?  \xE9", 2,
+       noLimit,
+       0,
+       {Press('\x01'), Press('\xE9'), Press('\r')},
+       "\x01\xE9",
+       "Go on?  \xE9",
+       2,
        1},
   };
   for (const Case& c : cases) {
@@ -105,12 +134,24 @@ TEST_F(CallerInputTest, HotKeysToggleTheSwitchesAndRedrawTheStatusLine) {
       {"F3 again turns it off", {-1, 0, 0, 0, 0}, {scanF3}, {0, 0, 0, 0, 0}, "()", " "},
       {"F4 the page bell", {0, 0, 0, 0, 0}, {scanF4}, {0, -1, 0, 0, 0}, "(B)", " "},
       {"F7 the caller alarm", {0, -1, 0, 0, 0}, {scanF7}, {0, -1, -1, 0, 0}, "(BA)", " "},
-      {"Alt-X takes over from sysop next", {0, 0, 0, 0, -1}, {scanAltX}, {0, 0, 0, -1, 0}, "()",
+      {"Alt-X takes over from sysop next",
+       {0, 0, 0, 0, -1},
+       {scanAltX},
+       {0, 0, 0, -1, 0},
+       "()",
        "X10:20"},
-      {"Alt-X twice clears both", {0, 0, 0, 0, -1}, {scanAltX, scanAltX}, {0, 0, 0, 0, 0}, "()",
+      {"Alt-X twice clears both",
+       {0, 0, 0, 0, -1},
+       {scanAltX, scanAltX},
+       {0, 0, 0, 0, 0},
+       "()",
        " 10:20"},
-      {"Alt-N takes over from exit to DOS", {0, 0, 0, -1, 0}, {scanAltN}, {0, 0, 0, 0, -1},
-       "()", "N10:20"},
+      {"Alt-N takes over from exit to DOS",
+       {0, 0, 0, -1, 0},
+       {scanAltN},
+       {0, 0, 0, 0, -1},
+       "()",
+       "N10:20"},
       {"F1 and F2 do nothing", {0, 0, 0, 0, 0}, {0x3B, 0x3C}, {0, 0, 0, 0, 0}, "()", " 10:20"},
   };
   for (const Case& c : cases) {
@@ -143,7 +184,8 @@ TEST_F(CallerInputTest, TheStatusLineIsRedrawnOnceWhenTheClockOrTheMinutesLeftCh
     ConsoleStep change;
   };
   const Case cases[] = {
-      {"the clock's minute", [] {
+      {"the clock's minute",
+       [] {
          MoveClock(60);
          callerSession.endMinute += 1;
        }},
@@ -207,7 +249,9 @@ TEST_F(CallerInputTest, KeysBeforeTheDeadlineLeaveTheDoorWaiting) {
   const TimeOutCase cases[] = {
       {"299 seconds without a key", morning, singleKey, {After(299), Press('y')}},
       {"the same across midnight", beforeMidnight, singleKey, {After(299), Press('y')}},
-      {"a character in line mode renews the deadline", morning, noLimit,
+      {"a character in line mode renews the deadline",
+       morning,
+       noLimit,
        {After(200), Press('y'), After(299), Press('\r')}},
   };
   for (const TimeOutCase& c : cases) {
@@ -227,12 +271,12 @@ TEST_F(CallerInputTest, NobodyTypingForTheKeyboardTimeOutEndsTheDoor) {
   const TimeOutCase cases[] = {
       {"300 seconds without a key", morning, singleKey, {After(300)}},
       {"the same across midnight", beforeMidnight, singleKey, {After(300)}},
-      {"backspaces and hot keys do not renew the deadline", morning, noLimit,
+      {"backspaces and hot keys do not renew the deadline",
+       morning,
+       noLimit,
        {After(100), Press('\b'), After(100), PressExtended(scanF3), After(100)}},
-      {"nor in single-key mode", morning, singleKey,
-       {After(150), Press('\b'), After(150)}},
-      {"a renewed deadline passes too", morning, noLimit,
-       {After(200), Press('y'), After(300)}},
+      {"nor in single-key mode", morning, singleKey, {After(150), Press('\b'), After(150)}},
+      {"a renewed deadline passes too", morning, noLimit, {After(200), Press('y'), After(300)}},
   };
   for (const TimeOutCase& c : cases) {
     Restart();
@@ -296,14 +340,17 @@ TEST_F(CallerLineTest, TheCallersKeysAnswerAndAreEchoed) {
       {"Enter", singleKey, "\r", "", "\r\n"},
       {"a line with a backspace", noLimit, "ab\bc\r", "ac", "ab\b \bc\r\n"},
       // DEL is what most terminals send for their Backspace key.
-      {"a line with a DEL", noLimit, "abc\x7f" "d\r", "abd", "abc\b \bd\r\n"},
+      {"a line with a DEL", noLimit,
+       "abc\x7f"
+       "d\r",
+       "abd", "abc\b \bd\r\n"},
       {"DEL answers a single-key prompt, unechoed", singleKey, "\x7f", "\x7f", "\r\n"},
       {"Backspace does not", singleKey, "\by", "y", "y\r\n"},
       {"backspaces on an empty answer send nothing", noLimit, "\b\bx\r", "x", "x\r\n"},
       {"a zero byte and 00h as a key, echoed as blanks", noLimit, std::string("\0\0z\r", 4),
        std::string("\0\0z", 3), "  z\r\n"},
-      {"an escape sequence, echoed with a blank for its ESC", noLimit, "\x1b[2J\a\r",
-       "\x1b[2J\a", " [2J \r\n"},
+      {"an escape sequence, echoed with a blank for its ESC", noLimit, "\x1b[2J\a\r", "\x1b[2J\a",
+       " [2J \r\n"},
   };
   for (const Case& c : cases) {
     Restart();
@@ -318,14 +365,14 @@ TEST_F(CallerLineTest, TheCallersKeysAnswerAndAreEchoed) {
 
 TEST_F(CallerLineTest, TheSysopsHotKeysSentByTheCallerAreOnlyCharacters) {
   const std::string sequences[] = {
-      "\x1b[15~",                   // F5 as a terminal sends it
-      "\x1b[19~",                   // F8
-      "\x1b[21~",                   // F10
-      std::string("\0\x3F", 2),     // F5 as the BIOS stores it
-      std::string("\0\x42", 2),     // F8
-      std::string("\0\x44", 2),     // F10
-      std::string("\0\x3D", 2),     // F3
-      std::string("\0\x2D", 2),     // Alt-X
+      "\x1b[15~",                // F5 as a terminal sends it
+      "\x1b[19~",                // F8
+      "\x1b[21~",                // F10
+      std::string("\0\x3F", 2),  // F5 as the BIOS stores it
+      std::string("\0\x42", 2),  // F8
+      std::string("\0\x44", 2),  // F10
+      std::string("\0\x3D", 2),  // F3
+      std::string("\0\x2D", 2),  // Alt-X
   };
   for (const std::string& sequence : sequences) {
     SCOPED_TRACE(testing::PrintToString(sequence));

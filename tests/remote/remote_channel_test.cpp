@@ -90,7 +90,8 @@ TEST_F(RemoteTest, APortThatCannotBeOpenedEndsTheProgramWithItsMessage) {
        "Error -2 opening comm port\nport speed 40000 \\(PCBOARD.SYS bytes 13-17 or 18-22\\): "
        "unknown to the driver\n\n.*text attribute 0C"},
       {"5 data bits", 2400, 5, 1, "", "",
-       "Error -4 opening comm port\ndata bits 5 \\(PCBOARD.SYS byte 11\\): the door serves 7 or 8\n"},
+       "Error -4 opening comm port\ndata bits 5 \\(PCBOARD.SYS byte 11\\): the door serves 7 or "
+       "8\n"},
       {"port 17", 2400, 8, 17, "", "",
        "Error -1 opening comm port\nport number 17 \\(PCBOARD.SYS byte 125\\): the driver serves "
        "ports 1 to 16\n"},
@@ -157,10 +158,8 @@ TEST_F(RemoteTest, TextsWaitForRoomAndArriveWholeAndInOrder) {
     SendToCaller(first);
     ASSERT_EQ(QueuedForCaller(), c.queuedFirst);
     LinesAfterTicks(modemAllUp, 2);
-    if (c.plainCharacter)
-      WritePortCharacter(c.text[0]);
-    else
-      SendToCaller(c.text);
+    if (c.plainCharacter) WritePortCharacter(c.text[0]);
+    else SendToCaller(c.text);
     const std::string expected = first + c.text;
     const std::string& got = CallerGets(expected.size());
     EXPECT_EQ(got.size(), expected.size());
@@ -176,7 +175,8 @@ TEST_F(RemoteTest, CarrierLossAtASendOrAKeyCheckEndsTheDoor) {
   const Case cases[] = {
       {"a send", [] { SendToCaller("more"); }},
       {"a key check", [] { RemoteKeysWaiting(); }},
-      {"a key read", [] {
+      {"a key read",
+       [] {
          std::string key;
          ReadCallerKey(key);
        }},
@@ -201,12 +201,10 @@ TEST_F(RemoteTest, CarrierLossAtASendOrAKeyCheckEndsTheDoor) {
 
 double stallStart = 0;
 
-void ReportStall() {
-  std::fprintf(stderr, "waited %d s\n", int(TimeOfDaySeconds() - stallStart));
-}
+void ReportStall() { std::fprintf(stderr, "waited %d s\n", int(TimeOfDaySeconds() - stallStart)); }
 
 TEST_F(RemoteTest, ALineThatTakesNothingForAMinuteCountsAsHungUp) {
-  RunClockFast(5);  // a minute in twelve ticks
+  RunClockFast(5);                   // a minute in twelve ticks
   LinesAfterTicks(modemAllUp, 200);  // should the wait never end by itself
   OpenRemotePort("", "");
   callerLine.SetLines(lineUpWithoutCts);

@@ -61,7 +61,7 @@ inline uint16_t UartDivisor(uint16_t base) {
 struct TickScript {
   int ticksUntilLines = 0;  // 0: no change pending
   uint8_t lines = 0;
-  double clockStep = 0;     // seconds the DOS clock moves on at each tick
+  double clockStep = 0;  // seconds the DOS clock moves on at each tick
   double clockOffsetSeconds = 0;
 };
 inline TickScript tickScript;

@@ -1,4 +1,6 @@
 // The sysop's status line: both rows, their columns and colours.
+#include "remote/status_line.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -6,7 +8,6 @@
 #include "door/door_config.h"
 #include "dropfiles/caller_session.h"
 #include "output/print_text.h"
-#include "remote/status_line.h"
 #include "platform/pc/bios_video.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/video_memory.h"
@@ -45,18 +46,52 @@ const std::string tesseravane = " Tesseravane 4.0B";
 
 const StatusCase statusCases[] = {
     {"networked caller at 2400, printer and bell on, ANSI",
-     2400, 3, true, -1, -1, 0, 1, 25, 0, 0, title,
+     2400,
+     3,
+     true,
+     -1,
+     -1,
+     0,
+     1,
+     25,
+     0,
+     0,
+     title,
      Row({{1, "3  (2400) A CALLER"}, {40, "(PB)"}, {46, "(GR)"}, {62, "Timeleft :  25"}}),
      Row({{1, tesseravane}, {30, "Quillon Monitor BBS 1.0"}, {68, "10:15"}, {74, "10:20"}}),
-     {{24, 1, 2, 0x4E}, {24, 3, 79, 0x70}, {24, 80, 80, 0x07},
-      {25, 1, 17, 0x71}, {25, 18, 79, 0x70}, {25, 80, 80, 0x07}}},
+     {{24, 1, 2, 0x4E},
+      {24, 3, 79, 0x70},
+      {24, 80, 80, 0x07},
+      {25, 1, 17, 0x71},
+      {25, 18, 79, 0x70},
+      {25, 80, 80, 0x07}}},
     {"local caller without sharing, no switches, no graphics, exit to DOS",
-     1, 12, false, 0, 0, 0, 0, 25, -1, 0, title,
+     1,
+     12,
+     false,
+     0,
+     0,
+     0,
+     0,
+     25,
+     -1,
+     0,
+     title,
      Row({{1, "   (Local) A CALLER"}, {40, "()"}, {46, "(NGR)"}, {62, "Timeleft :  25"}}),
      Row({{1, tesseravane}, {30, "Quillon Monitor BBS 1.0"}, {68, "10:15X10:20"}}),
      {{24, 1, 79, 0x70}, {25, 72, 72, 0x70}, {25, 73, 73, 0x87}, {25, 74, 79, 0x70}}},
     {"two-digit node, AVATAR, alarm, both flags, a negative time",
-     19200, 12, true, 0, 0, -1, 2, -2, -1, -1, title,
+     19200,
+     12,
+     true,
+     0,
+     0,
+     -1,
+     2,
+     -2,
+     -1,
+     -1,
+     title,
      Row({{1, "12 (19200) A CALLER"}, {40, "(A)"}, {46, "(AVT)"}, {62, "Timeleft : -2"}}),
      Row({{1, tesseravane}, {30, "Quillon Monitor BBS 1.0"}, {68, "10:15XN10:20"}}),
      {{24, 1, 2, 0x4E}, {25, 73, 74, 0x87}, {25, 75, 79, 0x70}}},
@@ -64,22 +99,62 @@ const StatusCase statusCases[] = {
     // 50 it ends before the start time's column; longer, it pushes the times on, each shown
     // whole before column 80 or not at all.
     {"a 49-character title",
-     2400, 3, false, 0, 0, 0, 1, 25, 0, 0, std::string(45, 'T'),
+     2400,
+     3,
+     false,
+     0,
+     0,
+     0,
+     1,
+     25,
+     0,
+     0,
+     std::string(45, 'T'),
      Row({{1, "   (2400) A CALLER"}, {40, "()"}, {46, "(GR)"}, {62, "Timeleft :  25"}}),
      Row({{1, tesseravane}, {18, std::string(45, 'T') + " 1.0"}, {68, "10:15"}, {74, "10:20"}}),
      {}},
     {"a 54-character title",
-     2400, 3, false, 0, 0, 0, 1, 25, 0, 0, std::string(50, 'T'),
+     2400,
+     3,
+     false,
+     0,
+     0,
+     0,
+     1,
+     25,
+     0,
+     0,
+     std::string(50, 'T'),
      Row({{1, "   (2400) A CALLER"}, {40, "()"}, {46, "(GR)"}, {62, "Timeleft :  25"}}),
      Row({{1, tesseravane}, {18, std::string(50, 'T') + " 1.0" + "10:15"}}),
      {{25, 72, 79, 0x70}, {25, 80, 80, 0x07}}},
     {"a 60-character title",
-     2400, 3, false, 0, 0, 0, 1, 25, 0, 0, std::string(56, 'T'),
+     2400,
+     3,
+     false,
+     0,
+     0,
+     0,
+     1,
+     25,
+     0,
+     0,
+     std::string(56, 'T'),
      Row({{1, "   (2400) A CALLER"}, {40, "()"}, {46, "(GR)"}, {62, "Timeleft :  25"}}),
      Row({{1, tesseravane}, {18, std::string(56, 'T') + " 1.0"}}),
      {{25, 18, 79, 0x70}, {25, 80, 80, 0x07}}},
     {"a 70-character title, cut before column 80",
-     2400, 3, false, 0, 0, 0, 1, 25, 0, 0, std::string(66, 'T'),
+     2400,
+     3,
+     false,
+     0,
+     0,
+     0,
+     1,
+     25,
+     0,
+     0,
+     std::string(66, 'T'),
      Row({{1, "   (2400) A CALLER"}, {40, "()"}, {46, "(GR)"}, {62, "Timeleft :  25"}}),
      Row({{1, tesseravane}, {18, std::string(62, 'T')}}),
      {{25, 18, 79, 0x70}, {25, 80, 80, 0x07}}},
@@ -142,10 +217,11 @@ TEST_F(StatusLineTest, LongValuesAreCutToTheirFields) {
     doorConfig.doorVersion = "1.0";
     DrawStatusLine();
     const std::string name = (" (38400) " + callerSession.userName).substr(0, 37);
-    EXPECT_EQ(RowText(24), Row({{1, "2 " + name}, {40, "(B)"}, {46, "(GR)"},
-                                {62, c.timeLeft.substr(0, 18)}}));
-    EXPECT_EQ(RowText(25),
-              Row({{1, tesseravane}, {30, "Quillon Monitor BBS 1.0"}, {68, "10:15"}, {74, "10:20"}}));
+    EXPECT_EQ(RowText(24),
+              Row({{1, "2 " + name}, {40, "(B)"}, {46, "(GR)"}, {62, c.timeLeft.substr(0, 18)}}));
+    EXPECT_EQ(
+        RowText(25),
+        Row({{1, tesseravane}, {30, "Quillon Monitor BBS 1.0"}, {68, "10:15"}, {74, "10:20"}}));
     EXPECT_EQ(Cell(24, 80).attribute, 0x07);
   }
 }
@@ -204,20 +280,26 @@ TEST_F(StatusLineTest, ADrawingLeftOutLooksAsOneDrawnAnew) {
       {"a switch", [] { callerSession.printerOn = -1; }},
       {"exit to DOS", [] { callerSession.exitToDos = -1; }},
       {"the caller", [] { callerSession.userName = "ANOTHER"; }},
-      {"a cell of the status window written", [] { WriteVideoCell(0, 23, 5, {'#', 0x1F}); }},
-      {"the status window's colour", [] {
+      {"a cell of the status window written",
+       [] {
+         WriteVideoCell(0, 23, 5, {'#', 0x1F});
+       }},
+      {"the status window's colour",
+       [] {
          int16_t status;
          SetWindowAttribute(StatusWindow, 0x1F, status);
        }},
       {"the local cursor hidden", [] { HideLocalCursor(); }},
-      {"the hardware cursor moved off the caller window's cursor", [] {
+      {"the hardware cursor moved off the caller window's cursor",
+       [] {
          Registers regs;
          regs.ax = Word(videoSetCursor, 0);
          regs.bx = 0;
          regs.dx = Word(10, 40);
          Interrupt(biosVideoInterrupt, regs);
        }},
-      {"the status window current, its cursor moved", [] {
+      {"the status window current, its cursor moved",
+       [] {
          outputState.currentWindow = StatusWindow;
          SetLocalCursor(1, 5);
        }},

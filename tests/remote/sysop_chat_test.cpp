@@ -1,12 +1,13 @@
 // The sysop's chat inside a prompt: started with F10, ended with the local ESC, both sides'
 // keys in their colours, long lines wrapped, the chat's minutes given back.
+#include "remote/sysop_chat.h"
+
 #include <string>
 
 #include "dropfiles/caller_session.h"
 #include "output/output_state.h"
 #include "output/page_prompts.h"
 #include "remote/caller_input.h"
-#include "remote/sysop_chat.h"
 #include "remote/sysop_keys.h"
 #include "tests/remote/input_fixture.h"
 
@@ -42,8 +43,8 @@ int RowStarting(const std::string& text) {
 TEST_F(SysopChatTest, BothSidesTypeIntoOneChatInTheirColours) {
   std::string duringChat;
   int chatRow = 0;
-  Script({PressExtended(scanF10), Idle(), Press('h'), Press('i'),
-          [&] { CallerTypes("yo\x1b"); }, Idle(), Idle(), Idle(), PressExtended(scanF10),
+  Script({PressExtended(scanF10), Idle(), Press('h'), Press('i'), [&] { CallerTypes("yo\x1b"); },
+          Idle(), Idle(), Idle(), PressExtended(scanF10),
           [&] {
             chatRow = RowStarting(greeting);
             duringChat = CallerReceived();
@@ -122,8 +123,8 @@ TEST_F(SysopChatTest, ALongLineMovesItsLastWordToTheNextLine) {
 }
 
 TEST_F(SysopChatTest, ALineWithoutABlankRunsOnAndStartsTheBufferAgain) {
-  Script({PressExtended(scanF10), Press('\r'),
-          [&] { CallerTypes(std::string(78, 'x') + "yz a"); }});
+  Script(
+      {PressExtended(scanF10), Press('\r'), [&] { CallerTypes(std::string(78, 'x') + "yz a"); }});
   for (int i = 0; i < 86; ++i) consoleScript.push_back(Idle());
   consoleScript.push_back(Press('\x1b'));
   consoleScript.push_back(Press('\r'));

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "output/page_prompts.h"
@@ -82,9 +82,15 @@ TEST_F(SysopShellTest, TheInterpreterRunsWhileTheScreenImageIsOnDisk) {
   const std::string image = Read("seen.bsv");
   ASSERT_EQ(image.size(), 4007u);
   EXPECT_EQ(image.substr(0, 7), std::string("\xFD\x00\xB8\x00\x00\xA0\x0F", 7));
-  EXPECT_EQ(image.substr(7, 32), std::string("T\x0Eh\x0E" "e\x0E \x0Et\x0E" "a\x0E" "b\x0E"
-                                             "l\x0E" "e\x0E \x0Es\x0Eo\x0E \x0E" "f\x0E"
-                                             "a\x0Er\x0E", 32));
+  EXPECT_EQ(image.substr(7, 32), std::string("T\x0Eh\x0E"
+                                             "e\x0E \x0Et\x0E"
+                                             "a\x0E"
+                                             "b\x0E"
+                                             "l\x0E"
+                                             "e\x0E \x0Es\x0Eo\x0E \x0E"
+                                             "f\x0E"
+                                             "a\x0Er\x0E",
+                                             32));
   // Above the two messages the screen is as the shell found it.
   const std::string received = CallerReceived();
   EXPECT_NE(received.find(leaving), std::string::npos);
@@ -144,8 +150,7 @@ TEST_F(SysopShellTest, AnImageChangedMeanwhileIsPutBackOnlyWhenItIsTheDoorsOwn) 
     std::string message;
   };
   const Case cases[] = {
-      {"read back as it now stands", "printf Z | dd of=TSRA.BSV bs=1 seek=7 conv=notrunc", 'Z',
-       ""},
+      {"read back as it now stands", "printf Z | dd of=TSRA.BSV bs=1 seek=7 conv=notrunc", 'Z', ""},
       {"a header naming other memory", "printf '\\000' | dd of=TSRA.BSV bs=1 seek=2 conv=notrunc",
        'T', "Screen image ( TSRA.BSV ) could not be read back!"},
       {"deleted in the shell", "rm TSRA.BSV", 'T',
@@ -172,7 +177,8 @@ TEST_F(SysopShellTest, AnInterpreterThatCannotBeStartedLeavesScreenAndPortAsBefo
   StartRemoteSession();
   PrintText("The table so far", 0, 1, 14);
   const std::filesystem::path notAProgram = dir / "not-a-program";
-  std::ofstream(notAProgram) << "\x7f" "ELF garbage";
+  std::ofstream(notAProgram) << "\x7f"
+                                "ELF garbage";
   chmod(notAProgram.c_str(), 0755);
   setenv("SHELL", notAProgram.c_str(), 1);
   Script({PressExtended(scanF5), [&] { CallerTypes("k"); }});

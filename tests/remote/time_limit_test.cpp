@@ -1,4 +1,6 @@
 // The caller's time limit: the warnings, the end of the door and the chat credit.
+#include "remote/time_limit.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -6,7 +8,6 @@
 #include "dropfiles/caller_session.h"
 #include "output/output_state.h"
 #include "platform/dos/dos.h"
-#include "remote/time_limit.h"
 #include "tests/output/output_fixture.h"
 
 namespace {
@@ -28,9 +29,7 @@ TEST_F(TimeLimitTest, EachWarningOnceAtItsMinute) {
     int five, three, one;
   };
   const Case cases[] = {
-      {{6, 5, 5, 4}, 1, 0, 0},
-      {{6, 4, 3}, 0, 1, 0},
-      {{5, 4, 3, 2, 1, 1}, 1, 1, 1},
+      {{6, 5, 5, 4}, 1, 0, 0}, {{6, 4, 3}, 0, 1, 0}, {{5, 4, 3, 2, 1, 1}, 1, 1, 1},
       {{5, 3, 5}, 2, 1, 0},  // a warning can come again after a different one
       {{7, 6, 4, 2}, 0, 0, 0},
   };

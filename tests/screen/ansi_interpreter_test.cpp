@@ -44,7 +44,7 @@ const MoveCase moveCases[] = {
     {"\x1b[30;2H", {8, 15}, {10, 11}},
     {"\x1b[6;12f", {8, 15}, {6, 12}},
     {"\x1b[s\x1b[H\x1b[u", {8, 15}, {8, 15}},
-    {"\x1b[u", {8, 15}, {1, 1}},  // nothing saved: the screen's corner, not clamped
+    {"\x1b[u", {8, 15}, {1, 1}},      // nothing saved: the screen's corner, not clamped
     {"\x1b[\r2C", {8, 15}, {8, 13}},  // a control byte acts inside a sequence
 };
 
@@ -103,8 +103,13 @@ TEST_F(AnsiTest, GraphicRenditionFromWhiteOnBlack) {
     const char* params;
     uint8_t attribute;
   } const cases[] = {
-      {"5;31", 0x84}, {"4", 0x01},  {"8", 0x00},    {"1;2", 0x07},
-      {"47;30", 0x70}, {"0;1;36", 0x0B}, {"3;6;9;38;39;48", 0x07},
+      {"5;31", 0x84},
+      {"4", 0x01},
+      {"8", 0x00},
+      {"1;2", 0x07},
+      {"47;30", 0x70},
+      {"0;1;36", 0x0B},
+      {"3;6;9;38;39;48", 0x07},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.params);

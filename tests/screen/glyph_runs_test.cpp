@@ -115,9 +115,9 @@ TEST_F(GlyphRunTest, RunsLeaveWhatOneByteAtATimeLeaves) {
 TEST_F(GlyphRunTest, RandomTextsLeaveWhatOneByteAtATimeLeaves) {
   // Letters and blanks mostly, with every byte the writer treats on its own and pieces of
   // escape sequences among them.
-  const std::vector<std::string> atoms = {"a", "b", "Z", " ", " ", "\r", "\n", "\b", "\t",
-                                          "\a", "\f", "\x1b", "[", "3", ";", "m", "\x1b[",
-                                          "\x1b[0m", "\x1b[44m", "\x01", "\xdb", "words "};
+  const std::vector<std::string> atoms = {
+      "a",    "b", "Z", " ", " ", "\r",    "\n",      "\b",       "\t",   "\a",   "\f",
+      "\x1b", "[", "3", ";", "m", "\x1b[", "\x1b[0m", "\x1b[44m", "\x01", "\xdb", "words "};
   std::mt19937 random(20261225);
   for (int round = 0; round < 60; ++round) {
     const Layout& layout = layouts[size_t(round) % std::size(layouts)];

@@ -18,13 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dos/host_errors.h"
 #include "platform/host/console/console_charset.h"
 #include "platform/host/console/console_keys.h"
 #include "platform/host/console/console_paint.h"
 #include "platform/host/console/console_view.h"
 #include "platform/host/console/terminal_caps.h"
 #include "platform/host/console/terminfo_keys.h"
-#include "platform/dos/host_errors.h"
 #include "platform/host/signals.h"
 #include "platform/host/terminal_identity.h"
 #include "platform/pc/bios_keyboard.h"
@@ -45,10 +45,10 @@ constexpr int lastFrameWaitMs = 1000;
 struct Console {
   int fd = -1;
   std::string path;
-  std::string where;     // as the command line named it; empty when chosen
-  dev_t terminal = 0;    // the real terminal behind `fd`
-  bool held = false;     // open, but nothing drawn or read yet
-  bool dark = false;     // held, and the end of the run shows nothing either
+  std::string where;   // as the command line named it; empty when chosen
+  dev_t terminal = 0;  // the real terminal behind `fd`
+  bool held = false;   // open, but nothing drawn or read yet
+  bool dark = false;   // held, and the end of the run shows nothing either
   termios original = {};
   bool suspended = false;  // a child program has the terminal
   bool broken = false;     // the terminal is gone (hung up): nothing more is sent
@@ -61,7 +61,7 @@ struct Console {
   std::string unsent;  // the terminal was not ready for it yet
   Clock::time_point lastFrame;
   bool frameHeld = false;  // a change came too soon after lastFrame: the wait wakes for it
-  KeyDecoder keys;  // the decoder each start of the key reader begins from
+  KeyDecoder keys;         // the decoder each start of the key reader begins from
   std::thread reader;
   int stopPipe[2] = {-1, -1};
 };

@@ -90,7 +90,7 @@ ConsoleCharset LocaleCharset() {
   const char* codeset = nl_langinfo_l(CODESET, locale);
   ConsoleCharset charset = std::strcmp(codeset, "UTF-8") == 0            ? Utf8Charset()
                            : std::strcmp(codeset, "ANSI_X3.4-1968") == 0 ? AsciiCharset()
-                                                                          : FromLocale(locale);
+                                                                         : FromLocale(locale);
   freelocale(locale);
   return charset;
 }

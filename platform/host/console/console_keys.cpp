@@ -49,19 +49,19 @@ struct Builtin {
 };
 constexpr Builtin builtins[] = {
     // xterm and vt100 (SS3 and CSI forms), then the Linux console's own.
-    {"\x1bOP", scanF1}, {"\x1bOQ", scanF1 + 1}, {"\x1bOR", scanF1 + 2}, {"\x1bOS", scanF1 + 3},
-    {"\x1b[11~", scanF1}, {"\x1b[12~", scanF1 + 1}, {"\x1b[13~", scanF1 + 2},
-    {"\x1b[14~", scanF1 + 3}, {"\x1b[15~", scanF1 + 4}, {"\x1b[17~", scanF1 + 5},
-    {"\x1b[18~", scanF1 + 6}, {"\x1b[19~", scanF1 + 7}, {"\x1b[20~", scanF1 + 8},
-    {"\x1b[21~", scanF1 + 9},
-    {"\x1b[[A", scanF1}, {"\x1b[[B", scanF1 + 1}, {"\x1b[[C", scanF1 + 2},
-    {"\x1b[[D", scanF1 + 3}, {"\x1b[[E", scanF1 + 4},
-    {"\x1b[A", scanUp}, {"\x1b[B", scanDown}, {"\x1b[C", scanRight}, {"\x1b[D", scanLeft},
-    {"\x1bOA", scanUp}, {"\x1bOB", scanDown}, {"\x1bOC", scanRight}, {"\x1bOD", scanLeft},
-    {"\x1b[H", scanHome}, {"\x1bOH", scanHome}, {"\x1b[1~", scanHome}, {"\x1b[7~", scanHome},
-    {"\x1b[F", scanEnd}, {"\x1bOF", scanEnd}, {"\x1b[4~", scanEnd}, {"\x1b[8~", scanEnd},
-    {"\x1b[5~", scanPageUp}, {"\x1b[6~", scanPageDown},
-    {"\x1b[2~", scanInsert}, {"\x1b[3~", scanDelete},
+    {"\x1bOP", scanF1},        {"\x1bOQ", scanF1 + 1},   {"\x1bOR", scanF1 + 2},
+    {"\x1bOS", scanF1 + 3},    {"\x1b[11~", scanF1},     {"\x1b[12~", scanF1 + 1},
+    {"\x1b[13~", scanF1 + 2},  {"\x1b[14~", scanF1 + 3}, {"\x1b[15~", scanF1 + 4},
+    {"\x1b[17~", scanF1 + 5},  {"\x1b[18~", scanF1 + 6}, {"\x1b[19~", scanF1 + 7},
+    {"\x1b[20~", scanF1 + 8},  {"\x1b[21~", scanF1 + 9}, {"\x1b[[A", scanF1},
+    {"\x1b[[B", scanF1 + 1},   {"\x1b[[C", scanF1 + 2},  {"\x1b[[D", scanF1 + 3},
+    {"\x1b[[E", scanF1 + 4},   {"\x1b[A", scanUp},       {"\x1b[B", scanDown},
+    {"\x1b[C", scanRight},     {"\x1b[D", scanLeft},     {"\x1bOA", scanUp},
+    {"\x1bOB", scanDown},      {"\x1bOC", scanRight},    {"\x1bOD", scanLeft},
+    {"\x1b[H", scanHome},      {"\x1bOH", scanHome},     {"\x1b[1~", scanHome},
+    {"\x1b[7~", scanHome},     {"\x1b[F", scanEnd},      {"\x1bOF", scanEnd},
+    {"\x1b[4~", scanEnd},      {"\x1b[8~", scanEnd},     {"\x1b[5~", scanPageUp},
+    {"\x1b[6~", scanPageDown}, {"\x1b[2~", scanInsert},  {"\x1b[3~", scanDelete},
 };
 
 BiosKey AltKey(uint8_t byte) {
@@ -193,7 +193,8 @@ BiosKey PlainKey(uint8_t character) {
     default: break;
   }
   // Ctrl+letter keeps the letter's scan code.
-  if (character >= 0x01 && character <= 0x1A) return {character, ScanCodeOf(uint8_t('a' + character - 1))};
+  if (character >= 0x01 && character <= 0x1A)
+    return {character, ScanCodeOf(uint8_t('a' + character - 1))};
   if (character >= 0x80) return {character, 0};
   return {character, ScanCodeOf(character)};
 }

@@ -52,7 +52,8 @@ bool AttributeFits(const TerminalCaps& caps, int current, VideoCell cell) {
   if (current < 0) return false;
   Pen now = PenFor(caps, uint8_t(current));
   Pen wanted = PenFor(caps, cell.attribute);
-  if (Blank(cell.character)) return now.background == wanted.background && now.reverse == wanted.reverse;
+  if (Blank(cell.character))
+    return now.background == wanted.background && now.reverse == wanted.reverse;
   return now == wanted;
 }
 
@@ -127,8 +128,8 @@ struct Painting {
     bool lastColumn = column + 1 == screen.terminalColumns;
     // Without xenl a glyph in the bottom right corner scrolls the whole terminal up, unless the
     // automatic margins are off while it is written; with no way to turn them off it stays out.
-    bool scrolls = lastColumn && row + 1 == screen.terminalRows && caps.autoMargins &&
-                   !caps.eatsNewline;
+    bool scrolls =
+        lastColumn && row + 1 == screen.terminalRows && caps.autoMargins && !caps.eatsNewline;
     if (scrolls && caps.autoMarginsOff.empty()) return;
     MoveTo(row, column);
     SetAttribute(cell);

@@ -9,12 +9,12 @@
 
 // The terminal as the painter left it.
 struct ConsolePainter {
-  ConsoleScreen shown;        // what the terminal displays, when `drawn`
-  bool drawn = false;         // false: the terminal shows something else; the next frame is whole
-  int row = -1;               // the terminal's cursor; -1: not known
+  ConsoleScreen shown;  // what the terminal displays, when `drawn`
+  bool drawn = false;   // false: the terminal shows something else; the next frame is whole
+  int row = -1;         // the terminal's cursor; -1: not known
   int column = -1;
-  bool wrapPending = false;   // a glyph went into the last column; the terminal wraps on the next
-  int attribute = -1;         // the PC attribute the terminal's rendition stands for; -1: not known
+  bool wrapPending = false;  // a glyph went into the last column; the terminal wraps on the next
+  int attribute = -1;        // the PC attribute the terminal's rendition stands for; -1: not known
   bool cursorHidden = false;
 };
 

@@ -33,7 +33,7 @@ struct ConsoleView {
 // What the terminal is to show, from its top left: at most one page of cells.
 struct ConsoleScreen {
   VideoCell cells[textRows][textColumns] = {};
-  int rows = textRows;        // rows and columns in use: the page's, or the terminal's if fewer
+  int rows = textRows;  // rows and columns in use: the page's, or the terminal's if fewer
   int columns = textColumns;
   int terminalRows = textRows;
   int terminalColumns = textColumns;

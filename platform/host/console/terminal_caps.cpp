@@ -64,8 +64,7 @@ void FillMoves(std::vector<std::string>& moves, const char* many, const char* on
       for (int i = 0; i < count; ++i) repeated += single;
     if (byCount.empty() || (!repeated.empty() && repeated.size() < byCount.size()))
       moves[size_t(count)] = repeated;
-    else
-      moves[size_t(count)] = byCount;
+    else moves[size_t(count)] = byCount;
   }
 }
 

@@ -15,9 +15,9 @@ constexpr int addressedRows = textRows + 1;
 // console nothing to make and nothing to free.
 struct TerminalCaps {
   std::vector<std::array<std::string, textColumns>> cursorAddress;  // cup: [row][column]
-  std::string home;                                       // home
-  std::string carriageReturn;                             // cr
-  std::string down;                                       // cud1 (never scrolls)
+  std::string home;                                                 // home
+  std::string carriageReturn;                                       // cr
+  std::string down;                                                 // cud1 (never scrolls)
   std::vector<std::string> forward;   // [n]: n columns right (cuf or cuf1 repeated)
   std::vector<std::string> backward;  // [n]: n columns left (cub or cub1 repeated)
   std::string clearScreen;            // clear (homes the cursor too)
@@ -31,12 +31,12 @@ struct TerminalCaps {
   bool brightColours = false;  // 16 colours or more: a bright foreground of its own
   std::string foreground[16];
   std::string background[8];
-  std::string hideCursor, showCursor;             // civis, cnorm
-  std::string autoMarginsOff, autoMarginsOn;      // rmam, smam
-  bool autoMargins = false;       // am: a glyph in the last column moves the cursor on
-  bool eatsNewline = false;       // xenl: ...only when the next glyph comes
-  bool movesInStandout = true;    // msgr: moving keeps bold, blink and reverse
-  bool backColourErase = false;   // bce: a clear fills with the background colour in force
+  std::string hideCursor, showCursor;         // civis, cnorm
+  std::string autoMarginsOff, autoMarginsOn;  // rmam, smam
+  bool autoMargins = false;                   // am: a glyph in the last column moves the cursor on
+  bool eatsNewline = false;                   // xenl: ...only when the next glyph comes
+  bool movesInStandout = true;                // msgr: moving keeps bold, blink and reverse
+  bool backColourErase = false;          // bce: a clear fills with the background colour in force
   int entryLines = 0, entryColumns = 0;  // the entry's size, for a terminal that reports none
 };
 

@@ -11,13 +11,11 @@ struct Capability {
   uint8_t scanCode;
 };
 constexpr Capability capabilities[] = {
-    {"kf1", scanF1},         {"kf2", scanF1 + 1},     {"kf3", scanF1 + 2},
-    {"kf4", scanF1 + 3},     {"kf5", scanF1 + 4},     {"kf6", scanF1 + 5},
-    {"kf7", scanF1 + 6},     {"kf8", scanF1 + 7},     {"kf9", scanF1 + 8},
-    {"kf10", scanF1 + 9},    {"kcuu1", scanUp},       {"kcud1", scanDown},
-    {"kcuf1", scanRight},    {"kcub1", scanLeft},     {"khome", scanHome},
-    {"kend", scanEnd},       {"kpp", scanPageUp},     {"knp", scanPageDown},
-    {"kich1", scanInsert},   {"kdch1", scanDelete},
+    {"kf1", scanF1},      {"kf2", scanF1 + 1},   {"kf3", scanF1 + 2},   {"kf4", scanF1 + 3},
+    {"kf5", scanF1 + 4},  {"kf6", scanF1 + 5},   {"kf7", scanF1 + 6},   {"kf8", scanF1 + 7},
+    {"kf9", scanF1 + 8},  {"kf10", scanF1 + 9},  {"kcuu1", scanUp},     {"kcud1", scanDown},
+    {"kcuf1", scanRight}, {"kcub1", scanLeft},   {"khome", scanHome},   {"kend", scanEnd},
+    {"kpp", scanPageUp},  {"knp", scanPageDown}, {"kich1", scanInsert}, {"kdch1", scanDelete},
 };
 
 }  // namespace

@@ -39,8 +39,8 @@ constexpr auto flushLimit = std::chrono::seconds(3);
 std::unique_ptr<StreamWire> attachedLine;
 SavedTerminal lineTerminal;  // what raw mode replaced, put back at the end and on a crash
 
-dev_t lineDevice = 0;        // the terminal device of a line that is a terminal
-std::string lineFailure;     // why the line could not be opened
+dev_t lineDevice = 0;     // the terminal device of a line that is a terminal
+std::string lineFailure;  // why the line could not be opened
 bool lineWronglyNamed = false;
 bool failureToProgram = false;  // a handed-over line's failure: the program shows it
 
@@ -89,8 +89,8 @@ bool TakeTerminal(const std::string& line, int fd) {
   return true;
 }
 
-bool MakeWire(const std::string& line, int readFd, int writeFd, StreamWire::Modem modem,
-              bool owned, std::unique_ptr<StreamWire>& wire) {
+bool MakeWire(const std::string& line, int readFd, int writeFd, StreamWire::Modem modem, bool owned,
+              std::unique_ptr<StreamWire>& wire) {
   wire = std::make_unique<StreamWire>(readFd, writeFd, modem, owned);
   if (wire->WakeError() == 0) return true;
   Fail(line, std::strerror(wire->WakeError()));
@@ -152,8 +152,7 @@ int OpenListener(const std::string& line, const std::string& portText, uint16_t&
   address.sin_port = htons(uint16_t(number));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(fd, 1) != 0 ||
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1) != 0 ||
       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     Fail(line, std::strerror(errno));
     close(fd);
@@ -167,7 +166,8 @@ int OpenListener(const std::string& line, const std::string& portText, uint16_t&
 
 // The pace and the filters the options ask for; `telnetByLine` is what the kind of line
 // implies.
-void ApplyLineOptions(StreamWire& wire, const LineOptions& options, bool telnetByLine, bool negotiate) {
+void ApplyLineOptions(StreamWire& wire, const LineOptions& options, bool telnetByLine,
+                      bool negotiate) {
   wire.SetPace(options.pace);
   const bool telnet = options.telnet == TelnetChoice::on ||
                       (options.telnet == TelnetChoice::byLine && telnetByLine);
@@ -215,10 +215,9 @@ void SendTail() {
   tailSent = true;
   const StreamWire::Unsent unsent = attachedLine->Flush(flushLimit);
   if (unsent.bytes == 0) return;
-  const std::string why =
-      unsent.hungUp ? "the line hung up before they went out"
-                    : "the caller's line took none of them for " +
-                          std::to_string(flushLimit.count()) + " seconds";
+  const std::string why = unsent.hungUp ? "the line hung up before they went out"
+                                        : "the caller's line took none of them for " +
+                                              std::to_string(flushLimit.count()) + " seconds";
   ReportToHost("warning: " + std::to_string(unsent.bytes) +
                " bytes of the door's output were left unsent: " + why);
 }
@@ -313,10 +312,8 @@ HandOverAnswer HandOver(int com, const LineHandOver& given, std::string& why) {
   const bool standardHandle = given.handle == STDIN_FILENO || given.handle == STDOUT_FILENO;
   if (inherited && (given.kind == StarterLine::connection || (socket && !standardHandle)))
     line = "fd:" + std::to_string(given.handle);
-  else if (given.kind == StarterLine::connection || StdioCarriesCaller())
-    line = "stdio";
-  else
-    return Local();
+  else if (given.kind == StarterLine::connection || StdioCarriesCaller()) line = "stdio";
+  else return Local();
   // The caller's terminal is theirs alone: a console drawn there would take their keys.
   const std::vector<int> used =
       line == "stdio" ? std::vector<int>{STDIN_FILENO, STDOUT_FILENO} : std::vector{given.handle};
@@ -367,8 +364,7 @@ bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire,
   if (line == "stdio") {
     if (isatty(STDIN_FILENO) && !TakeTerminal(line, STDIN_FILENO)) return false;
     if (!isatty(STDIN_FILENO)) lineDevice = TerminalDevice(STDOUT_FILENO);
-    if (!MakeWire(line, STDIN_FILENO, STDOUT_FILENO, StreamWire::Modem::connection, false,
-                  wire)) {
+    if (!MakeWire(line, STDIN_FILENO, STDOUT_FILENO, StreamWire::Modem::connection, false, wire)) {
       return false;
     }
     ApplyLineOptions(*wire, options, false, false);

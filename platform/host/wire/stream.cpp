@@ -49,7 +49,7 @@ void WakeDescriptor(int fd) {
 }
 
 bool IsSocket(int fd) {
-  struct stat status{};
+  struct stat status {};
   return fstat(fd, &status) == 0 && S_ISSOCK(status.st_mode);
 }
 

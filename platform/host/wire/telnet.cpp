@@ -93,9 +93,7 @@ void TelnetFraming::Arrived(std::string_view bytes, std::string& toUart, std::st
   for (char c : bytes) {
     const uint8_t byte = uint8_t(c);
     switch (state) {
-      case State::data:
-        Data(byte, toUart);
-        break;
+      case State::data: Data(byte, toUart); break;
       case State::command:
         state = State::data;
         if (byte == telnet::iac) {
@@ -115,9 +113,7 @@ void TelnetFraming::Arrived(std::string_view bytes, std::string& toUart, std::st
         state = State::data;
         break;
       case State::subnegotiation:
-      case State::subnegotiationCommand:
-        Subnegotiation(byte, toUart);
-        break;
+      case State::subnegotiationCommand: Subnegotiation(byte, toUart); break;
     }
   }
 }

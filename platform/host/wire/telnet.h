@@ -59,9 +59,9 @@ class TelnetFraming : public LineFilter {
 
   const bool negotiate;
   State state = State::data;
-  uint8_t verb = 0;        // WILL, WONT, DO or DONT awaiting its option
-  size_t subnegotiated = 0;  // bytes of the sub-negotiation under way
-  bool afterCr = false;    // a NUL or LF right after CR belongs to it
+  uint8_t verb = 0;                // WILL, WONT, DO or DONT awaiting its option
+  size_t subnegotiated = 0;        // bytes of the sub-negotiation under way
+  bool afterCr = false;            // a NUL or LF right after CR belongs to it
   std::array<Side, 256> ours{};    // options the door does
   std::array<Side, 256> theirs{};  // options the client does
 };

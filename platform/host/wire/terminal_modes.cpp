@@ -16,9 +16,9 @@ struct HostSpeed {
 };
 
 constexpr HostSpeed hostSpeeds[] = {
-    {50, B50},       {75, B75},       {110, B110},     {134, B134},     {150, B150},
-    {200, B200},     {300, B300},     {600, B600},     {1200, B1200},   {1800, B1800},
-    {2400, B2400},   {4800, B4800},   {9600, B9600},   {19200, B19200}, {38400, B38400},
+    {50, B50},       {75, B75},         {110, B110},   {134, B134},     {150, B150},
+    {200, B200},     {300, B300},       {600, B600},   {1200, B1200},   {1800, B1800},
+    {2400, B2400},   {4800, B4800},     {9600, B9600}, {19200, B19200}, {38400, B38400},
     {57600, B57600}, {115200, B115200},
 };
 
@@ -94,6 +94,6 @@ bool ReadModemLines(int fd, uint8_t& modemLines) {
   int lines = 0;
   if (ioctl(fd, TIOCMGET, &lines) != 0) return false;
   modemLines = uint8_t((lines & TIOCM_CAR ? msrDcd : 0) | (lines & TIOCM_RNG ? msrRi : 0) |
-                     (lines & TIOCM_DSR ? msrDsr : 0) | (lines & TIOCM_CTS ? msrCts : 0));
+                       (lines & TIOCM_DSR ? msrDsr : 0) | (lines & TIOCM_CTS ? msrCts : 0));
   return true;
 }

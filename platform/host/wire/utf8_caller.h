@@ -14,7 +14,7 @@ class Utf8Caller : public LineFilter {
  private:
   void Decoded(char32_t codePoint, std::string& toUart);
 
-  char32_t partial = 0;  // the bits of a sequence so far
-  int needed = 0;        // continuation bytes still to come
-  char32_t smallest = 0; // the least code point a sequence of this length may hold
+  char32_t partial = 0;   // the bits of a sequence so far
+  int needed = 0;         // continuation bytes still to come
+  char32_t smallest = 0;  // the least code point a sequence of this length may hold
 };

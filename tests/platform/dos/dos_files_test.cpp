@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,8 +18,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/dos_kernel.h"
@@ -116,12 +115,12 @@ TEST_F(DosFiles, MapsDosPathsOntoHostNamesInsideTheDrive) {
       {"C:\\BBS\\PCBOARD.SYS", "/bbs/pcboard.sys", dosOk},
       {"c:/bbs\\PcBoard.Sys", "/bbs/pcboard.sys", dosOk},  // mixed separators
       {"C:\\BBS\\\\.\\pcboard.sys", "/bbs/pcboard.sys", dosOk},
-      {"C:\\BBS\\NEWS.", "/bbs/news", dosOk},  // an empty extension
+      {"C:\\BBS\\NEWS.", "/bbs/news", dosOk},       // an empty extension
       {"C:\\BBS\\New.Txt", "/bbs/New.Txt", dosOk},  // a new name keeps its case
       {"C:\\NOPE\\PCBOARD.SYS", "/NOPE/PCBOARD.SYS", dosOk},
-      {"C:\\DATA\\case.txt", "/data/CASE.TXT", dosOk},  // of two, the first in byte order
-      {"C:\\DATA\\Case.txt", "/data/Case.txt", dosOk},  // as written wins
-      {"C:\\..\\BBS\\PCBOARD.SYS", "/bbs/pcboard.sys", dosOk},  // ".." at the root
+      {"C:\\DATA\\case.txt", "/data/CASE.TXT", dosOk},           // of two, the first in byte order
+      {"C:\\DATA\\Case.txt", "/data/Case.txt", dosOk},           // as written wins
+      {"C:\\..\\BBS\\PCBOARD.SYS", "/bbs/pcboard.sys", dosOk},   // ".." at the root
       {"C:\\BBS\\..\\DATA\\CASE.TXT", "/data/CASE.TXT", dosOk},  // ".." below it
       {"C:\\BBS\\..\\..\\..\\etc\\passwd", "/etc/passwd", dosOk},
       {"\\BBS\\PCBOARD.SYS", "/bbs/pcboard.sys", dosOk},  // rooted on the current drive
@@ -166,17 +165,14 @@ TEST_F(DosFiles, LinksLeadOnlyInsideTheDrives) {
   fs::create_directory_symlink(outside, root + "/elsewhere");
   fs::create_symlink(root + "/pcb/door.sys", root + "/chain.sys");  // inside, then out
   fs::create_symlink(outside + "/made", root + "/dangling.sys");
-  fs::create_directory_symlink(outside + "/d", root + "/shared");   // drive D's folder
+  fs::create_directory_symlink(outside + "/d", root + "/shared");  // drive D's folder
   const struct {
     const char* dosPath;
     const char* content;  // read through the path; nullptr: refused
   } cases[] = {
-      {"C:\\NODE1\\PCBOARD.SYS", "inside"},
-      {"C:\\TWICE.SYS", "inside"},
-      {"C:\\PCB\\DOOR.SYS", nullptr},
-      {"C:\\RELATIVE.SYS", nullptr},
-      {"C:\\ELSEWHERE\\SECRET", nullptr},
-      {"C:\\CHAIN.SYS", nullptr},
+      {"C:\\NODE1\\PCBOARD.SYS", "inside"}, {"C:\\TWICE.SYS", "inside"},
+      {"C:\\PCB\\DOOR.SYS", nullptr},       {"C:\\RELATIVE.SYS", nullptr},
+      {"C:\\ELSEWHERE\\SECRET", nullptr},   {"C:\\CHAIN.SYS", nullptr},
       {"C:\\SHARED\\NODES.DAT", "on D"},
   };
   for (const auto& c : cases) {
@@ -373,8 +369,8 @@ TEST_F(DosFiles, RememberedFolderListingsFollowTheDisk) {
 // every path then maps as it would with the listings read afresh, names differing only in
 // case included.
 TEST_F(DosFiles, RememberedFolderListingsFollowTheDosLayersOwnChanges) {
-  const char* const dosPaths[] = {"C:\\PCB\\CALLER.2", "C:\\PCB\\caller.2", "C:\\pcb\\NEW.TXT",
-                                  "C:\\PCB\\FRESH.SYS", "c:/Pcb/Made.Txt",  "C:\\DATA\\X"};
+  const char* const dosPaths[] = {"C:\\PCB\\CALLER.2",  "C:\\PCB\\caller.2", "C:\\pcb\\NEW.TXT",
+                                  "C:\\PCB\\FRESH.SYS", "c:/Pcb/Made.Txt",   "C:\\DATA\\X"};
   const struct {
     const char* what;
     std::function<uint16_t()> change;
@@ -396,7 +392,8 @@ TEST_F(DosFiles, RememberedFolderListingsFollowTheDosLayersOwnChanges) {
          DosClose(handle);
          return error;
        }},
-      {"a file made by its replacement", [] { return ReplaceWholeFile("C:\\PCB\\fresh.sys", "r"); }},
+      {"a file made by its replacement",
+       [] { return ReplaceWholeFile("C:\\PCB\\fresh.sys", "r"); }},
   };
   Make("pcb/CALLER.2", "upper");
   Make("pcb/Caller.2", "mixed");
@@ -660,17 +657,31 @@ TEST_F(DosFiles, TextLinesEndWithCrLfOrLfAfterAnyByteOrderMark) {
       {"empty lines", "\r\n\nx\r\n", {"", "", "x"}},
       {"lone cr stays", "a\rb\n", {"a\rb"}},
       {"blanks kept", "  padded  \r\n", {"  padded  "}},
-      {"ctrl-z ends", "last\r\n\x1a" "junk\r\n", {"last"}},
+      {"ctrl-z ends",
+       "last\r\n\x1a"
+       "junk\r\n",
+       {"last"}},
       {"empty file", "", {}},
       {"long line", std::string(1500, 'x') + "\r\ny", {std::string(1500, 'x'), "y"}},
-      {"byte order mark skipped", "\xEF\xBB\xBF" "C:\\D.SYS\r\nx\r\n", {"C:\\D.SYS", "x"}},
+      {"byte order mark skipped",
+       "\xEF\xBB\xBF"
+       "C:\\D.SYS\r\nx\r\n",
+       {"C:\\D.SYS", "x"}},
       {"a mark alone", "\xEF\xBB\xBF", {}},
-      {"a mark later is text", "a\r\n\xEF\xBB\xBF" "b", {"a", "\xEF\xBB\xBF" "b"}},
+      {"a mark later is text",
+       "a\r\n\xEF\xBB\xBF"
+       "b",
+       {"a",
+        "\xEF\xBB\xBF"
+        "b"}},
       {"the longest line whole", longest + "\r\nz", {longest, "z"}},
       {"a longer line cut", longest + "\r" + longest + "\r\nz\r\n", {longest, "z"}},
       {"cut at a lone cr", longest.substr(1) + "\r" + "tail\n", {longest.substr(1) + "\r"}},
       {"no line end at all", longest + longest + longest, {longest}},
-      {"cut up to a ctrl-z", longest + "y\x1a" "z\r\n", {longest}},
+      {"cut up to a ctrl-z",
+       longest + "y\x1a"
+                 "z\r\n",
+       {longest}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -750,8 +761,8 @@ TEST_F(DosFiles, LocksBelongToTheirHandle) {
   ASSERT_EQ(OpenRecords(first, "C:\\NODES.DAT", 53, openReadWrite | shareDenyNone), dosOk);
   ASSERT_EQ(OpenRecords(second, "C:\\NODES.DAT", 53, openReadWrite | shareDenyNone), dosOk);
   EXPECT_EQ(LockRecord(first, 1), dosOk);
-  EXPECT_EQ(LockRecord(first, 1), dosLockViolation);          // overlaps its own lock
-  EXPECT_EQ(LockRecord(second, 1), dosLockViolation);         // another open's lock
+  EXPECT_EQ(LockRecord(first, 1), dosLockViolation);   // overlaps its own lock
+  EXPECT_EQ(LockRecord(second, 1), dosLockViolation);  // another open's lock
   EXPECT_EQ(LockRecord(second, 2), dosOk);
   EXPECT_EQ(DosUnlock(first.handle, 0, 20), dosLockViolation);  // not the range locked
   EXPECT_EQ(UnlockRecord(first, 1), dosOk);
@@ -913,8 +924,8 @@ TEST_F(DosFiles, SharingModesConflict) {
       {"deny write, then write", openRead | shareDenyWrite, openWrite | shareDenyNone,
        dosSharingViolation},
       {"deny write, then read", openRead | shareDenyWrite, openRead | shareDenyNone, dosOk},
-      {"writer open, then deny write", openReadWrite | shareDenyNone,
-       openRead | shareDenyWrite, dosSharingViolation},
+      {"writer open, then deny write", openReadWrite | shareDenyNone, openRead | shareDenyWrite,
+       dosSharingViolation},
       {"deny read, then read", openWrite | shareDenyRead, openRead | shareDenyNone,
        dosSharingViolation},
       {"deny read, then write", openWrite | shareDenyRead, openWrite | shareDenyNone, dosOk},
@@ -962,8 +973,7 @@ TEST_F(DosFiles, SharingModeHoldsAgainstAnotherProcess) {
   ASSERT_TRUE(node.Taken());
   SetRetries(1, 1);
   uint16_t handle;
-  EXPECT_EQ(DosOpen("C:\\PCBOARD.SYS", openReadWrite | shareDenyNone, handle),
-            dosSharingViolation);
+  EXPECT_EQ(DosOpen("C:\\PCBOARD.SYS", openReadWrite | shareDenyNone, handle), dosSharingViolation);
   EXPECT_EQ(DosCreate("C:\\PCBOARD.SYS", handle), dosSharingViolation);
   EXPECT_EQ(Content("pcboard.sys"), "caller");  // a refused create truncates nothing
   ASSERT_EQ(DosOpen("C:\\PCBOARD.SYS", openRead | shareDenyNone, handle), dosOk);
@@ -1080,11 +1090,11 @@ TEST_F(DosFiles, TheNextCommitRemovesWhatAKilledWriteLeft) {
   } cases[] = {
       {".door.sys.123456", true, false, true},
       {".door.sys.7", true, false, true},
-      {".door.sys.42", true, true, false},      // another run is writing it
+      {".door.sys.42", true, true, false},        // another run is writing it
       {".door.sys.1234567", true, false, false},  // not a name the door makes
       {".door.sys.12x", true, false, false},
-      {".DOOR.SYS.12", true, false, false},     // another file's
-      {".door.sys.99", false, false, false},    // made during this run
+      {".DOOR.SYS.12", true, false, false},   // another file's
+      {".door.sys.99", false, false, false},  // made during this run
   };
   for (const auto& c : cases) {
     Make("pcb/" + std::string(c.name), "half");
@@ -1097,7 +1107,8 @@ TEST_F(DosFiles, TheNextCommitRemovesWhatAKilledWriteLeft) {
   });
   ASSERT_TRUE(writer.Taken());
   // This run began after the copies made "during" it: their time stands after its start.
-  fs::last_write_time(folder + ".door.sys.99", fs::file_time_type::clock::now() + std::chrono::hours(1));
+  fs::last_write_time(folder + ".door.sys.99",
+                      fs::file_time_type::clock::now() + std::chrono::hours(1));
   EXPECT_EQ(ReplaceWholeFile("C:\\PCB\\DOOR.SYS", "new"), dosOk);
   for (const auto& c : cases) {
     EXPECT_EQ(fs::exists(folder + c.name), !c.removed) << c.name;

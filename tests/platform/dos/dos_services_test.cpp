@@ -1,23 +1,20 @@
-#include <chrono>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <string>
-#include <thread>
-
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
-
 #include <fstream>
 #include <sstream>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include <string>
+#include <thread>
 
 #include "platform/dos/dos.h"
 #include "platform/pc/far_side.h"
@@ -97,10 +94,10 @@ TEST_F(DosServices, RunLogLinesCarryTheTimeAndTheProcess) {
   std::ifstream log(path);
   std::stringstream all;
   all << log.rdbuf();
-  const std::string stamp =
-      "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} \\[" + std::to_string(getpid()) + "\\] ";
-  EXPECT_THAT(all.str(), testing::MatchesRegex(stamp + "start: node 1\n" + stamp +
-                                               "two lines\n" + stamp + "end: by signal 3\n"));
+  const std::string stamp = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} \\[" +
+                            std::to_string(getpid()) + "\\] ";
+  EXPECT_THAT(all.str(), testing::MatchesRegex(stamp + "start: node 1\n" + stamp + "two lines\n" +
+                                               stamp + "end: by signal 3\n"));
   std::time_t now = std::time(nullptr);
   char today[11];
   std::strftime(today, sizeof today, "%Y-%m-%d", std::localtime(&now));
@@ -123,13 +120,15 @@ TEST_F(DosServices, ARunLogThatCannotBeWrittenSaysSoOnce) {
     std::string reason;
   } cases[] = {
       // A file size limit fails the write as a full disk does, without filling one.
-      {"full", [](const std::string&) {
+      {"full",
+       [](const std::string&) {
          signal(SIGXFSZ, SIG_IGN);
          rlimit limit{};
          getrlimit(RLIMIT_FSIZE, &limit);
          limit.rlim_cur = 0;
          setrlimit(RLIMIT_FSIZE, &limit);
-       }, "File too large"},
+       },
+       "File too large"},
       {"removed", [](const std::string& log) { std::filesystem::remove(log); }, "it was removed"},
   };
   for (const auto& c : cases) {
@@ -293,8 +292,7 @@ double SecondsUntil(int year, int month, int day) {
   midnight.tm_mday = day;
   midnight.tm_isdst = -1;
   const double now =
-      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-          .count();
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   return double(std::mktime(&midnight)) - now;
 }
 
@@ -373,9 +371,7 @@ TEST_F(DosServices, SetDateMovesOnlyTheDosClock) {
     SCOPED_TRACE(c.year);
     const std::string before = DateText();
     const std::string timeBefore = TimeOfDayText();
-    EXPECT_EQ(Low(Call(dosFunctionInterrupt, Word(dosSetDate, 0), c.year,
-                       Word(c.month, c.day))
-                      .ax),
+    EXPECT_EQ(Low(Call(dosFunctionInterrupt, Word(dosSetDate, 0), c.year, Word(c.month, c.day)).ax),
               c.answer);
     EXPECT_EQ(DateText(), c.date ? c.date : before);
     if (c.date) {

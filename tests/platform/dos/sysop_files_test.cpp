@@ -3,13 +3,12 @@
 #include "platform/dos/sysop_files.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/temp_folder.h"
 
@@ -31,7 +30,7 @@ TEST(SysopFiles, OnlyARegularFileOpens) {
       {folder / "new", append, ""},
       {folder / "link", O_RDONLY, ""},  // followed when allowed
       {folder / "link", append, "not a regular file (a symbolic link)"},
-      {folder / "fifo", append, "not a regular file (a FIFO)"},  // nobody reads it: ENXIO
+      {folder / "fifo", append, "not a regular file (a FIFO)"},    // nobody reads it: ENXIO
       {folder / "fifo", O_RDONLY, "not a regular file (a FIFO)"},  // nobody writes it
       {folder / "folder", append, "not a regular file (a folder)"},
       {folder / "folder", O_RDONLY, "not a regular file (a folder)"},

@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -7,9 +9,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "platform/dos/dos.h"
 #include "tests/temp_folder.h"
@@ -83,15 +82,19 @@ TEST_F(SystemLog, TakesStandardErrorThatNobodyReads) {
     std::string written;
     std::vector<std::string> logged;  // patterns
   } cases[] = {
-      {"a warning", "warning: Node list ( http://127.0.0.1:1/ ) cannot be read\r\n",
+      {"a warning",
+       "warning: Node list ( http://127.0.0.1:1/ ) cannot be read\r\n",
        {Head(12) + "warning: Node list \\( http://127\\.0\\.0\\.1:1/ \\) cannot be read"}},
-      {"a failure, a line each", "Drop file ( C:\\DROP\\DOOR.SYS ) not written back!\r\nits cause\n",
+      {"a failure, a line each",
+       "Drop file ( C:\\DROP\\DOOR.SYS ) not written back!\r\nits cause\n",
        {Head(11) + "Drop file \\( C:\\\\DROP\\\\DOOR\\.SYS \\) not written back!",
         Head(11) + "its cause"}},
       // A caller's name cannot move the terminal that shows the log; the journal takes UTF-8.
-      {"control bytes and code page 437", "warning: node 2: Bob\x1b[2J\x07 of ENiGMA\xAB\r\n",
+      {"control bytes and code page 437",
+       "warning: node 2: Bob\x1b[2J\x07 of ENiGMA\xAB\r\n",
        {Head(12) + "warning: node 2: Bob \\[2J  of ENiGMA\xC2\xBD"}},
-      {"a host's path in UTF-8", "cannot open /srv/z\xC3\xBCrich: Permission denied\r\n",
+      {"a host's path in UTF-8",
+       "cannot open /srv/z\xC3\xBCrich: Permission denied\r\n",
        {Head(11) + "cannot open /srv/z\xC3\xBCrich: Permission denied"}},
   };
   for (const auto& c : cases) {
@@ -127,10 +130,9 @@ TEST_F(SystemLog, KeepsOutWhereStandardErrorOrARunLogIsRead) {
   std::filesystem::remove(logPath);
   DosLogLine("warning: one");
   DosLogLine("warning: two");
-  EXPECT_THAT(Received(),
-              testing::ElementsAre(testing::MatchesRegex(
-                  Head(12) + "cannot write the run log " + logPath +
-                  ": it was removed; its lines from now on are lost")));
+  EXPECT_THAT(Received(), testing::ElementsAre(testing::MatchesRegex(
+                              Head(12) + "cannot write the run log " + logPath +
+                              ": it was removed; its lines from now on are lost")));
 }
 
 TEST_F(SystemLog, ReachesADaemonOnAStreamSocket) {
@@ -152,7 +154,8 @@ TEST_F(SystemLog, ReachesADaemonOnAStreamSocket) {
 // A daemon that reads nothing fills its socket's queue: the lines past it are lost, and the
 // door goes on (a blocking send would hang this test).
 TEST_F(SystemLog, ADaemonThatTakesNoMoreLinesHoldsNothingUp) {
-  for (int line = 0; line < 1000; ++line) WriteError("warning: line " + std::to_string(line) + "\n");
+  for (int line = 0; line < 1000; ++line)
+    WriteError("warning: line " + std::to_string(line) + "\n");
   const std::vector<std::string> got = Received();
   ASSERT_FALSE(got.empty());
   EXPECT_LT(got.size(), 1000u);

@@ -80,8 +80,7 @@ class OneShotServer {
 
 std::string HttpReply(int status, const std::string& body) {
   return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: application/json\r\n" +
-         "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
-         body;
+         "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 WebRequest Request(const std::string& url, std::chrono::milliseconds limit = 2s) {
@@ -138,8 +137,7 @@ TEST_F(WebClientTest, FailuresInWords) {
   }
   {
     OneShotServer talkative(HttpReply(200, std::string(65, ' ')));
-    EXPECT_EQ(FetchFromWeb(Request(talkative.Url())).cause,
-              "the answer is longer than 64 bytes");
+    EXPECT_EQ(FetchFromWeb(Request(talkative.Url())).cause, "the answer is longer than 64 bytes");
   }
   std::string closedUrl;
   {
@@ -147,8 +145,7 @@ TEST_F(WebClientTest, FailuresInWords) {
     closedUrl = gone.Url();
   }
   EXPECT_EQ(FetchFromWeb(Request(closedUrl)).cause, "connection refused");
-  EXPECT_EQ(FetchFromWeb(Request("ftp://127.0.0.1/nodes")).cause,
-            "not an http:// or https:// URL");
+  EXPECT_EQ(FetchFromWeb(Request("ftp://127.0.0.1/nodes")).cause, "not an http:// or https:// URL");
 }
 
 TEST_F(WebClientTest, KeysFromAFileOrTheEnvironment) {
@@ -215,8 +212,8 @@ TEST_F(WebClientTest, KeyFilesOfEveryKind) {
     if (c.warning.empty()) {
       EXPECT_EQ(warning, "");
     } else {
-      EXPECT_EQ(warning, "--api-key-file " + c.path + ": readable by group or others " +
-                             c.warning + ", so the key is not the door's alone; chmod 600 it");
+      EXPECT_EQ(warning, "--api-key-file " + c.path + ": readable by group or others " + c.warning +
+                             ", so the key is not the door's alone; chmod 600 it");
     }
   }
   EXPECT_TRUE(Load(folder / "link.key"));

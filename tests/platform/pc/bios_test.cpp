@@ -116,9 +116,9 @@ TEST_F(BiosTest, ScrollMovesEveryCellOfTheRectangleAndNoOther) {
   };
   for (const Case& c : cases) {
     Restart();
-    SCOPED_TRACE(testing::Message() << int(c.lines) << " lines, rows " << int(c.top) << "-"
-                                    << int(c.bottom) << ", columns " << int(c.left) << "-"
-                                    << int(c.right));
+    SCOPED_TRACE(testing::Message()
+                 << int(c.lines) << " lines, rows " << int(c.top) << "-" << int(c.bottom)
+                 << ", columns " << int(c.left) << "-" << int(c.right));
     if (c.monochrome)
       PokeWord(biosDataSegment, equipmentWord,
                uint16_t((PeekWord(biosDataSegment, equipmentWord) & ~equipmentVideoMask) |

@@ -95,8 +95,8 @@ TEST_F(CpuTest, HandlerThatEnablesInterruptsIsInterruptedAtItsNextSafePoint) {
     Line(3, true);
     SafePoint();
     std::vector<std::string> expected = enable
-        ? std::vector<std::string>{"3 begins", "1", "3 ends"}
-        : std::vector<std::string>{"3 begins", "3 ends", "1"};
+                                            ? std::vector<std::string>{"3 begins", "1", "3 ends"}
+                                            : std::vector<std::string>{"3 begins", "3 ends", "1"};
     EXPECT_EQ(events, expected) << "enabling: " << enable;
     Line(3, false);
     Line(1, false);

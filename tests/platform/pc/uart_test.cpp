@@ -99,9 +99,12 @@ struct DeltaCase {
 
 TEST_F(UartTest, ModemStatusDeltasFollowTheLinesAndClearOnRead) {
   const DeltaCase cases[] = {
-      {0, msrDcd, msrDeltaDcd},          {msrDcd, 0, msrDeltaDcd},
-      {0, msrCts, msrDeltaCts},          {0, msrDsr, msrDeltaDsr},
-      {0, msrRi, 0},                     {msrRi, 0, msrTrailingEdgeRi},
+      {0, msrDcd, msrDeltaDcd},
+      {msrDcd, 0, msrDeltaDcd},
+      {0, msrCts, msrDeltaCts},
+      {0, msrDsr, msrDeltaDsr},
+      {0, msrRi, 0},
+      {msrRi, 0, msrTrailingEdgeRi},
       {0, modemAllUp, msrDeltaDcd | msrDeltaDsr | msrDeltaCts},
   };
   for (const auto& test : cases) {

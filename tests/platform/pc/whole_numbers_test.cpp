@@ -10,10 +10,28 @@ namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-const double values[] = {0,        0.25,     0.5,      1.5,       2.5,        -0.5,     -1.5,
-                         -2.5,     -0.75,    3.999999, -3.000001, 86399.99,   1e15 + 0.5,
-                         -1e15 - 0.5, 4503599627370495.5, 4503599627370496.0, 9e18, -9e18,
-                         inf,      -inf,     1e-300,   -1e-300};
+const double values[] = {0,
+                         0.25,
+                         0.5,
+                         1.5,
+                         2.5,
+                         -0.5,
+                         -1.5,
+                         -2.5,
+                         -0.75,
+                         3.999999,
+                         -3.000001,
+                         86399.99,
+                         1e15 + 0.5,
+                         -1e15 - 0.5,
+                         4503599627370495.5,
+                         4503599627370496.0,
+                         9e18,
+                         -9e18,
+                         inf,
+                         -inf,
+                         1e-300,
+                         -1e-300};
 
 TEST(WholeNumbersTest, AsLibmRoundsThem) {
   for (double x : values) {

@@ -243,8 +243,7 @@ TEST_F(ProgramEndTest, EveryTerminateRequestUninstallsBeforeDosEndsTheProgram) {
       ::testing::ExitedWithCode(3), "driver gone");
   EXPECT_EXIT(TerminateWith(dosFunctionInterrupt, Word(dosTerminateProgram, 0)),
               ::testing::ExitedWithCode(0), "driver gone");
-  EXPECT_EXIT(TerminateWith(dosTerminateInterrupt, 0), ::testing::ExitedWithCode(0),
-              "driver gone");
+  EXPECT_EXIT(TerminateWith(dosTerminateInterrupt, 0), ::testing::ExitedWithCode(0), "driver gone");
 }
 
 }  // namespace

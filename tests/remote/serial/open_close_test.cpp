@@ -20,8 +20,8 @@ TEST_F(OpenCloseTest, BaudCodesProgramTheirDivisors) {
   const struct {
     int16_t baudCode;
     uint16_t divisor;
-  } rates[] = {{50, 2304},   {110, 1047}, {134, 859}, {2000, 57}, {9600, 12},
-               {19200, 6},   {-384, 3},   {-576, 2},  {-1152, 1}};
+  } rates[] = {{50, 2304}, {110, 1047}, {134, 859}, {2000, 57}, {9600, 12},
+               {19200, 6}, {-384, 3},   {-576, 2},  {-1152, 1}};
   for (const auto& rate : rates) {
     EXPECT_EQ(OpenResult(rate.baudCode), PortOk) << rate.baudCode;
     EXPECT_EQ(ReadUart(com1).divisor, rate.divisor) << rate.baudCode;
@@ -30,8 +30,8 @@ TEST_F(OpenCloseTest, BaudCodesProgramTheirDivisors) {
 
 TEST_F(OpenCloseTest, CodesOutsideTheRateTableAreRefused) {
   // -27136 is 38400 squeezed into 16 bits; the table wants -384 for it.
-  for (int16_t baudCode : {int16_t(-27136), int16_t(0), int16_t(100), int16_t(28800),
-                           int16_t(-1), int16_t(-115)})
+  for (int16_t baudCode :
+       {int16_t(-27136), int16_t(0), int16_t(100), int16_t(28800), int16_t(-1), int16_t(-115)})
     EXPECT_EQ(OpenResult(baudCode), BadBaudRate) << baudCode;
 }
 
@@ -39,8 +39,11 @@ TEST_F(OpenCloseTest, LineSettingsMakeTheLineControlValue) {
   const struct {
     int16_t parity, stopBits, dataBits;
     uint8_t lcr;
-  } settings[] = {{parityNone, 1, 8, 0x03}, {parityEven, 1, 7, 0x1A}, {parityOdd, 2, 5, 0x0C},
-                  {parityMark, 1, 8, 0x2B}, {paritySpace, 2, 6, 0x3D}};
+  } settings[] = {{parityNone, 1, 8, 0x03},
+                  {parityEven, 1, 7, 0x1A},
+                  {parityOdd, 2, 5, 0x0C},
+                  {parityMark, 1, 8, 0x2B},
+                  {paritySpace, 2, 6, 0x3D}};
   for (const auto& setting : settings) {
     ASSERT_EQ(OpenResult(2400, setting.parity, setting.stopBits, setting.dataBits), PortOk);
     EXPECT_EQ(ReadUart(com1).lcr, setting.lcr)
@@ -62,7 +65,7 @@ TEST_F(OpenCloseTest, SettingsAreCheckedInOrderBeforeTheUartIsTouched) {
   const struct {
     int16_t baudCode, parity, stopBits, dataBits, result;
   } cases[] = {
-      {-27136, 5, 0, 9, BadBaudRate}, {2400, 5, 0, 9, BadParity}, {2400, -1, 1, 8, BadParity},
+      {-27136, 5, 0, 9, BadBaudRate}, {2400, 5, 0, 9, BadParity},   {2400, -1, 1, 8, BadParity},
       {2400, 0, 0, 8, BadStopBits},   {2400, 0, 3, 9, BadStopBits}, {2400, 0, 1, 4, BadDataBits},
       {2400, 0, 2, 9, BadDataBits},
   };

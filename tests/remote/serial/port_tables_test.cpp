@@ -48,8 +48,8 @@ const NamedOperation everyOperation[] = {
     {"GetModemStatus",
      [](int16_t port) {
        int16_t bits[8], result = 1;
-       GetModemStatus(port, bits[0], bits[1], bits[2], bits[3], bits[4], bits[5], bits[6],
-                      bits[7], result);
+       GetModemStatus(port, bits[0], bits[1], bits[2], bits[3], bits[4], bits[5], bits[6], bits[7],
+                      result);
        return result;
      },
      true},
@@ -209,8 +209,8 @@ TEST_F(PortTablesTest, AMovedPortIsOpenedOnlyWhereAUartAnswers) {
 }
 
 TEST_F(PortTablesTest, FirstUseTakesTheComAddressesTheBiosFound) {
-  PokeWord(biosDataSegment, comAddressTable, com3);      // COM1 is at 3E8h here
-  PokeWord(biosDataSegment, comAddressTable + 2, 0);     // no COM2: the built-in entry stays
+  PokeWord(biosDataSegment, comAddressTable, com3);   // COM1 is at 3E8h here
+  PokeWord(biosDataSegment, comAddressTable + 2, 0);  // no COM2: the built-in entry stays
   Open(1, 9600);
   Open(2, 2400);
   EXPECT_EQ(ReadUart(com3).divisor, 12);
@@ -223,8 +223,8 @@ struct MachineModel {
 };
 
 const MachineModel machineModels[] = {
-    {0xFA, 0x00, true},  {0xF8, 0x00, true},  {0xFC, 0x04, true},  {0xFC, 0x05, true},
-    {0xFC, 0x09, true},  {0xFC, 0x01, false}, {0xFF, 0x00, false}, {0xFE, 0x04, false},
+    {0xFA, 0x00, true}, {0xF8, 0x00, true},  {0xFC, 0x04, true},  {0xFC, 0x05, true},
+    {0xFC, 0x09, true}, {0xFC, 0x01, false}, {0xFF, 0x00, false}, {0xFE, 0x04, false},
 };
 
 MachineModel reportedModel;
@@ -258,7 +258,8 @@ TEST_F(PortTablesTest, Ps2OptionAfterFirstUsePutsPortsThreeToEightAtThePs2Addres
   for (int port = 3; port <= 8; ++port)
     EXPECT_EQ(serialDriver.defaultAddress[PortIndex(port)], expected[port - 3]) << port;
   EXPECT_EQ(serialDriver.defaultIrq[0], 4);
-  for (int port = 2; port <= 16; ++port) EXPECT_EQ(serialDriver.defaultIrq[PortIndex(port)], 3) << port;
+  for (int port = 2; port <= 16; ++port)
+    EXPECT_EQ(serialDriver.defaultIrq[PortIndex(port)], 3) << port;
 }
 
 }  // namespace

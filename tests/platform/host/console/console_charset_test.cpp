@@ -1,8 +1,7 @@
 #include "platform/host/console/console_charset.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -25,9 +24,15 @@ TEST(ConsoleCharset, CodePage437AsUtf8) {
     const char* utf8;
   };
   const Case cases[] = {
-      {0x01, "\xe2\x98\xba"}, {0x0D, "\xe2\x99\xaa"}, {0x1B, "\xe2\x86\x90"},
-      {0x7F, "\xe2\x8c\x82"}, {0xB0, "\xe2\x96\x91"}, {0xDB, "\xe2\x96\x88"},
-      {0x82, "\xc3\xa9"},     {'A', "A"},             {0x00, " "},
+      {0x01, "\xe2\x98\xba"},
+      {0x0D, "\xe2\x99\xaa"},
+      {0x1B, "\xe2\x86\x90"},
+      {0x7F, "\xe2\x8c\x82"},
+      {0xB0, "\xe2\x96\x91"},
+      {0xDB, "\xe2\x96\x88"},
+      {0x82, "\xc3\xa9"},
+      {'A', "A"},
+      {0x00, " "},
       {0xFF, " "},
   };
   ConsoleCharset charset = Utf8Charset();
@@ -63,10 +68,15 @@ TEST(ConsoleCharset, TheLocaleChooses) {
     bool utf8;
   };
   const Case cases[] = {
-      {"", "C.UTF-8", true},          {"C.UTF-8", "C", true}, {"C", "C.UTF-8", false},
-      {"", "C", false},               {"", "", false},        {"", "POSIX", false},
+      {"", "C.UTF-8", true},
+      {"C.UTF-8", "C", true},
+      {"C", "C.UTF-8", false},
+      {"", "C", false},
+      {"", "", false},
+      {"", "POSIX", false},
       // Named but not installed: the name still says what the terminal takes.
-      {"", "xx_YY.UTF-8", true},      {"", "xx_YY.ISO-8859-1", false},
+      {"", "xx_YY.UTF-8", true},
+      {"", "xx_YY.ISO-8859-1", false},
   };
   std::string utf8 = Glyph(Utf8Charset(), 0xC9);
   std::string ascii = Glyph(AsciiCharset(), 0xC9);
@@ -83,8 +93,8 @@ TEST(ConsoleCharset, TheLocaleChooses) {
 // A locale of the ISO-8859-1 charset, made for the test where localedef and the locale
 // sources are at hand (LOCPATH points glibc at it).
 TEST(ConsoleCharset, ASingleByteLocale) {
-  std::filesystem::path directory = std::filesystem::temp_directory_path() /
-                                    ("quillon-locale-" + std::to_string(getpid()));
+  std::filesystem::path directory =
+      std::filesystem::temp_directory_path() / ("quillon-locale-" + std::to_string(getpid()));
   std::filesystem::create_directories(directory);
   std::string command = "localedef -i en_US -f ISO-8859-1 " +
                         (directory / "en_US.ISO-8859-1").string() + " >/dev/null 2>&1";

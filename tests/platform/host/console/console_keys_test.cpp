@@ -33,9 +33,17 @@ const Case cases[] = {
     {"Alt-X", {"\x1bx"}, false, {Ext(0x2D)}},
     {"Alt-N", {"\x1bn"}, false, {Ext(0x31)}},
     {"Alt-Shift-X", {"\x1bX"}, false, {Ext(0x2D)}},
-    {"Alt letters of each row", {"\x1bq\x1bp\x1b" "a\x1bl\x1bz\x1bm"}, false,
+    {"Alt letters of each row",
+     {"\x1bq\x1bp\x1b"
+      "a\x1bl\x1bz\x1bm"},
+     false,
      {Ext(0x10), Ext(0x19), Ext(0x1E), Ext(0x26), Ext(0x2C), Ext(0x32)}},
-    {"Alt-1 and Alt-0", {"\x1b" "1\x1b" "0"}, false, {Ext(0x78), Ext(0x81)}},
+    {"Alt-1 and Alt-0",
+     {"\x1b"
+      "1\x1b"
+      "0"},
+     false,
+     {Ext(0x78), Ext(0x81)}},
     {"Alt-X split", {"\x1b", "x"}, false, {Ext(0x2D)}},
     {"Alt-O after the wait", {"\x1bO"}, true, {Ext(0x18)}},
     {"Enter", {"\r"}, false, {{0x0D, 0x1C}}},
@@ -48,23 +56,37 @@ const Case cases[] = {
     {"Esc then an arrow", {"\x1b\x1b[A"}, false, {{0x1B, 0x01}, Ext(0x48)}},
     {"arrows", {"\x1b[A\x1b[B\x1b[C\x1b[D"}, false, {Ext(0x48), Ext(0x50), Ext(0x4D), Ext(0x4B)}},
     {"arrows in application mode", {"\x1bOA\x1bOD"}, false, {Ext(0x48), Ext(0x4B)}},
-    {"Home and End", {"\x1b[H\x1b[1~\x1bOF\x1b[4~"}, false,
+    {"Home and End",
+     {"\x1b[H\x1b[1~\x1bOF\x1b[4~"},
+     false,
      {Ext(0x47), Ext(0x47), Ext(0x4F), Ext(0x4F)}},
-    {"PgUp PgDn Ins Del", {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~"}, false,
+    {"PgUp PgDn Ins Del",
+     {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~"},
+     false,
      {Ext(0x49), Ext(0x51), Ext(0x52), Ext(0x53)}},
-    {"plain keys with their scan codes", {"aA1! \t\x03"}, false,
+    {"plain keys with their scan codes",
+     {"aA1! \t\x03"},
+     false,
      {{'a', 0x1E}, {'A', 0x1E}, {'1', 0x02}, {'!', 0x02}, {' ', 0x39}, {0x09, 0x0F}, {0x03, 0x2E}}},
-    {"keys around a sequence", {"ab\x1b[Ac"}, false,
+    {"keys around a sequence",
+     {"ab\x1b[Ac"},
+     false,
      {{'a', 0x1E}, {'b', 0x30}, Ext(0x48), {'c', 0x2E}}},
     {"UTF-8 back to CP437", {"\xc3\xa9\xe2\x96\x88"}, false, {{0x82, 0}, {0xDB, 0}}},
     {"UTF-8 split", {"\xc3", "\xa9"}, false, {{0x82, 0}}},
-    {"UTF-8 the code page lacks", {"\xe2\x82\xac" "a"}, false, {{'a', 0x1E}}},
+    {"UTF-8 the code page lacks",
+     {"\xe2\x82\xac"
+      "a"},
+     false,
+     {{'a', 0x1E}}},
     {"a byte that is no UTF-8", {"\x82"}, false, {{0x82, 0}}},
     {"unknown CSI dropped whole", {"\x1b[1;5Cx"}, false, {{'x', 0x2D}}},
     {"unknown SS3 dropped whole", {"\x1bOxy"}, false, {{'y', 0x15}}},
     {"cut-off CSI dropped after the wait", {"\x1b[1"}, true, {}},
     // Found by fuzzing: parameter bytes without end were all held back, waiting.
-    {"overlong CSI stops waiting", {"\x1b[11!!!!!!!!!!!!", "!!!!"}, false,
+    {"overlong CSI stops waiting",
+     {"\x1b[11!!!!!!!!!!!!", "!!!!"},
+     false,
      {{'!', 0x02}, {'!', 0x02}, {'!', 0x02}, {'!', 0x02}}},
 };
 
@@ -85,7 +107,7 @@ TEST(ConsoleKeys, DecodesTerminalBytes) {
 
 TEST(ConsoleKeys, TerminfoStringsAddAndReplace) {
   KeyDecoder decoder = MakeKeyDecoder();
-  AddKeySequence(decoder, "\x1b[M", Ext(0x3B));   // a terminal's own F1
+  AddKeySequence(decoder, "\x1b[M", Ext(0x3B));    // a terminal's own F1
   AddKeySequence(decoder, "\x1b[21~", Ext(0x43));  // a terminal that calls this F9
   AddKeySequence(decoder, "\x7f", Ext(0x53));      // kdch1 as DEL stays Backspace
   std::vector<BiosKey> keys;
@@ -100,7 +122,10 @@ TEST(ConsoleKeys, BytesOfASingleByteCharset) {
   decoder.highBytes[0xC9 - 0x80] = 0x90;  // E acute
   std::vector<BiosKey> keys;
   // A byte that stands for nothing in the code page (the currency sign A4h) is dropped.
-  DecodeKeyBytes(decoder, "\xe9\xa4\xc9" "a\x1b[A", keys);
+  DecodeKeyBytes(decoder,
+                 "\xe9\xa4\xc9"
+                 "a\x1b[A",
+                 keys);
   EXPECT_EQ(keys, (std::vector<BiosKey>{{0x82, 0}, {0x90, 0}, {'a', 0x1E}, Ext(0x48)}));
   EXPECT_FALSE(KeyWaitPending(decoder));
 }

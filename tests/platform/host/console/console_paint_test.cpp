@@ -40,7 +40,9 @@ struct ModelTerminal {
   bool backColourErase = false;  // erasing fills with the pen's background, as xterm does
 
   ModelTerminal(int height, int width, char32_t fill = ' ', bool fillsWithPen = false)
-      : rows(height), columns(width), cells(size_t(height), std::vector<ModelCell>(size_t(width))),
+      : rows(height),
+        columns(width),
+        cells(size_t(height), std::vector<ModelCell>(size_t(width))),
         backColourErase(fillsWithPen) {
     for (auto& line : cells)
       for (auto& cell : line) cell.glyph = fill;
@@ -219,9 +221,8 @@ bool Looks(const ModelCell& shown, const ModelCell& wanted, bool blank) {
 }
 
 std::string Describe(const ModelCell& cell) {
-  return testing::PrintToString(std::vector<int>{int(cell.glyph), cell.foreground,
-                                                 cell.background, cell.bold, cell.blink,
-                                                 cell.reverse});
+  return testing::PrintToString(std::vector<int>{int(cell.glyph), cell.foreground, cell.background,
+                                                 cell.bold, cell.blink, cell.reverse});
 }
 
 void ExpectShows(const ModelTerminal& terminal, const TerminalCaps& caps,
@@ -398,8 +399,8 @@ TEST(ConsolePaint, RandomChangesKeepEveryTerminalInStep) {
   for (const char* name : terminals)
     for (bool utf8 : {true, false})
       for (Size size : sizes) {
-        SCOPED_TRACE(testing::Message() << name << (utf8 ? " UTF-8 " : " ASCII ") << size.rows
-                                        << "x" << size.columns);
+        SCOPED_TRACE(testing::Message()
+                     << name << (utf8 ? " UTF-8 " : " ASCII ") << size.rows << "x" << size.columns);
         const TerminalCaps& caps = Caps(name);
         ConsoleCharset charset = utf8 ? Utf8Charset() : AsciiCharset();
         ConsoleView view = MakeConsoleView(size.rows, size.columns);

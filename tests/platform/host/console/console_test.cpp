@@ -1,14 +1,13 @@
 #include "platform/host/console/console.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -307,10 +306,12 @@ TEST(ConsoleStart, TerminalsThatCannotAddressTheCursor) {
     const char* notice;
   };
   const Case cases[] = {
-      {"dumb", "quillon: TERM=dumb: the terminal cannot address the cursor; running without "
-               "the sysop's console\n"},
-      {"no-such-terminal", "quillon: TERM=no-such-terminal: no terminfo entry; running "
-                           "without the sysop's console\n"},
+      {"dumb",
+       "quillon: TERM=dumb: the terminal cannot address the cursor; running without "
+       "the sysop's console\n"},
+      {"no-such-terminal",
+       "quillon: TERM=no-such-terminal: no terminfo entry; running "
+       "without the sysop's console\n"},
   };
   for (const Case& c : cases) {
     Pty pty;

@@ -23,7 +23,8 @@ ConsoleFrame LabelledFrame() {
 // The page row shown on each terminal row, read from its last column.
 std::string RowLabels(const ConsoleScreen& screen) {
   std::string labels;
-  for (int row = 0; row < screen.rows; ++row) labels += char(screen.cells[row][screen.columns - 1].character);
+  for (int row = 0; row < screen.rows; ++row)
+    labels += char(screen.cells[row][screen.columns - 1].character);
   return labels;
 }
 
@@ -106,9 +107,21 @@ TEST(ConsoleView, AFrameDiffersOnceThePageOrItsCursorChanges) {
   };
   const Case cases[] = {
       {"nothing", [] {}, false},
-      {"the last cell", [] { WriteVideoCell(0, 24, 79, {'x', 0x07}); }, true},
-      {"an attribute", [] { WriteVideoCell(0, 0, 0, {' ', 0x1F}); }, true},
-      {"another page", [] { WriteVideoCell(1, 0, 0, {'x', 0x07}); }, false},
+      {"the last cell",
+       [] {
+         WriteVideoCell(0, 24, 79, {'x', 0x07});
+       },
+       true},
+      {"an attribute",
+       [] {
+         WriteVideoCell(0, 0, 0, {' ', 0x1F});
+       },
+       true},
+      {"another page",
+       [] {
+         WriteVideoCell(1, 0, 0, {'x', 0x07});
+       },
+       false},
       {"the cursor", [&] { video(videoSetCursor, 0, Word(3, 4)); }, true},
       {"the cursor hidden", [&] { video(videoSetCursorShape, 0x2000, 0); }, true},
   };

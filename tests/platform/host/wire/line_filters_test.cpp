@@ -14,10 +14,10 @@ using namespace std::string_literals;
 
 struct ArrivalCase {
   const char* name;
-  bool negotiate;                 // the door opened the session itself
-  std::vector<std::string> reads; // as they arrive, one read each
-  std::string toUart;             // what the door sees
-  std::string toLine;             // what the door answers
+  bool negotiate;                  // the door opened the session itself
+  std::vector<std::string> reads;  // as they arrive, one read each
+  std::string toUart;              // what the door sees
+  std::string toLine;              // what the door answers
 };
 
 std::string Feed(LineFilter& filter, const std::vector<std::string>& reads, std::string& toLine) {
@@ -31,42 +31,104 @@ const std::string openingRequests = "\xff\xfb\x01\xff\xfb\x03\xff\xfb\x00\xff\xf
 TEST(TelnetFramingTest, CommandsAreTakenOutAndAnswered) {
   const ArrivalCase cases[] = {
       {"plain text", false, {"hello"}, "hello", ""},
-      {"IAC IAC is FFh", false, {"a\xff\xff" "b"}, "a\xff" "b", ""},
-      {"IAC IAC split", false, {"a\xff", "\xff" "b"}, "a\xff" "b", ""},
+      {"IAC IAC is FFh",
+       false,
+       {"a\xff\xff"
+        "b"},
+       "a\xff"
+       "b",
+       ""},
+      {"IAC IAC split",
+       false,
+       {"a\xff",
+        "\xff"
+        "b"},
+       "a\xff"
+       "b",
+       ""},
       {"CR NUL and CR LF are CR", false, {"x\r\0y\r\nz"s}, "x\ry\rz", ""},
       {"CR split from its NUL", false, {"\r", "\0"s, "\r", "\n", "\n"}, "\r\r\n", ""},
       {"CR CR NUL", false, {"\r\r\0"s}, "\r\r", ""},
       {"FFh then NUL stays", false, {"\xff\xff\0"s}, "\xff\0"s, ""},
-      {"negotiation split across reads", false, {"a\xff", "\xfd", "\x18" "b"}, "ab",
+      {"negotiation split across reads",
+       false,
+       {"a\xff", "\xfd",
+        "\x18"
+        "b"},
+       "ab",
        "\xff\xfc\x18"},
-      {"IAC at the very end of a read", false, {"ab\xff", "\xfb\x1f" "c"}, "abc",
+      {"IAC at the very end of a read",
+       false,
+       {"ab\xff",
+        "\xfb\x1f"
+        "c"},
+       "abc",
        "\xff\xfe\x1f"},
-      {"window size sub-negotiation skipped whole", false,
-       {"\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0" "k"s}, "k", ""},
-      {"sub-negotiation holding IAC IAC, split", false,
-       {"\xff\xfa\x1f\x00"s, "\xff", "\xff\x00\x18\xff"s, "\xf0" "k"s}, "k", ""},
-      {"a sub-negotiation at its size is still one", false,
-       {"\xff\xfa"s + std::string(telnet::longestSubnegotiation - 1, 'x') + "y\xff\xf0" "k"},
-       "k", ""},
-      {"one that never ends is dropped at its size: then data again", false,
+      {"window size sub-negotiation skipped whole",
+       false,
+       {"\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"
+        "k"s},
+       "k",
+       ""},
+      {"sub-negotiation holding IAC IAC, split",
+       false,
+       {"\xff\xfa\x1f\x00"s, "\xff", "\xff\x00\x18\xff"s,
+        "\xf0"
+        "k"s},
+       "k",
+       ""},
+      {"a sub-negotiation at its size is still one",
+       false,
+       {"\xff\xfa"s + std::string(telnet::longestSubnegotiation - 1, 'x') +
+        "y\xff\xf0"
+        "k"},
+       "k",
+       ""},
+      {"one that never ends is dropped at its size: then data again",
+       false,
        {"a\xff\xfa\x18"s + std::string(telnet::longestSubnegotiation - 1, 'x'), "yes\r\0"s},
-       "ayes\r", ""},
-      {"IAC IAC counts towards it too", false,
-       {"\xff\xfa"s + std::string(telnet::longestSubnegotiation, '\xff'), "ok"}, "ok", ""},
-      {"after a dropped one, commands are commands", false,
-       {"\xff\xfa"s + std::string(telnet::longestSubnegotiation, '\xff'), "\xff\xfd\x18" "n"},
-       "n", "\xff\xfc\x18"},
-      {"the next one has its own size", false,
+       "ayes\r",
+       ""},
+      {"IAC IAC counts towards it too",
+       false,
+       {"\xff\xfa"s + std::string(telnet::longestSubnegotiation, '\xff'), "ok"},
+       "ok",
+       ""},
+      {"after a dropped one, commands are commands",
+       false,
+       {"\xff\xfa"s + std::string(telnet::longestSubnegotiation, '\xff'),
+        "\xff\xfd\x18"
+        "n"},
+       "n",
+       "\xff\xfc\x18"},
+      {"the next one has its own size",
+       false,
        {"\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"s, "\xff\xfa"s,
-        std::string(telnet::longestSubnegotiation, '.'), "z"}, "z", ""},
-      {"other commands mean nothing", false, {"\xff\xf1" "a\xff\xf9" "b\xff\xf6"}, "ab", ""},
-      {"answers to the door's own requests", true,
-       {"\xff\xfd\x01\xff\xfd\x03\xff\xfd\x00\xff\xfb\x00"s}, "", ""},
+        std::string(telnet::longestSubnegotiation, '.'), "z"},
+       "z",
+       ""},
+      {"other commands mean nothing",
+       false,
+       {"\xff\xf1"
+        "a\xff\xf9"
+        "b\xff\xf6"},
+       "ab",
+       ""},
+      {"answers to the door's own requests",
+       true,
+       {"\xff\xfd\x01\xff\xfd\x03\xff\xfd\x00\xff\xfb\x00"s},
+       "",
+       ""},
       {"a client that refuses them", true, {"\xff\xfe\x01\xff\xfc\x00"s}, "", ""},
-      {"what a handed-over socket is asked", false,
-       {"\xff\xfd\x01\xff\xfd\x01\xff\xfb\x00\xff\xfe\x03\xff\xfd\x22\xff\xfb\x01"s}, "",
+      {"what a handed-over socket is asked",
+       false,
+       {"\xff\xfd\x01\xff\xfd\x01\xff\xfb\x00\xff\xfe\x03\xff\xfd\x22\xff\xfb\x01"s},
+       "",
        "\xff\xfb\x01\xff\xfd\x00\xff\xfc\x22\xff\xfe\x01"s},
-      {"an option switched off again", false, {"\xff\xfd\x03", "\xff\xfe\x03"}, "",
+      {"an option switched off again",
+       false,
+       {"\xff\xfd\x03", "\xff\xfe\x03"},
+       "",
        "\xff\xfb\x03\xff\xfc\x03"},
   };
   for (const ArrivalCase& test : cases) {
@@ -83,8 +145,13 @@ TEST(TelnetFramingTest, CommandsAreTakenOutAndAnswered) {
 TEST(TelnetFramingTest, FFhLeavesDoubled) {
   TelnetFraming framing(false);
   std::string toLine;
-  framing.Leaving("a\xff" "b\xff\xff", toLine);
-  EXPECT_EQ(toLine, "a\xff\xff" "b\xff\xff\xff\xff");
+  framing.Leaving(
+      "a\xff"
+      "b\xff\xff",
+      toLine);
+  EXPECT_EQ(toLine,
+            "a\xff\xff"
+            "b\xff\xff\xff\xff");
 }
 
 TEST(Utf8CallerTest, TypedUtf8ArrivesAsCodePage437) {
@@ -94,8 +161,19 @@ TEST(Utf8CallerTest, TypedUtf8ArrivesAsCodePage437) {
       {"split across reads", false, {"x\xe2", "\x94", "\x80y"}, "x\xc4y", ""},
       {"not in the code page", false, {"\xe2\x82\xac\xf0\x9f\x98\x80"}, "??", ""},
       {"a smiley is not the control code 01h", false, {"\xe2\x98\xba"}, "?", ""},
-      {"stray and impossible bytes", false, {"\xa9\xff" "a"}, "??a", ""},
-      {"a sequence cut short", false, {"\xc3" "a\xe2\x94" "b"}, "?a?b", ""},
+      {"stray and impossible bytes",
+       false,
+       {"\xa9\xff"
+        "a"},
+       "??a",
+       ""},
+      {"a sequence cut short",
+       false,
+       {"\xc3"
+        "a\xe2\x94"
+        "b"},
+       "?a?b",
+       ""},
       {"overlong and surrogate forms", false, {"\xc0\xaf\xed\xa0\x80"}, "??", ""},
   };
   for (const ArrivalCase& test : cases) {

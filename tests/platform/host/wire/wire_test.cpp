@@ -1,9 +1,8 @@
 // The host's wires: bytes both ways between a UART and a descriptor, carrier from the far
 // side, hang-up by signal, and the last bytes flushed at power-off.
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -31,8 +30,8 @@
 #include "platform/pc/bios_keyboard.h"
 #include "platform/pc/board.h"
 #include "platform/pc/cpu.h"
-#include "platform/pc/io_bus.h"
 #include "platform/pc/far_side.h"
+#include "platform/pc/io_bus.h"
 #include "platform/pc/power.h"
 #include "platform/pc/thread_start.h"
 #include "platform/pc/timer_tick.h"
@@ -256,11 +255,22 @@ struct FilteredCase {
 TEST_F(WireTest, FiltersStandBetweenTheDescriptorAndTheUart) {
   using namespace std::string_literals;
   const FilteredCase cases[] = {
-      {"telnet", {.telnet = TelnetChoice::on}, "a\xff\xff\xff\xfb\x1f" "b\r\0"s,
-       "a\xff" "b\r", "c\xff", "\xff\xfe\x1f" "c\xff\xff"},
+      {"telnet",
+       {.telnet = TelnetChoice::on},
+       "a\xff\xff\xff\xfb\x1f"
+       "b\r\0"s,
+       "a\xff"
+       "b\r",
+       "c\xff",
+       "\xff\xfe\x1f"
+       "c\xff\xff"},
       {"utf8", {.utf8 = true}, "\xc3\xa9\x1b[A", "\x82\x1b[A", "\xb0!", "\xe2\x96\x91!"},
-      {"both", {.telnet = TelnetChoice::on, .utf8 = true}, "\xff\xfd\x01\xc3\xa9", "\x82",
-       "\xff", "\xff\xfb\x01\xc2\xa0"},
+      {"both",
+       {.telnet = TelnetChoice::on, .utf8 = true},
+       "\xff\xfd\x01\xc3\xa9",
+       "\x82",
+       "\xff",
+       "\xff\xfb\x01\xc2\xa0"},
   };
   for (const bool paced : {false, true}) {
     for (FilteredCase test : cases) {
@@ -316,11 +326,11 @@ struct FramingCase {
 TEST_F(WireTest, SerialDeviceFollowsTheProgrammedSpeedAndFraming) {
   const FramingCase cases[] = {
       {1, 0x03, B115200, CS8},
-      {3, 0x1B, B38400, CS8 | PARENB},                     // even
-      {12, 0x0A, B9600, CS7 | PARENB | PARODD},            // odd
+      {3, 0x1B, B38400, CS8 | PARENB},                             // even
+      {12, 0x0A, B9600, CS7 | PARENB | PARODD},                    // odd
       {96, 0x2F, B1200, CS8 | CSTOPB | PARENB | PARODD | CMSPAR},  // mark, two stop bits
-      {859, 0x38, B134, CS5 | PARENB | CMSPAR},            // space
-      {57, 0x03, B1800, CS8},                              // 2021 bit/s: the nearest rate
+      {859, 0x38, B134, CS5 | PARENB | CMSPAR},                    // space
+      {57, 0x03, B1800, CS8},                                      // 2021 bit/s: the nearest rate
   };
   for (const auto& test : cases) {
     SCOPED_TRACE(testing::Message() << test.divisor << " " << int(test.lcr));
