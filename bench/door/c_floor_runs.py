@@ -17,7 +17,7 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "e2e"))
-from fixture_bbs import FixtureBbs, door_log_text, node_record, pcboard14  # noqa: E402
+from fixture_bbs import FixtureBbs, pcboard14, write_busy_nodes  # noqa: E402
 
 SHARED_BENCH = Path(__file__).resolve().parents[3] / "shared" / "bench"
 SIZES = (1, 250)
@@ -32,16 +32,7 @@ def make_bbs(nodes):
     logs = [rf"C:\BBS\CALLER.{k}" for k in range(1, nodes + 1)]
     bbs.write_config(name="bbs/doorconf.cfg", drop_file=r"C:\BBS\PCBOARD.SYS",
                      node_status=r"C:\BBS\NODES.DAT", node_count=str(nodes), logs=logs)
-    records = []
-    for k in range(1, nodes + 1):
-        node = str(k % 100).rjust(2)
-        if k % 2:
-            records.append(node_record("D", node, f"CALLER {k}", "Somewhere"))
-            bbs.write_log(k, "09:00 logged on", door_log_text(f"DOOR{k % 7}"),
-                          relative=f"bbs/caller.{k}")
-        else:
-            records.append(node_record("R", node, f"CALLER {k}", "Reading"))
-    bbs.write_nodes(records, relative="bbs/nodes.dat")
+    write_busy_nodes(bbs, nodes, "bbs/caller.", "bbs/nodes.dat")
     return bbs
 
 

@@ -26,7 +26,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "e2e"))
-from fixture_bbs import FixtureBbs, door_log_text, node_record, pcboard14  # noqa: E402
+from fixture_bbs import FixtureBbs, pcboard14, write_busy_nodes  # noqa: E402
 from door_session import DoorSession  # noqa: E402
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
@@ -46,16 +46,7 @@ def make_bbs(nodes, remote=False):
     fields = {11: b"Y", 13: b"38400", 18: b"38400", 125: b"1"} if remote else {}
     bbs.write("PCB/PCBOARD.SYS", pcboard14(fields))
     bbs.write_config(node_count=str(nodes))
-    records = []
-    for k in range(1, nodes + 1):
-        node = str(k % 100).rjust(2)
-        if k % 2:
-            records.append(node_record("D", node, f"CALLER {k}", "Somewhere"))
-            bbs.write_log(k, "09:00 logged on", door_log_text(f"DOOR{k % 7}"),
-                          relative=f"PCB/caller.{k}")
-        else:
-            records.append(node_record("R", node, f"CALLER {k}", "Reading"))
-    bbs.write_nodes(records, relative="PCB/NODES.DAT")
+    write_busy_nodes(bbs, nodes, "PCB/caller.", "PCB/NODES.DAT")
     return bbs
 
 

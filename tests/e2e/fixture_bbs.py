@@ -182,3 +182,18 @@ DORINFO = [
     "TEST BBS", "SAM SYSOP", "", "COM1", "38400 BAUD,N,8,1", " 0", "JANE", "DOE",
     "SPRINGFIELD, IL", "1", "50", "45", "-1",
 ]
+
+
+def write_busy_nodes(bbs, nodes, log_prefix, node_file):
+    """A busy board's node status file and caller logs, as the benchmarks run the door on:
+    every odd node in a door (its caller log naming one of seven), every even one reading."""
+    records = []
+    for k in range(1, nodes + 1):
+        node = str(k % 100).rjust(2)
+        if k % 2:
+            records.append(node_record("D", node, f"CALLER {k}", "Somewhere"))
+            bbs.write_log(k, "09:00 logged on", door_log_text(f"DOOR{k % 7}"),
+                          relative=f"{log_prefix}{k}")
+        else:
+            records.append(node_record("R", node, f"CALLER {k}", "Reading"))
+    bbs.write_nodes(records, relative=node_file)
