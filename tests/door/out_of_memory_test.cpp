@@ -3,6 +3,7 @@
 #include "door/out_of_memory.h"
 
 #include <cstdio>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -17,10 +18,12 @@ namespace {
 
 using ::testing::ExitedWithCode;
 
-// A request no host grants.
+// A request no host grants: the whole address space. (Half of a vector's largest, as asked
+// before, is 1 GiB with 32-bit pointers, which armhf grants.)
+void* volatile granted = nullptr;
 void AskTooMuch() {
-  std::vector<char> tooMuch;
-  tooMuch.reserve(tooMuch.max_size() / 2);
+  volatile size_t everything = std::numeric_limits<size_t>::max();
+  granted = ::operator new(everything);
 }
 
 // A local caller's DOOR.SYS with 45 minutes left (line 19).

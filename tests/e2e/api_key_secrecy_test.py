@@ -14,7 +14,7 @@ import sys
 import time
 import unittest
 
-from door_run import NOBODY, RUN_LIMIT, program_as_other_user
+from door_run import NOBODY, RUN_LIMIT, emulated, program_as_other_user
 from door_session import CallerSide
 from enigma_web import API_KEY
 from fixture_bbs import FixtureBbs, node_record, pcboard14
@@ -75,6 +75,8 @@ class ApiKeySecrecy(unittest.TestCase):
         caller.sendall(b"k")
         self.assertEqual(door.wait(timeout=RUN_LIMIT), 0)
 
+    @unittest.skipIf(emulated(QUILLON), "under qemu-user /proc/PID/environ is the emulator's "
+                     "block, which the emulated door cannot reach")
     def test_the_environment_block_holds_no_key(self):
         door, caller = self.waiting_door({"QUILLON_API_KEY": API_KEY})
         environ = f"/proc/{door.pid}/environ"

@@ -7,6 +7,7 @@ import shutil
 import stat
 import struct
 import subprocess
+import sys
 import tempfile
 import termios
 import time
@@ -181,6 +182,19 @@ def passable_by_others(path):
 
 
 NOBODY = 65534
+
+
+def elf_machine(path):
+    """The e_machine field of an ELF file's header: the processor it was built for."""
+    with open(path, "rb") as program:
+        header = program.read(20)
+    return struct.unpack_from("<H" if header[5] == 1 else ">H", header, 18)[0]
+
+
+def emulated(program):
+    """Whether `program` runs under an emulator here (qemu-user through binfmt_misc): built
+    for another processor than this Python."""
+    return elf_machine(program) != elf_machine(os.path.realpath(sys.executable))
 
 
 def program_as_other_user(test, quillon, *folders):

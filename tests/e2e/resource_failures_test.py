@@ -8,7 +8,7 @@ import subprocess
 import sys
 import unittest
 
-from door_run import RUN_LIMIT, log_events, program_as_other_user
+from door_run import RUN_LIMIT, emulated, log_events, program_as_other_user
 from fixture_bbs import FixtureBbs, node_record, pcboard14, pcboard14_written_back, text_file
 
 QUILLON = sys.argv.pop(1)
@@ -19,6 +19,7 @@ DOOR32 = ["2", "{fd}", "38400", "Mystic BBS 1.12", "417", "Jane Doe", "Jdoe", "1
           "2"]
 
 
+@unittest.skipIf(emulated(QUILLON), "qemu-user needs threads of its own, which the limit refuses")
 class ResourceFailures(unittest.TestCase):
     def setUp(self):
         self.bbs = FixtureBbs()

@@ -14,7 +14,7 @@ import tempfile
 import termios
 import unittest
 
-from door_run import RUN_LIMIT, PcScreen, console_pty
+from door_run import RUN_LIMIT, PcScreen, console_pty, emulated
 from door_session import DoorSession
 from fixture_bbs import FixtureBbs, node_record, text_file, with_lines
 
@@ -178,6 +178,8 @@ class WhoseTerminal(unittest.TestCase):
                   if n not in ("0", "1", "2") and not t.startswith("/proc/")}
         self.assertEqual(others, {}, "descriptors the shell inherited")
 
+    @unittest.skipIf(emulated(QUILLON), "qemu-user shows tty_nr 0 in /proc/self/stat and answers "
+                     "TIOCGSID wrongly: the controlling terminal cannot be known")
     def test_a_console_named_on_the_callers_terminal_is_refused(self):
         cases = [
             ("--console tty --line stdio", {1: "2"}, ["--console", "tty", "--line", "stdio"]),

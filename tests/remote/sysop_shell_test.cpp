@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -174,6 +175,9 @@ TEST_F(SysopShellTest, AnImageChangedMeanwhileIsPutBackOnlyWhenItIsTheDoorsOwn) 
 }
 
 TEST_F(SysopShellTest, AnInterpreterThatCannotBeStartedLeavesScreenAndPortAsBefore) {
+  if (std::getenv("QUILLON_EMULATOR")) {
+    GTEST_SKIP() << "qemu-user runs posix_spawn's vfork as a fork: a failed exec is exit code 127";
+  }
   StartRemoteSession();
   PrintText("The table so far", 0, 1, 14);
   const std::filesystem::path notAProgram = dir / "not-a-program";

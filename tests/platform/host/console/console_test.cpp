@@ -278,6 +278,9 @@ TEST(ConsoleStart, AHeldConsoleDrawsOnlyOnceReleased) {
 // /dev/tty has a device number of its own: the console on it is known by the pty it stands
 // for, so the caller's pty, when it is the controlling terminal, is never taken for another.
 TEST(ConsoleStartDeathTest, TheControllingTerminalIsKnownByItsRealDevice) {
+  if (std::getenv("QUILLON_EMULATOR")) {
+    GTEST_SKIP() << "qemu-user shows tty_nr 0 in /proc/self/stat and answers TIOCGSID wrongly";
+  }
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   Pty pty;
   struct stat status;

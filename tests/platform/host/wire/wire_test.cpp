@@ -532,6 +532,9 @@ std::vector<Arrival> ReceiveStamped(int fd, size_t total, std::string& bytes) {
 // port back to its power-on 115200 bit/s, and the exit flush waits for them: they still go at
 // the rate they were written at, and bytes written after the change go at the new one.
 TEST_F(WireTest, PacedLineSendsEachByteAtTheRateItWasWrittenAtUpToTheExitFlush) {
+  if (std::getenv("QUILLON_EMULATOR")) {
+    GTEST_SKIP() << "qemu-user takes no SO_TIMESTAMPNS, and its timing is too coarse to pace";
+  }
   using Clock = std::chrono::steady_clock;
   const auto fast = CharacterTime(1, 0x03);
   const size_t fastGrain = PacedGrainBytes(fast);
