@@ -6,7 +6,9 @@ serves the same board; both keep the setups' scripts runnable.
 
     package_test.py SOURCE_DIR   (scripts/release in a fresh clone of SOURCE_DIR in a
                                   temporary folder: it runs this test with --packages)
-    package_test.py --packages DIR   (the packages scripts/release made)"""
+    package_test.py --packages DIR [--arch ARCH]   (the packages scripts/release made for the
+                                  Debian architecture ARCH, this machine's unless named; another's
+                                  program runs under qemu-user through binfmt_misc)"""
 import glob
 import io
 import json
@@ -21,12 +23,21 @@ import unittest
 
 # The tree the packages are made of: the one this file is in.
 TREE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+NATIVE = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True,
+                        check=True).stdout.strip()
+ARCH = NATIVE
 if sys.argv[1] == "--packages":
     PACKAGES = sys.argv.pop(2)
     sys.argv.pop(1)
+    if len(sys.argv) > 2 and sys.argv[1] == "--arch":
+        ARCH = sys.argv.pop(2)
+        sys.argv.pop(1)
 else:
     SOURCE = sys.argv.pop(1)
     PACKAGES = None
+# The door archive is named by the machine as uname -m tells it on the architecture's boards.
+MACHINES = {"amd64": "x86_64", "arm64": "aarch64", "armhf": "armv7l"}
+ARCHES = [NATIVE] + [arch for arch in ("arm64", "armhf") if arch != NATIVE]
 
 MACRO_NAMES = ["@USER@", "@TIMELEFT@", "@MORE@", "@WAIT@"]
 
@@ -97,16 +108,19 @@ class FreshClone(unittest.TestCase):
                          result.stdout.decode()[-6000:] + result.stderr.decode()[-6000:])
         self.assertRegex(result.stderr, rb"\nOK\b")   # the packages were tried
         made = sorted(os.listdir(os.path.join(clone, "release")))
-        self.assertEqual(len(made), 2, made)
-        self.assertRegex(made[0], r"^quillon-.*-linux-.*\.tar\.gz$")
-        self.assertRegex(made[1], r"^quillon_.*_.*\.deb$")
+        self.assertEqual(len(made), 2 * len(ARCHES), made)
+        for arch in ARCHES:
+            self.assertEqual(len([name for name in made if re.fullmatch(
+                rf"quillon-.*-linux-{MACHINES.get(arch, '.*')}\.tar\.gz", name)]), 1, made)
+            self.assertEqual(len([name for name in made if re.fullmatch(
+                rf"quillon_.*_{arch}\.deb", name)]), 1, made)
 
 
 @unittest.skipUnless(PACKAGES, "made by scripts/release from a fresh clone")
 class DebianPackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.deb = one("quillon_*_*.deb")
+        cls.deb = one(f"quillon_*_{ARCH}.deb")
         cls.root = tempfile.mkdtemp(prefix="quillon-root-")
         subprocess.run(["dpkg-deb", "-x", cls.deb, cls.root], check=True)
         cls.doc = os.path.join(cls.root, "usr/share/doc/quillon")
@@ -129,9 +143,8 @@ class DebianPackage(unittest.TestCase):
     def test_named_and_filled_as_debian_wants(self):
         version = subprocess.run([os.path.join(self.root, "usr/bin/quillon"), "--version"],
                                  capture_output=True, text=True).stdout.split()[1]
-        arch = subprocess.run(["dpkg", "--print-architecture"], capture_output=True,
-                              text=True).stdout.strip()
-        self.assertEqual(os.path.basename(self.deb), f"quillon_{version}_{arch}.deb")
+        self.assertEqual(os.path.basename(self.deb), f"quillon_{version}_{ARCH}.deb")
+        self.assertEqual(self.field("Architecture"), ARCH)
         for path in ["usr/bin/quillon", "usr/share/man/man1/quillon.1.gz",
                      "usr/share/doc/quillon/examples/Quillon.Cfg",
                      "usr/share/doc/quillon/contrib/README.md"]:
@@ -190,7 +203,11 @@ class DebianPackage(unittest.TestCase):
         # The libraries the program names itself; theirs are their packages' to declare.
         needed = re.findall(r"NEEDED\s+(\S+)", subprocess.run(
             ["objdump", "-p", program], capture_output=True, text=True, check=True).stdout)
-        loaded = subprocess.run(["ldd", program], capture_output=True, text=True,
+        # The libraries as the program's own loader finds them (ldd knows this machine's
+        # loader alone): for another architecture, its multiarch ones.
+        (loader,) = re.findall(r"Requesting program interpreter: (\S+)\]", subprocess.run(
+            ["readelf", "-l", program], capture_output=True, text=True, check=True).stdout)
+        loaded = subprocess.run([loader, "--list", program], capture_output=True, text=True,
                                 check=True).stdout
         found = dict(re.findall(r"(\S+) => (/\S+)", loaded))
         # The dynamic loader stands in the list by its path alone.
@@ -203,8 +220,9 @@ class DebianPackage(unittest.TestCase):
                                    capture_output=True, text=True)
             if owner.returncode != 0:
                 owner = subprocess.run(["dpkg", "-S", library], capture_output=True, text=True)
-            package = owner.stdout.split(":")[0]
+            package, arch = re.match(r"([^:,]+)(?::(\S+))?:", owner.stdout).groups()
             self.assertIn(package, depends, library)
+            self.assertIn(arch, (ARCH, None), library)
         self.assertIn("libcurl4", depends, "loaded at the first fetch from a web endpoint")
         self.assertIn("libtinfo6", depends, "loaded when a console is opened")
 
@@ -245,7 +263,7 @@ class DebianPackage(unittest.TestCase):
 class DoorArchive(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.archive = one("quillon-*-linux-*.tar.gz")
+        cls.archive = one(f"quillon-*-linux-{MACHINES.get(ARCH, '*')}.tar.gz")
         cls.folder = tempfile.mkdtemp(prefix="quillon-archive-")
         subprocess.run(["tar", "xzf", cls.archive, "-C", cls.folder], check=True)
         (top,) = os.listdir(cls.folder)
