@@ -24,6 +24,10 @@ struct FixedText {
 struct CallerSession {
   // The caller.
   std::string userName;
+  // Where the drop file gives the caller's real name and a handle apart (DOOR32.SYS lines 6
+  // and 7), both as given; userName is then the handle, or the real name without one.
+  std::string realName;
+  std::string alias;
   std::string firstName;
   std::string sysopName;
   FixedText<24> city;
