@@ -65,8 +65,11 @@ class DoorLibrary(unittest.TestCase):
 
     def test_each_public_header_stands_alone(self):
         include = os.path.join(self.prefix, "include")
-        headers = sorted(glob.glob(os.path.join(include, "quillon", "*.h")))
-        self.assertIn(os.path.join(include, "quillon", "quillon.h"), headers)
+        headers = sorted(glob.glob(os.path.join(include, "quillon", "**", "*.h"),
+                                   recursive=True))
+        for whole in ("quillon.h", "api.h", "version.h"):
+            self.assertIn(os.path.join(include, "quillon", whole), headers)
+        self.assertIn(os.path.join(include, "quillon", "api", "wait_for_key.h"), headers)
         for header in headers:
             name = os.path.relpath(header, include)
             with self.subTest(name):
