@@ -40,6 +40,7 @@ class DoorLibrary(unittest.TestCase):
 
     def test_the_guide_and_the_door_come_with_it(self):
         self.assertTrue(glob.glob(f"{self.prefix}/share/doc/*/writing-a-door.md"))
+        self.assertTrue(glob.glob(f"{self.prefix}/share/doc/*/CHANGELOG.md"))
         for name in ("CMakeLists.txt", "bulletins.cpp", "README.md", "board/BULLETIN.CFG"):
             self.assertTrue(os.path.isfile(os.path.join(self.door, name)), name)
 
