@@ -5,8 +5,10 @@
 /// doors written in them; a door may use both.
 #include "quillon/api/ask.h"
 #include "quillon/api/caller.h"
+#include "quillon/api/configuration.h"
 #include "quillon/api/fail_door.h"
 #include "quillon/api/file.h"
+#include "quillon/api/pause.h"
 #include "quillon/api/print.h"
 #include "quillon/api/prompt_texts.h"
 #include "quillon/api/result.h"

@@ -22,6 +22,8 @@ class Error {
   const std::string& Message() const { return text; }
   /// Another open or lock held the file or the range, even after the sharing retries.
   bool IsSharingConflict() const { return code == 32 || code == 33; }
+  /// The file or a folder of its path is not there.
+  bool IsMissing() const { return code == 2 || code == 3; }
 
  private:
   uint16_t code;
