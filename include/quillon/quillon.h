@@ -1,6 +1,8 @@
 #pragma once
-// The quillon door framework, whole: a door includes this (or the headers it needs) and links
-// the quillon library (CMake: find_package(quillon) and quillon::quillon; or pkg-config quillon).
+/// \file
+/// The quillon door framework, whole: a door includes this (or the headers it needs) and links
+/// the quillon library (CMake: find_package(quillon) and quillon::quillon; or pkg-config
+/// quillon).
 #include "quillon/caller_session.h"
 #include "quillon/code_page.h"
 #include "quillon/door.h"

@@ -1,0 +1,25 @@
+# The door authors' HTML reference from the public headers: `cmake --build BUILD --target doc`
+# (not part of a plain build) makes BUILD/reference/html/, and fails on every public name left
+# without a comment. doxygen comes with `DOC=1 scripts/install-deps`.
+find_program(DOXYGEN_PROGRAM doxygen)
+set(referenceDir ${CMAKE_BINARY_DIR}/reference)
+set(referenceIncludeDirs ${CMAKE_SOURCE_DIR}/include)
+set(referenceInputs ${CMAKE_SOURCE_DIR}/include/quillon)
+# Headers a build generates (the version's macros) are public too.
+if(EXISTS ${CMAKE_BINARY_DIR}/include/quillon)
+  list(APPEND referenceIncludeDirs ${CMAKE_BINARY_DIR}/include)
+  list(APPEND referenceInputs ${CMAKE_BINARY_DIR}/include/quillon)
+endif()
+list(JOIN referenceIncludeDirs " " referenceIncludeDirs)
+list(JOIN referenceInputs " " referenceInputs)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/Doxyfile.in ${referenceDir}/Doxyfile @ONLY)
+if(DOXYGEN_PROGRAM)
+  # Made anew every time: a run that failed leaves no reference that looks finished.
+  add_custom_target(doc
+                    COMMAND ${CMAKE_COMMAND} -E rm -rf ${referenceDir}/html
+                    COMMAND ${DOXYGEN_PROGRAM} ${referenceDir}/Doxyfile
+                    WORKING_DIRECTORY ${referenceDir} VERBATIM)
+else()
+  add_custom_target(doc COMMAND ${CMAKE_COMMAND} -E echo "doxygen is missing: DOC=1 scripts/install-deps"
+                    COMMAND ${CMAKE_COMMAND} -E false VERBATIM)
+endif()
