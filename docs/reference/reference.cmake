@@ -23,3 +23,6 @@ else()
   add_custom_target(doc COMMAND ${CMAKE_COMMAND} -E echo "doxygen is missing: DOC=1 scripts/install-deps"
                     COMMAND ${CMAKE_COMMAND} -E false VERBATIM)
 endif()
+
+# cmake --install takes the reference when it was made, beside the guide.
+install(DIRECTORY ${referenceDir}/html DESTINATION ${CMAKE_INSTALL_DOCDIR}/reference OPTIONAL)
