@@ -18,6 +18,8 @@
 #include "quillon/screen.h"
 #include "quillon/text_file.h"
 
+namespace quillon {
+
 NodeMonitorSettings nodeMonitorSettings;
 
 namespace {
@@ -507,3 +509,5 @@ void RunNodeMonitor() {
   if (doorConfig.pauseAtEnd) PressAnyKeyPrompt();
   ExitDoor();
 }
+
+}  // namespace quillon

@@ -7,6 +7,8 @@
 #include "quillon/print.h"
 #include "remote/caller_input.h"
 
+namespace quillon {
+
 namespace {
 
 const std::string morePromptText = "More [@X0CY@X0E]es, [@X0CN@X0E]o, [@X0CC@X0E]ontinous? ";
@@ -40,3 +42,5 @@ void PressAnyKeyPrompt() {
   AskOneKey(pressAnyKeyText);
   WipePrompt();
 }
+
+}  // namespace quillon

@@ -4,6 +4,8 @@
 
 #include "quillon/input.h"
 
+namespace quillon {
+
 // The column where the prompt shown last began: a prompt wipes back to it.
 extern int promptColumn;
 
@@ -15,3 +17,5 @@ void PrintFittedPrompt(const std::string& prompt, bool roomForKey, int colour);
 float KeyboardDeadline();
 // True once the time of day has reached the deadline, midnight passing in between included.
 bool KeyboardDeadlineReached(float deadline);
+
+}  // namespace quillon

@@ -3,15 +3,11 @@
 # without a comment. doxygen comes with `DOC=1 scripts/install-deps`.
 find_program(DOXYGEN_PROGRAM doxygen)
 set(referenceDir ${CMAKE_BINARY_DIR}/reference)
-set(referenceIncludeDirs ${CMAKE_SOURCE_DIR}/include)
-set(referenceInputs ${CMAKE_SOURCE_DIR}/include/quillon)
-# Headers a build generates (the version's macros) are public too.
-if(EXISTS ${CMAKE_BINARY_DIR}/include/quillon)
-  list(APPEND referenceIncludeDirs ${CMAKE_BINARY_DIR}/include)
-  list(APPEND referenceInputs ${CMAKE_BINARY_DIR}/include/quillon)
-endif()
-list(JOIN referenceIncludeDirs " " referenceIncludeDirs)
-list(JOIN referenceInputs " " referenceInputs)
+# A public header the build generates (the version's macros, say) belongs in
+# BUILD/include/quillon/, which the reference reads beside the tree's include/quillon/.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/include/quillon)
+set(referenceIncludeDirs "${CMAKE_SOURCE_DIR}/include ${CMAKE_BINARY_DIR}/include")
+set(referenceInputs "${CMAKE_SOURCE_DIR}/include/quillon ${CMAKE_BINARY_DIR}/include/quillon")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/Doxyfile.in ${referenceDir}/Doxyfile @ONLY)
 if(DOXYGEN_PROGRAM)
   # Made anew every time: a run that failed leaves no reference that looks finished.

@@ -17,6 +17,8 @@
 
 #include "quillon/quillon.h"
 
+using namespace quillon;
+
 namespace {
 
 constexpr int firstOwnLine = 5;  // the configuration lines before it are the framework's

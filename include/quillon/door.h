@@ -13,6 +13,8 @@
 
 #include "quillon/text_file.h"
 
+namespace quillon {
+
 /// Which drop-file layout is read at start-up and written back at exit.
 enum class BbsType {
   LOCAL,    ///< No drop file: a caller at the sysop's keyboard.
@@ -139,3 +141,5 @@ std::string FailureCause();
 
 /// Whether a file can be opened for reading, without DOS's Abort, Retry, Fail question.
 bool FileExists(const std::string& path);
+
+}  // namespace quillon

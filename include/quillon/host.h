@@ -13,6 +13,8 @@
 
 #include "quillon/files.h"
 
+namespace quillon {
+
 /// Telnet framing on the caller's line: as the kind of line implies, or as the sysop said.
 enum class TelnetChoice {
   byLine,  ///< As the kind of line implies.
@@ -80,3 +82,5 @@ int RunDoorProgram(int argc, char** argv, DoorProgram program, DoorProgram check
 /// RunDoorProgram with the host options already parsed.
 int RunDoorProgram(const HostOptions& options, DoorProgram program, DoorProgram check = nullptr,
                    ListProgram list = nullptr);
+
+}  // namespace quillon

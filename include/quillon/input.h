@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quillon {
+
 /// The answer of the last InputAnswer.
 extern std::string answerText;
 /// Seconds without a key before the door ends; start-up sets it.
@@ -76,3 +78,5 @@ void DrainCallerOutput();
 
 /// A local session (`baudRate` 1) has no serial port: nothing is sent to or read from a caller.
 bool LocalSession();
+
+}  // namespace quillon

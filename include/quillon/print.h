@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace quillon {
+
 // The PC colour numbers the framework's own messages use (0-7 dark, 8-15 bright).
 constexpr int black = 0;        ///< PC colour 0.
 constexpr int white = 7;        ///< PC colour 7, the light grey DOS writes in.
@@ -169,3 +171,5 @@ std::string ExpandMacro(std::string_view token);
 
 /// Whether the token is a macro's name.
 bool IsMacro(std::string_view token);
+
+}  // namespace quillon

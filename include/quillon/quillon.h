@@ -15,3 +15,6 @@
 #include "quillon/text_file.h"
 #include "quillon/time_limit.h"
 #include "quillon/web.h"
+
+/// \namespace quillon
+/// Every name of the quillon door framework.

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace quillon {
+
 constexpr int16_t CallerWindow = 1;  ///< Screen rows 1 to 23, what the caller sees.
 constexpr int16_t StatusWindow = 2;  ///< Screen rows 24 and 25, the status line.
 
@@ -53,3 +55,5 @@ void SetWordWrap(int16_t handle, int16_t on, int16_t& status);
 /// How a BEL written to a window sounds: BiosBell, TwoToneBell or SilentBell; other values are
 /// ignored.
 void SetBellMode(int16_t mode);
+
+}  // namespace quillon

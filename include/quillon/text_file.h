@@ -13,6 +13,8 @@
 
 #include "quillon/files.h"
 
+namespace quillon {
+
 /// How OpenText opens a text file.
 enum class TextMode {
   input,   ///< Lines read from the start.
@@ -82,3 +84,5 @@ uint16_t UnlockRecord(RecordFile& file, uint32_t number);
 uint16_t RecordFileLength(RecordFile& file, uint32_t& bytes);
 /// Closes the file, when open.
 void CloseRecords(RecordFile& file);
+
+}  // namespace quillon

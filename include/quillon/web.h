@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+namespace quillon {
+
 /// One GET for DosWebGet.
 struct WebRequest {
   std::string url;  ///< An http:// or https:// URL.
@@ -32,3 +34,5 @@ struct WebAnswer {
 
 /// Makes the request, waiting for it in time slices given up.
 WebAnswer DosWebGet(const WebRequest& request);
+
+}  // namespace quillon

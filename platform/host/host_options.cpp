@@ -11,6 +11,8 @@
 
 #include "platform/pc/program_name.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr char usageLine[] = " [HOST OPTIONS] [--] CONFIG [DOOR OPTIONS...]\n";
@@ -285,3 +287,5 @@ OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& hostOptions)
   }
   return OptionsOutcome::run;
 }
+
+}  // namespace quillon

@@ -14,6 +14,8 @@
 
 #include "platform/dos/sysop_files.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr char keyVariable[] = "QUILLON_API_KEY";
@@ -289,3 +291,5 @@ WebAnswer FetchFromWeb(const WebRequest& request) {
   api.cleanup(curl);
   return answer;
 }
+
+}  // namespace quillon

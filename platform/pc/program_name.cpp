@@ -1,5 +1,7 @@
 #include "platform/pc/program_name.h"
 
+namespace quillon {
+
 namespace {
 
 std::string programName = "quillon";
@@ -18,3 +20,5 @@ const std::string& ProgramName() { return programName; }
 bool ProgramNamed() { return named; }
 
 std::string MessagePrefix() { return programName + ": "; }
+
+}  // namespace quillon

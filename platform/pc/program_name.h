@@ -3,9 +3,13 @@
 // ("NAME: ..."), --help and --version. "quillon" until the program or its argv[0] names it.
 #include <string>
 
+namespace quillon {
+
 void SetProgramName(const std::string& name);
 const std::string& ProgramName();
 // True once SetProgramName was called.
 bool ProgramNamed();
 // What follows the program's name in a message line: "NAME: ".
 std::string MessagePrefix();
+
+}  // namespace quillon

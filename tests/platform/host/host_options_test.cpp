@@ -8,6 +8,8 @@
 
 #include "tests/temp_folder.h"
 
+namespace quillon {
+
 namespace {
 
 struct Expected {
@@ -210,3 +212,5 @@ TEST_F(HostOptionsTest, HelpFitsEightyColumnsAndListsTheDoorOptionWords) {
 }
 
 }  // namespace
+
+}  // namespace quillon
