@@ -10,10 +10,11 @@ set(referenceIncludeDirs "${CMAKE_SOURCE_DIR}/include ${CMAKE_BINARY_DIR}/includ
 set(referenceInputs "${CMAKE_SOURCE_DIR}/include/quillon ${CMAKE_BINARY_DIR}/include/quillon")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/Doxyfile.in ${referenceDir}/Doxyfile @ONLY)
 if(DOXYGEN_PROGRAM)
-  # Made anew every time: a run that failed leaves no reference that looks finished.
+  # Made anew every time. doxygen lists every warning and then fails, its pages written all
+  # the same: those go, so that no failed run leaves a reference that looks finished.
   add_custom_target(doc
                     COMMAND ${CMAKE_COMMAND} -E rm -rf ${referenceDir}/html
-                    COMMAND ${DOXYGEN_PROGRAM} ${referenceDir}/Doxyfile
+                    COMMAND sh -c "\"$0\" Doxyfile || { rm -rf html; exit 1; }" ${DOXYGEN_PROGRAM}
                     WORKING_DIRECTORY ${referenceDir} VERBATIM)
 else()
   add_custom_target(doc COMMAND ${CMAKE_COMMAND} -E echo "doxygen is missing: DOC=1 scripts/install-deps"
