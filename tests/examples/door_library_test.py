@@ -43,7 +43,8 @@ def global_names(archive):
         fields = line.split()
         if len(fields) != 3:
             continue
-        name = fields[2]
+        # AddressSanitizer marks each global of ours with an indicator named after it.
+        name = fields[2].removeprefix("__odr_asan.")
         if name.startswith("DW.ref."):  # the unwinder's reference to a personality routine
             continue
         if not name.startswith("_Z"):
