@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace quillon {
+
 // A text field of exactly n bytes: zero bytes until first assigned, then blank-padded or cut.
 template <size_t n>
 struct FixedText {
@@ -109,3 +111,5 @@ std::string NumberText(double value);
 // (optional sign, digits, optional decimal point, optional E or D exponent); 0 when the text
 // does not start with a number. "-1" gives -1, " 0" gives 0, "Local" gives 0.
 double NumberValue(std::string_view text);
+
+}  // namespace quillon

@@ -11,6 +11,8 @@
 
 #include "quillon/text_file.h"
 
+namespace quillon {
+
 // Which drop-file layout is read at start-up and written back at exit.
 enum class BbsType { LOCAL, PCB14, PCB121, PCB122, DOORSYS, WILDCAT, RBBS, DOOR32 };
 
@@ -116,3 +118,5 @@ std::string FailureCause();
 
 // Whether a file can be opened for reading, without DOS's Abort, Retry, Fail question.
 bool FileExists(const std::string& path);
+
+}  // namespace quillon

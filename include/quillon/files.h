@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace quillon {
+
 // DOS error codes: every call answers one (dosOk when done).
 constexpr uint16_t dosOk = 0;
 constexpr uint16_t dosInvalidFunction = 1;
@@ -118,3 +120,5 @@ int DayOfWeek();  // 0 = Sunday
 // The date and the seconds since its midnight from one reading, so the two always belong
 // together (also when midnight passes), as numbers: time limits are checked at every print.
 void ReadDateAndTime(int& year, int& month, int& day, double& seconds);
+
+}  // namespace quillon

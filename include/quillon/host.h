@@ -10,6 +10,8 @@
 
 #include "quillon/files.h"
 
+namespace quillon {
+
 // Telnet framing on the caller's line: as the kind of line implies, or as the sysop said.
 enum class TelnetChoice { byLine, on, off };
 
@@ -63,3 +65,5 @@ int RunDoorProgram(int argc, char** argv, DoorProgram program, DoorProgram check
                    ListProgram list = nullptr);
 int RunDoorProgram(const HostOptions& options, DoorProgram program, DoorProgram check = nullptr,
                    ListProgram list = nullptr);
+
+}  // namespace quillon

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quillon {
+
 // The answer of the last InputAnswer.
 extern std::string answerText;
 // Seconds without a key before the door ends; start-up sets it.
@@ -74,3 +76,5 @@ void DrainCallerOutput();
 
 // A local session (`baudRate` 1) has no serial port: nothing is sent to or read from a caller.
 bool LocalSession();
+
+}  // namespace quillon

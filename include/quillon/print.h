@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace quillon {
+
 // The PC colour numbers the framework's own messages use (0-7 dark, 8-15 bright).
 constexpr int black = 0;
 constexpr int white = 7;
@@ -161,3 +163,5 @@ std::string ExpandMacro(std::string_view token);
 
 // The token is a macro's name.
 bool IsMacro(std::string_view token);
+
+}  // namespace quillon

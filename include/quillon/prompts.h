@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quillon {
+
 // The two page prompts: a one-line prompt in colour, one key, then the prompt wiped back to
 // the column where it began, so that output goes on where the prompt stood and the text
 // before it on its row stays.
@@ -44,3 +46,5 @@ std::string UpperCase(std::string text);
 std::string ReverseCharacters(const std::string& argument);
 // Every byte b becomes 255 - b.
 std::string InvertBits(const std::string& argument);
+
+}  // namespace quillon

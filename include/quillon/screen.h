@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace quillon {
+
 constexpr int16_t CallerWindow = 1;  // screen rows 1 to 23
 constexpr int16_t StatusWindow = 2;  // screen rows 24 and 25
 
@@ -37,3 +39,5 @@ void SetWindowAttribute(int16_t handle, int16_t attribute, int16_t& status);
 void SetTabSize(int16_t handle, int16_t size, int16_t& status);
 void SetWordWrap(int16_t handle, int16_t on, int16_t& status);
 void SetBellMode(int16_t mode);
+
+}  // namespace quillon

@@ -12,6 +12,8 @@
 
 #include "quillon/files.h"
 
+namespace quillon {
+
 // `replace`: output into a replacement of the file, which CloseText puts in its place.
 enum class TextMode { input, output, append, replace };
 
@@ -63,3 +65,5 @@ uint16_t LockRecordShared(RecordFile& file, uint32_t number);  // see DosLockSha
 uint16_t UnlockRecord(RecordFile& file, uint32_t number);
 uint16_t RecordFileLength(RecordFile& file, uint32_t& bytes);
 void CloseRecords(RecordFile& file);
+
+}  // namespace quillon

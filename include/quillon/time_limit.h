@@ -3,6 +3,8 @@
 // time themselves; a door that works a long while without printing calls CheckTimeLimit.
 #include <cstdint>
 
+namespace quillon {
+
 // The caller's time limit: warnings at 5, 3 and 1 minutes left, the end of the door at 0.
 
 // The last warning given: 0, 5, 3, 1, or 99 once the time-up message was shown.
@@ -21,3 +23,5 @@ void DrawStatusLine();
 
 // Blanks in the current local window from the cursor up to, not including, the 1-based column.
 void PadToColumn(int column);
+
+}  // namespace quillon

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <string>
 
+namespace quillon {
+
 struct WebRequest {
   std::string url;
   std::string keyHeader;
@@ -28,3 +30,5 @@ struct WebAnswer {
 };
 
 WebAnswer DosWebGet(const WebRequest& request);
+
+}  // namespace quillon
