@@ -29,10 +29,14 @@ struct FixedText {
 /// The caller and the call, as the drop file told them and as ExitDoor writes them back.
 struct CallerSession {
   // The caller.
-  std::string userName;          ///< The caller's full name, as the BBS knows it.
-  std::string firstName;         ///< The name's first word.
-  std::string sysopName;         ///< Configuration lines 3 and 4.
-  FixedText<24> city;            ///< Where the caller calls from.
+  std::string userName;  ///< The caller's full name, as the BBS knows it.
+  /// The caller's real name where the drop file gives it apart from a handle (DOOR32.SYS line
+  /// 6), as given; userName is then the handle, or the real name without one.
+  std::string realName;
+  std::string alias;      ///< The caller's handle (DOOR32.SYS line 7), as given; empty without one.
+  std::string firstName;  ///< The name's first word.
+  std::string sysopName;  ///< Configuration lines 3 and 4.
+  FixedText<24> city;     ///< Where the caller calls from.
   FixedText<12> password;        ///< Carried back as read.
   FixedText<13> dataPhone;       ///< The caller's business or data telephone number.
   FixedText<13> homePhone;       ///< The caller's home telephone number.

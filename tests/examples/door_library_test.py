@@ -84,6 +84,7 @@ class DoorLibrary(unittest.TestCase):
 
     def test_the_guide_and_the_door_come_with_it(self):
         self.assertTrue(glob.glob(f"{self.prefix}/share/doc/*/writing-a-door.md"))
+        self.assertTrue(glob.glob(f"{self.prefix}/share/doc/*/CHANGELOG.md"))
         for name in ("CMakeLists.txt", "bulletins.cpp", "README.md", "board/BULLETIN.CFG"):
             self.assertTrue(os.path.isfile(os.path.join(self.door, name)), name)
 
@@ -109,8 +110,11 @@ class DoorLibrary(unittest.TestCase):
 
     def test_each_public_header_stands_alone(self):
         include = os.path.join(self.prefix, "include")
-        headers = sorted(glob.glob(os.path.join(include, "quillon", "*.h")))
-        self.assertIn(os.path.join(include, "quillon", "quillon.h"), headers)
+        headers = sorted(glob.glob(os.path.join(include, "quillon", "**", "*.h"),
+                                   recursive=True))
+        for whole in ("quillon.h", "api.h", "version.h"):
+            self.assertIn(os.path.join(include, "quillon", whole), headers)
+        self.assertIn(os.path.join(include, "quillon", "api", "wait_for_key.h"), headers)
         for header in headers:
             name = os.path.relpath(header, include)
             with self.subTest(name):
