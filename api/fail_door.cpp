@@ -9,7 +9,7 @@ namespace quillon {
 void FailDoor(const std::string& message) {
   if (!SessionStarted()) FailStartUp(message);
   // Messages quote paths and names: an "@" in one is a character, not a code.
-  ::PrintLiteral(message, 1, 1, lightRed);
+  PrintLiteral(message, 1, 1, lightRed);
   ReportFailure({message});
   ExitDoor(DoorEnd::failed);
 }

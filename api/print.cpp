@@ -11,8 +11,8 @@ void Print(std::string_view text, const PrintOptions& options) {
 }
 
 void PrintLiteral(std::string_view text, const PrintOptions& options) {
-  ::PrintLiteral(text, options.bell ? 1 : 0, options.newLines,
-                 ColourNumber(options.colour, options.blink));
+  PrintLiteral(text, options.bell ? 1 : 0, options.newLines,
+               ColourNumber(options.colour, options.blink));
 }
 
 }  // namespace quillon

@@ -19,6 +19,8 @@
 #include "quillon/screen.h"
 #include "quillon/text_file.h"
 
+namespace quillon {
+
 NodeMonitorSettings nodeMonitorSettings;
 
 namespace {
@@ -501,3 +503,5 @@ void RunNodeMonitor() {
   if (doorConfig.pauseAtEnd) PressAnyKeyPrompt();
   ExitDoor();
 }
+
+}  // namespace quillon

@@ -8,6 +8,8 @@
 #include "dropfiles/caller_session.h"
 #include "platform/pc/far_side.h"
 
+namespace quillon {
+
 Door32Connection door32Connection;
 
 namespace {
@@ -97,3 +99,5 @@ void ReadDoor32Sys(const std::string& irqOption, const std::string& addressOptio
   }
   CompleteSession(allowance, irqOption, addressOption);
 }
+
+}  // namespace quillon

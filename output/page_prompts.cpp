@@ -7,6 +7,8 @@
 #include "quillon/print.h"
 #include "remote/caller_input.h"
 
+namespace quillon {
+
 PagePromptTexts pagePromptTexts;
 
 namespace {
@@ -40,3 +42,5 @@ void PressAnyKeyPrompt() {
   AskOneKey(pagePromptTexts.pressAnyKey);
   WipePrompt();
 }
+
+}  // namespace quillon

@@ -4,6 +4,8 @@
 
 #include "quillon/prompts.h"
 
+namespace quillon {
+
 const std::string defaultMorePromptText = "More [@X0CY@X0E]es, [@X0CN@X0E]o, [@X0CC@X0E]ontinous? ";
 const std::string defaultPressAnyKeyText =
     "                         Press [@X0CANY KEY@X0E] to continue:";
@@ -15,3 +17,5 @@ struct PagePromptTexts {
 };
 
 extern PagePromptTexts pagePromptTexts;
+
+}  // namespace quillon

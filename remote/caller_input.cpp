@@ -22,6 +22,8 @@
 #include "remote/time_limit.h"
 #include "screen/control_bytes.h"
 
+namespace quillon {
+
 std::string answerText;
 float keyboardTimeout = 0;
 int promptColumn = 1;
@@ -320,3 +322,5 @@ void EraseLastKey(std::string& text) {
   text.pop_back();
   EraseBack(1);
 }
+
+}  // namespace quillon

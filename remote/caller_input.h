@@ -5,6 +5,8 @@
 
 #include "quillon/input.h"
 
+namespace quillon {
+
 struct PromptWait;
 
 // The column where the prompt shown last began: a prompt wipes back to it.
@@ -24,3 +26,5 @@ bool KeyboardDeadlineReached(float deadline);
 void RunPromptWait(PromptWait& wait);
 // How many prompts an answer completed so far: a door's idle time starts again at each.
 uint64_t AnswersCompleted();
+
+}  // namespace quillon

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quillon {
+
 struct PromptWait {
   std::string prompt;  // shown again when a chat ends; a page prompt's is empty
   int lines = 0;
@@ -33,3 +35,5 @@ struct PromptWait {
 void ShowPrompt(const PromptWait& wait);
 // The same on a line that messages of the sysop's have started: a wipe goes back only to there.
 void ShowPromptAgain(const PromptWait& wait);
+
+}  // namespace quillon

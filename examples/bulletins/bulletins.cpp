@@ -18,6 +18,8 @@
 #include "quillon/api/fail_door.h"
 #include "quillon/quillon.h"
 
+using namespace quillon;
+
 namespace {
 
 constexpr int firstOwnLine = 5;  // the configuration lines before it are the framework's

@@ -12,6 +12,8 @@
 #include "platform/pc/program_name.h"
 #include "quillon/version.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr char usageLine[] = " [HOST OPTIONS] [--] CONFIG [DOOR OPTIONS...]\n";
@@ -287,3 +289,5 @@ OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& hostOptions)
   }
   return OptionsOutcome::run;
 }
+
+}  // namespace quillon

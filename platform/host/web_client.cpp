@@ -15,6 +15,8 @@
 #include "platform/dos/sysop_files.h"
 #include "quillon/version.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr char keyVariable[] = "QUILLON_API_KEY";
@@ -290,3 +292,5 @@ WebAnswer FetchFromWeb(const WebRequest& request) {
   api.cleanup(curl);
   return answer;
 }
+
+}  // namespace quillon

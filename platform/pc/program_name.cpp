@@ -1,5 +1,7 @@
 #include "platform/pc/program_name.h"
 
+namespace quillon {
+
 namespace {
 
 std::string programName = "quillon";
@@ -23,3 +25,5 @@ std::string MessagePrefix() { return programName + ": "; }
 void SetProgramTitle(const std::string& title) { programTitle = title; }
 
 const std::string& ProgramTitle() { return programTitle; }
+
+}  // namespace quillon

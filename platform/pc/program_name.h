@@ -3,6 +3,8 @@
 // ("NAME: ..."), --help and --version. "quillon" until the program or its argv[0] names it.
 #include <string>
 
+namespace quillon {
+
 void SetProgramName(const std::string& name);
 const std::string& ProgramName();
 // True once SetProgramName was called.
@@ -13,3 +15,5 @@ std::string MessagePrefix();
 // empty until set, and then the program's name stands there.
 void SetProgramTitle(const std::string& title);
 const std::string& ProgramTitle();
+
+}  // namespace quillon

@@ -8,6 +8,8 @@
 #include "quillon/input.h"
 #include "tests/remote/input_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using quillon::Colour;
@@ -68,3 +70,5 @@ TEST_F(AskTest, YesOrNo) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -6,6 +6,8 @@
 #include "dropfiles/caller_session.h"
 #include "tests/output/output_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using CallerTest = OutputTest;
@@ -68,3 +70,5 @@ TEST_F(CallerTest, NumbersAndSwitches) {
 }
 
 }  // namespace
+
+}  // namespace quillon

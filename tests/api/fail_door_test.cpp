@@ -11,6 +11,8 @@
 #include "quillon/files.h"
 #include "tests/remote/input_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 class FailDoorTest : public InputTest {};
@@ -49,3 +51,5 @@ TEST_F(FailDoorTest, BeforeTheSessionOnTheSysopsScreenAlone) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -7,6 +7,8 @@
 
 #include "tests/door/door_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using quillon::Access;
@@ -80,3 +82,5 @@ TEST_F(ApiFileTest, LockedAppendsKeepBothLines) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -6,6 +6,8 @@
 #include "output/output_state.h"
 #include "tests/output/output_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using ApiPrintTest = OutputTest;
@@ -40,3 +42,5 @@ TEST_F(ApiPrintTest, PrintObeysCodesAndPrintLiteralShowsThem) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -6,6 +6,8 @@
 #include "output/page_prompts.h"
 #include "tests/remote/input_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 class PromptTextsTest : public InputTest {
@@ -42,3 +44,5 @@ TEST_F(PromptTextsTest, ThePromptsShowTheTextsSet) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -11,6 +11,8 @@
 #include "quillon/input.h"
 #include "tests/remote/input_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -88,3 +90,5 @@ TEST_F(WaitForKeyTest, TheKeyboardTimeOutRunsAcrossTheWaits) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -13,6 +13,8 @@
 #include "tests/dropfiles/drop_lines.h"
 #include "tests/output/output_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using ::testing::ExitedWithCode;
@@ -72,3 +74,5 @@ TEST_F(OutOfMemory, EndsTheDoorWithItsWordsAndTheDropFileWrittenBack) {
 }
 
 }  // namespace
+
+}  // namespace quillon

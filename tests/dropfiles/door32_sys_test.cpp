@@ -6,6 +6,8 @@
 #include "platform/pc/far_side.h"
 #include "tests/door/door_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 // Eleven lines as a BBS writes them for a telnet caller whose socket is descriptor 7.
@@ -219,3 +221,5 @@ TEST_F(Door32Sys, ShortFileEndsTheDoor) {
 }
 
 }  // namespace
+
+}  // namespace quillon

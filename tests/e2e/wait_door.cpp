@@ -10,7 +10,7 @@ namespace {
 using namespace std::chrono_literals;
 
 [[noreturn]] void WaitForKeys() {
-  StartDoor();
+  quillon::StartDoor();
   quillon::Print("Waiting for keys.", {.colour = quillon::Colour::yellow, .newLines = 1});
   for (;;) {
     const std::optional<quillon::Key> key = quillon::WaitForKey(100ms);
@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
                           {.colour = quillon::Colour::lightGreen, .newLines = 1});
   }
   quillon::Print("Done.", {.newLines = 1});
-  ExitDoor();
+  quillon::ExitDoor();
 }
 
 }  // namespace

@@ -2,17 +2,61 @@
 built from a copy of the sources installed with it, away from the source tree, against that
 prefix alone: with
 its own CMakeLists.txt (find_package(quillon)) and with pkg-config. Every public header
-compiles on its own. The door CMake built is left in OUT for the end-to-end test."""
+compiles on its own. The door CMake built is left in OUT for the end-to-end test. The archive
+defines no name outside the framework's namespace, and a door whose own globals have the names
+the framework uses inside builds both ways and runs."""
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import unittest
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+
+from door_session import DoorSession  # noqa: E402
+from fixture_bbs import FixtureBbs, pcboard14, text_file  # noqa: E402
+
 BUILD, SOURCE, OUT = sys.argv[1:4]
 del sys.argv[1:4]
+
+#Where a mangled name 's outermost scope is one of these, the symbol is the framework' s own or
+#the standard library's (templates and inline functions it instantiated).
+OWN_OR_STANDARD = re.compile(r"(7quillon|St|Sa|Ss|Si|So|Sd|9__gnu_cxx|10__cxxabiv1)")
+
+COMMON_NAMES_CMAKE = """cmake_minimum_required(VERSION 3.25)
+project(common_names LANGUAGES CXX)
+find_package(quillon 0.1 REQUIRED)
+add_executable(common_names common_names_door.cpp)
+target_compile_features(common_names PRIVATE cxx_std_20)
+target_link_libraries(common_names PRIVATE quillon::quillon)
+"""
+
+
+def global_names(archive):
+    """Defined symbols of `archive` whose outermost scope is the global namespace."""
+    found = []
+    for line in run("nm", "--defined-only", "-g", archive).splitlines():
+        fields = line.split()
+        if len(fields) != 3:
+            continue
+        # AddressSanitizer marks each global of ours with an indicator named after it.
+        name = fields[2].removeprefix("__odr_asan.")
+        if name.startswith("DW.ref."):  # the unwinder's reference to a personality routine
+            continue
+        if not name.startswith("_Z"):
+            found.append(name)
+            continue
+        scope = re.sub(r"^_Z(TV|TI|TS|GV|TH|TW|Z)?", "", name)
+        scope = re.sub(r"^N[rVKRO]*", "", scope)
+        if re.match(r"nw|na|dl|da", scope) and fields[1] == "W":
+            continue  # the standard library's inline placement forms of new and delete
+        if not OWN_OR_STANDARD.match(scope):
+            found.append(name)
+    return sorted(set(found))
 
 
 def run(*args, env=None, source=None):
@@ -29,7 +73,7 @@ class DoorLibrary(unittest.TestCase):
         cls.prefix = os.path.join(cls.scratch.name, "prefix")
         run("cmake", "--install", BUILD, "--prefix", cls.prefix)
         shutil.rmtree(OUT, ignore_errors=True)
-        # The installed sources, copied, so that nothing of the source tree is near the build.
+#The installed sources, copied, so that nothing of the source tree is near the build.
         installed = glob.glob(f"{cls.prefix}/share/doc/*/examples/bulletins")
         cls.door = os.path.join(OUT, "source")
         shutil.copytree(installed[0], cls.door)
@@ -77,6 +121,39 @@ class DoorLibrary(unittest.TestCase):
                 run(os.environ.get("CXX", "c++"), "-std=c++20", "-fsyntax-only", "-Wall",
                     "-Wextra", "-Werror", "-I", include, "-x", "c++", "-",
                     source=f'#include "{name}"\n')
+
+    def test_the_archive_names_nothing_outside_its_namespace(self):
+        archive = glob.glob(f"{self.prefix}/lib*/**/libquillon.a", recursive=True)[0]
+        names = global_names(archive)
+        self.assertEqual(names, [], run("c++filt", *names) if names else "")
+
+    def test_a_door_may_use_the_names_the_framework_uses_inside(self):
+        source = os.path.join(self.scratch.name, "common-names")
+        os.makedirs(source)
+        shutil.copy(os.path.join(HERE, "common_names_door.cpp"), source)
+        with open(os.path.join(source, "CMakeLists.txt"), "w") as lists:
+            lists.write(COMMON_NAMES_CMAKE)
+        build = os.path.join(source, "build")
+        run("cmake", "-S", source, "-B", build, f"-DCMAKE_PREFIX_PATH={self.prefix}")
+        run("cmake", "--build", build)
+        env = dict(os.environ, PKG_CONFIG_PATH=glob.glob(f"{self.prefix}/lib*/**/pkgconfig",
+                                                         recursive=True)[0])
+        flags = run("pkg-config", "--cflags", "--libs", "quillon", env=env).split()
+        by_hand = os.path.join(self.scratch.name, "common-names-pc")
+        run(os.environ.get("CXX", "c++"), "-std=c++20", "-Wall", "-Wextra", "-Werror", "-o",
+            by_hand, os.path.join(source, "common_names_door.cpp"), *flags)
+        for door in (os.path.join(build, "common_names"), by_hand):
+            with self.subTest(door):
+                bbs = FixtureBbs()
+                self.addCleanup(bbs.cleanup)
+                bbs.write("DOOR.CFG", text_file([r"C:\PCB\PCBOARD.SYS", "Test BBS", "Sam",
+                                                 "Sysop"]))
+                bbs.write("Pcb/PCBoard.Sys", pcboard14({13: b"38400", 18: b"38400", 125: b"1"}))
+                session = DoorSession(door, bbs.root, [r"C:\DOOR.CFG"])
+                self.addCleanup(session.close)
+                session.pump(lambda: b"[common names] 42 3" in session.caller.received,
+                             what="the door's own Print, Trim, In and Out")
+                self.assertEqual(session.finish(), 0, session.console.text())
 
 
 if __name__ == "__main__":

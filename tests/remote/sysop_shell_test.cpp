@@ -18,6 +18,8 @@
 #include "tests/remote/input_fixture.h"
 #include "tests/temp_folder.h"
 
+namespace quillon {
+
 namespace {
 
 class SysopShellTest : public InputTest {
@@ -195,3 +197,5 @@ TEST_F(SysopShellTest, AnInterpreterThatCannotBeStartedLeavesScreenAndPortAsBefo
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -9,6 +9,8 @@
 #include "quillon/version.h"
 #include "tests/temp_folder.h"
 
+namespace quillon {
+
 namespace {
 
 struct Expected {
@@ -211,3 +213,5 @@ TEST_F(HostOptionsTest, HelpFitsEightyColumnsAndListsTheDoorOptionWords) {
 }
 
 }  // namespace
+
+}  // namespace quillon
