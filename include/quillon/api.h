@@ -13,6 +13,7 @@
 #include "quillon/api/prompt_texts.h"
 #include "quillon/api/result.h"
 #include "quillon/api/run_door.h"
+#include "quillon/api/show_file.h"
 #include "quillon/api/wait_for_key.h"
 #include "quillon/door.h"
 #include "quillon/version.h"
