@@ -4,7 +4,8 @@ prefix alone: with
 its own CMakeLists.txt (find_package(quillon)) and with pkg-config. Every public header
 compiles on its own. The doors CMake built are left in OUT/NAME/build for the end-to-end tests. The archive
 defines no name outside the framework's namespace, and a door whose own globals have the names
-the framework uses inside builds both ways and runs."""
+the framework uses inside builds both ways and runs. The guide's first complete program, as
+installed, builds with pkg-config and runs, so that the guide cannot fall behind the headers."""
 import glob
 import os
 import re
@@ -60,6 +61,16 @@ def global_names(archive):
         if not OWN_OR_STANDARD.match(scope):
             found.append(name)
     return sorted(set(found))
+
+
+def guide_program(guide):
+    """The first C++ block of the guide that is a whole program."""
+    with open(guide, encoding="utf-8") as text:
+        blocks = re.findall(r"^```cpp\n(.*?)^```", text.read(), re.S | re.M)
+    programs = [block for block in blocks if "int main(" in block]
+    if not programs:
+        raise AssertionError(f"{guide} holds no complete program")
+    return programs[0]
 
 
 def run(*args, env=None, source=None):
@@ -136,6 +147,32 @@ class DoorLibrary(unittest.TestCase):
         archive = glob.glob(f"{self.prefix}/lib*/**/libquillon.a", recursive=True)[0]
         names = global_names(archive)
         self.assertEqual(names, [], run("c++filt", *names) if names else "")
+
+    def test_the_guides_first_program_builds_and_runs(self):
+        guide = glob.glob(f"{self.prefix}/share/doc/*/writing-a-door.md")[0]
+        source = os.path.join(self.scratch.name, "hello.cpp")
+        with open(source, "w") as program:
+            program.write(guide_program(guide))
+        env = dict(os.environ, PKG_CONFIG_PATH=glob.glob(f"{self.prefix}/lib*/**/pkgconfig",
+                                                         recursive=True)[0])
+        flags = run("pkg-config", "--cflags", "--libs", "quillon", env=env).split()
+        door = os.path.join(self.scratch.name, "hello")
+        run(os.environ.get("CXX", "c++"), "-std=c++20", "-Wall", "-Wextra", "-Werror", "-o", door,
+            source, *flags)
+        self.assertRegex(run(door, "--version"), r"^Hello 1\.0 \(quillon \d+\.\d+\.\d+\)\n$")
+        bbs = FixtureBbs()
+        self.addCleanup(bbs.cleanup)
+        bbs.write("HELLO.CFG", text_file([r"C:\PCB\PCBOARD.SYS", "Test BBS", "Sam", "Sysop"]))
+        bbs.write("Pcb/PCBoard.Sys", pcboard14({11: b"Y", 13: b"38400", 18: b"38400",
+                                                125: b"1"}))
+        session = DoorSession(door, bbs.root, [r"C:\HELLO.CFG"])
+        self.addCleanup(session.close)
+        session.pump(lambda: "(Y/n)?" in session.caller.view.text(), what="the guide's question")
+        self.assertIn("Hello, JANE DOE!", session.caller.view.text())
+        session.caller_types(b"n")
+        self.assertEqual(session.finish(), 0, session.console.text())
+        self.assertIn(b"Back to Test BBS...", session.caller.received)
+        self.assertNotIn(b"Ding.", session.caller.received)
 
     def test_a_door_may_use_the_names_the_framework_uses_inside(self):
         source = os.path.join(self.scratch.name, "common-names")
