@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace quillon {
+
 namespace {
 
 std::vector<std::string> TextLines(const std::string& bytes) {
@@ -99,3 +101,5 @@ bool SameDropFileFamily(BbsType a, BbsType b) {
   };
   return family(a) == family(b);
 }
+
+}  // namespace quillon

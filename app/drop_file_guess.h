@@ -5,6 +5,8 @@
 
 #include "quillon/door.h"
 
+namespace quillon {
+
 struct DropFileGuess {
   bool found = false;
   BbsType type = BbsType::PCB14;
@@ -17,3 +19,5 @@ DropFileGuess GuessDropFileLayout(const std::string& bytes);
 
 // The same layout family: the three PCBOARD.SYS kinds count as one.
 bool SameDropFileFamily(BbsType a, BbsType b);
+
+}  // namespace quillon

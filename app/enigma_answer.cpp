@@ -9,6 +9,8 @@
 #include "app/enigma_nodes.h"
 #include "quillon/code_page.h"
 
+namespace quillon {
+
 namespace {
 
 using nlohmann::json;
@@ -232,3 +234,5 @@ std::string EnigmaNodesFromAnswer(const WebAnswer& answer, std::map<int, NodeAct
   if (!problem.empty()) nodes.clear();
   return problem;
 }
+
+}  // namespace quillon

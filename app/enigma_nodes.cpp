@@ -2,6 +2,8 @@
 
 #include "app/ini_file.h"
 
+namespace quillon {
+
 namespace {
 
 const std::string nodesPath = "/_enig/api/v1/system/nodes";
@@ -60,3 +62,5 @@ NodeRead ReadEnigmaNode(const EnigmaBoard& board, int k, NodeActivity& activity)
   activity = node == board.nodes.end() ? NodeActivity{} : node->second;
   return NodeRead::done;
 }
+
+}  // namespace quillon

@@ -12,6 +12,8 @@
 #include "app/node_activity.h"
 #include "quillon/web.h"
 
+namespace quillon {
+
 struct EnigmaBoard {
   std::string url;                    // the nodes endpoint
   std::map<int, NodeActivity> nodes;  // the nodes in use, by number
@@ -41,3 +43,5 @@ std::string EnigmaNodesFromAnswer(
     const WebAnswer& answer, std::map<int, NodeActivity>& nodes,
     std::chrono::steady_clock::time_point asked = std::chrono::steady_clock::now(),
     std::chrono::milliseconds limit = std::chrono::seconds(2));
+
+}  // namespace quillon

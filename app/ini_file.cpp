@@ -2,6 +2,8 @@
 
 #include "quillon/text_file.h"
 
+namespace quillon {
+
 namespace {
 
 char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
@@ -51,3 +53,5 @@ std::string IniValue(const IniSection& section, const std::string& key) {
   }
   return {};
 }
+
+}  // namespace quillon

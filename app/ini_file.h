@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace quillon {
+
 struct IniSection {
   std::string name;
   std::vector<std::pair<std::string, std::string>> keys;  // in file order, blanks trimmed
@@ -18,3 +20,5 @@ std::vector<IniSection> ReadIniFile(const std::string& path);
 std::string IniValue(const IniSection& section, const std::string& key);
 
 bool SameIgnoringCase(const std::string& a, const std::string& b);
+
+}  // namespace quillon

@@ -3,6 +3,8 @@
 #include "quillon/files.h"
 #include "quillon/print.h"
 
+namespace quillon {
+
 namespace {
 
 const std::string filePrefix = "nodeinuse.";
@@ -36,3 +38,5 @@ NodeRead ReadMagickaNode(MagickaBoard& board, int k, NodeActivity& activity) {
   activity.statusLetter = activity.userName.empty() ? 'L' : 'B';
   return NodeRead::done;
 }
+
+}  // namespace quillon

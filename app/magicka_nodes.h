@@ -7,6 +7,8 @@
 
 #include "app/node_activity.h"
 
+namespace quillon {
+
 struct MagickaBoard {
   std::string folder;       // the BBS's folder, with its separator
   std::string prefix;       // "nodeinuse.", as line 6 spells it
@@ -22,3 +24,5 @@ void OpenMagickaBoard(MagickaBoard& board, const std::string& nodeFilePath);
 // (the caller is logging on) with letter L's. A file that cannot be read is a free node, with
 // a warning.
 NodeRead ReadMagickaNode(MagickaBoard& board, int k, NodeActivity& activity);
+
+}  // namespace quillon

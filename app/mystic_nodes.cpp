@@ -4,6 +4,8 @@
 
 #include "quillon/files.h"
 
+namespace quillon {
+
 namespace {
 
 const std::string filePrefix = "chat";
@@ -85,3 +87,5 @@ NodeRead ReadMysticNode(MysticBoard& board, int k, NodeActivity& activity) {
   }
   return NodeRead::done;
 }
+
+}  // namespace quillon

@@ -9,6 +9,8 @@
 
 #include "app/node_activity.h"
 
+namespace quillon {
+
 // One chat<n>.dat: a packed Pascal record, its strings a length byte and then up to their
 // declared size (bytes after the length may be left from an earlier, longer value).
 struct MysticChatRecord {
@@ -43,3 +45,5 @@ NodeRead ReadMysticNode(MysticBoard& board, int k, NodeActivity& activity);
 
 // Text of Mystic's with its pipe colour codes |00 to |23 taken out.
 std::string WithoutPipeCodes(const std::string& text);
+
+}  // namespace quillon

@@ -4,6 +4,8 @@
 #include "quillon/door.h"
 #include "quillon/files.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr char padding[] = {0x00, 0x03};  // NUL, and the ETX Synchronet pads its names with
@@ -107,3 +109,5 @@ void AddNodeFileProblem(NodeWarnings& warnings, uint16_t error, const std::strin
   const std::string problem = NodeFileProblem(error, path, k, package, folderTold);
   if (!problem.empty()) warnings.Add("DOS error " + std::to_string(error), problem);
 }
+
+}  // namespace quillon

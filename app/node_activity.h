@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quillon {
+
 struct NodeActivity {
   bool active = false;        // false: "(Inactive Node)"
   std::string node;           // the node's number as shown
@@ -79,3 +81,5 @@ class NodeWarnings {
 // NodeFileProblem's warning, under a kind of its own for each DOS error.
 void AddNodeFileProblem(NodeWarnings& warnings, uint16_t error, const std::string& path, int k,
                         const std::string& package, bool& folderTold);
+
+}  // namespace quillon

@@ -9,6 +9,8 @@
 #include "quillon/files.h"
 #include "quillon/print.h"
 
+namespace quillon {
+
 namespace {
 
 // The table's columns, counted from 1.
@@ -105,3 +107,5 @@ void RunNodeList(ListForm form) {
   listed = true;
   ExitDoor();
 }
+
+}  // namespace quillon

@@ -10,6 +10,8 @@
 #include "app/node_monitor.h"
 #include "quillon/host.h"
 
+namespace quillon {
+
 // One node as the list gives it, its texts in CP437 as the table's.
 struct ListedNode {
   int number = 0;
@@ -34,3 +36,5 @@ std::string NodeListJson(const std::string& board, const std::vector<ListedNode>
 std::string NodeListErrorJson(const std::string& cause);
 
 [[noreturn]] void RunNodeList(ListForm form);
+
+}  // namespace quillon

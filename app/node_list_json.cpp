@@ -5,6 +5,8 @@
 #include "app/node_list.h"
 #include "quillon/code_page.h"
 
+namespace quillon {
+
 namespace {
 
 using nlohmann::ordered_json;
@@ -39,3 +41,5 @@ std::string NodeListErrorJson(const std::string& cause) {
   document["error"] = Utf8FromCp437(cause);
   return document.dump(2) + "\n";
 }
+
+}  // namespace quillon

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace quillon {
+
 constexpr char firstStatusLetter = 'A';
 constexpr char lastStatusLetter = 'X';
 constexpr size_t statusLetterCount = lastStatusLetter - firstStatusLetter + 1;
@@ -110,3 +112,5 @@ NodeRow ReadNodeRow(int k);
 std::string OpenNodeFileForList();
 // After the rows: what their files had wrong is told, one warning per kind of problem.
 void CloseNodeFile();
+
+}  // namespace quillon

@@ -5,6 +5,7 @@
 
 int main(int argc, char** argv) {
   // The node monitor is quillon under whatever name a BBS installs it.
-  NameDoorProgram("quillon");
-  return RunDoorProgram(argc, argv, RunNodeMonitor, RunSetupCheck, RunNodeList);
+  quillon::NameDoorProgram("quillon");
+  return quillon::RunDoorProgram(argc, argv, quillon::RunNodeMonitor, quillon::RunSetupCheck,
+                                 quillon::RunNodeList);
 }

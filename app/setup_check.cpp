@@ -15,6 +15,8 @@
 #include "quillon/screen.h"
 #include "quillon/text_file.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr int lastFrameworkLine = 4;
@@ -413,3 +415,5 @@ void RunSetupCheck() {
   ReportNodeRows(dropFileThere);
   ExitDoor();
 }
+
+}  // namespace quillon

@@ -5,4 +5,8 @@
 // of the drop file's write-back, waits for nobody, and ends with the exit code a run would end
 // with: 0 when it would serve a caller, else 1.
 
+namespace quillon {
+
 [[noreturn]] void RunSetupCheck();
+
+}  // namespace quillon

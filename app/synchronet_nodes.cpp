@@ -2,6 +2,8 @@
 
 #include "app/ini_file.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr uint16_t nameRecordLength = 27;
@@ -197,3 +199,5 @@ void CloseSynchronetBoard(SynchronetBoard& board) {
   CloseRecords(board.users);
   board.programNames.clear();
 }
+
+}  // namespace quillon

@@ -9,6 +9,8 @@
 #include "app/node_activity.h"
 #include "quillon/text_file.h"
 
+namespace quillon {
+
 // One node.dab record: node n's starts at byte (n - 1) x 15; numbers little-endian.
 struct SynchronetNodeRecord {
   uint8_t status;
@@ -35,3 +37,5 @@ void OpenSynchronetBoard(SynchronetBoard& board, const std::string& nodeFilePath
 // it writes it); a missing or short record is an inactive node.
 NodeRead ReadSynchronetNode(SynchronetBoard& board, int k, NodeActivity& activity);
 void CloseSynchronetBoard(SynchronetBoard& board);
+
+}  // namespace quillon

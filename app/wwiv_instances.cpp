@@ -4,6 +4,8 @@
 
 #include "quillon/files.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr uint16_t onlineFlag = 0x0001;
@@ -112,3 +114,5 @@ NodeRead ReadWwivInstance(WwivBoard& board, int k, NodeActivity& activity) {
   }
   return NodeRead::done;
 }
+
+}  // namespace quillon

@@ -9,6 +9,8 @@
 
 #include "app/node_activity.h"
 
+namespace quillon {
+
 // One instance.dat record: node n's is record n (record 0 is unused); numbers little-endian.
 struct WwivInstanceRecord {
   uint8_t number[2];
@@ -41,3 +43,5 @@ void OpenWwivBoard(WwivBoard& board, const std::string& instancePath);
 // Node k's record. The first call reads both files; locked: instance.dat stayed locked
 // beyond the sharing retries (a names.lst that does too gives rows without names).
 NodeRead ReadWwivInstance(WwivBoard& board, int k, NodeActivity& activity);
+
+}  // namespace quillon

@@ -3,6 +3,8 @@
 #include "dropfiles/number_value.h"
 #include "remote/serial/serial_driver.h"
 
+namespace quillon {
+
 namespace {
 
 // The option's first occurrence up to the next blank (or the line end); the word and the blank
@@ -113,3 +115,5 @@ void TakeDoorOptions(std::string& line) {
     if (TakeWord(line, entry.word)) doorConfig.bbsType = entry.type;
   }
 }
+
+}  // namespace quillon

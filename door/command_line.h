@@ -8,6 +8,8 @@
 
 #include "door/door_config.h"
 
+namespace quillon {
+
 struct DoorCommandLine {
   std::string configName;  // up to the first blank, as written
   bool moreWords = false;  // a blank followed the name
@@ -39,3 +41,5 @@ bool TakeWord(std::string& line, std::string_view word);
 // A known option's second occurrence is left over too.
 std::vector<std::string> LeftOverWords(const std::string& rest);
 std::string LeftOverWordWarning(const std::string& word);
+
+}  // namespace quillon

@@ -2,6 +2,8 @@
 
 #include "platform/dos/dos.h"
 
+namespace quillon {
+
 namespace {
 
 // INT 21h 2Bh with CX:DX = "DESQ" is DESQview's entry; plain DOS takes it as an invalid set-date.
@@ -47,3 +49,5 @@ uint16_t DesqviewVideoBuffer() {
   Interrupt(dosFunctionInterrupt, regs);
   return regs.dx;
 }
+
+}  // namespace quillon

@@ -12,6 +12,8 @@
 #include "quillon/print.h"
 #include "remote/remote_channel.h"
 
+namespace quillon {
+
 namespace {
 
 // What DOS uses when nobody sets the retries.
@@ -62,3 +64,5 @@ void ExitDoor(DoorEnd how) {
   if (callerSession.baudRate != 1 && callerSession.comPortName != "COM0:") CloseRemotePort();
   DosTerminate(doorConfig.exitCode);
 }
+
+}  // namespace quillon

@@ -3,6 +3,8 @@
 #include "door/file_sharing.h"
 #include "platform/dos/dos.h"
 
+namespace quillon {
+
 namespace {
 
 // Answers every critical error with "ignore", so DOS asks nothing on the screen.
@@ -32,3 +34,5 @@ bool FileExists(const std::string& path) {
   DosSetVector(criticalErrorInterrupt, previous);
   return opened;
 }
+
+}  // namespace quillon

@@ -2,6 +2,8 @@
 
 #include "platform/dos/dos.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr uint8_t firstDosWithSharing = 3;
@@ -30,3 +32,5 @@ void SetSharingRetries(int16_t retries, int16_t delayCount) {
   regs.cx = uint16_t(delayCount);
   Interrupt(dosFunctionInterrupt, regs);
 }
+
+}  // namespace quillon

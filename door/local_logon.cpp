@@ -11,6 +11,8 @@
 #include "screen/control_bytes.h"
 #include "screen/text_window.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr size_t longestAnswer = 60;
@@ -83,3 +85,5 @@ void LocalLogon() {
   s.nodeNumber = 1;
   s.conferenceNumber = 0;
 }
+
+}  // namespace quillon

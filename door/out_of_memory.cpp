@@ -6,6 +6,8 @@
 
 #include "door/session_failure.h"
 
+namespace quillon {
+
 namespace {
 
 std::unique_ptr<char[]> reserve;
@@ -28,3 +30,5 @@ void EndDoorWhenMemoryRunsOut(size_t reserveBytes) {
   programThread = std::this_thread::get_id();
   std::set_new_handler(OutOfMemory);
 }
+
+}  // namespace quillon

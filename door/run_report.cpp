@@ -7,6 +7,8 @@
 #include "platform/dos/dos.h"
 #include "quillon/print.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr const char* endWords[] = {
@@ -106,3 +108,5 @@ std::string FailureCause() {
   const std::string cause = DosErrorCause();
   return cause.empty() ? "DOS gave no reason" : cause;
 }
+
+}  // namespace quillon

@@ -3,6 +3,8 @@
 #include "door/exit_door.h"
 #include "door/start_up.h"
 
+namespace quillon {
+
 namespace {
 
 bool sessionStarted = false;
@@ -18,3 +20,5 @@ void FailDoor(const std::string& message, const std::string& cause) {
   ShowFailure({message, cause});  // the sysop's to know; the caller only sees the door end
   ExitDoor(DoorEnd::failed);
 }
+
+}  // namespace quillon

@@ -27,6 +27,8 @@
 #include "remote/remote_channel.h"
 #include "screen/text_window.h"
 
+namespace quillon {
+
 DoorConfig doorConfig;
 
 namespace {
@@ -206,3 +208,5 @@ void ReadDoorSetup() {
 
   SetDefaults();
 }
+
+}  // namespace quillon

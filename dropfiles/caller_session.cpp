@@ -14,6 +14,8 @@
 #include "quillon/print.h"
 #include "remote/remote_channel.h"
 
+namespace quillon {
+
 CallerSession callerSession;
 
 namespace {
@@ -87,3 +89,5 @@ void SplitFirstName() {
   const size_t blank = callerSession.userName.find(' ');
   callerSession.firstName = callerSession.userName.substr(0, blank);
 }
+
+}  // namespace quillon

@@ -5,6 +5,8 @@
 
 #include "quillon/caller_session.h"
 
+namespace quillon {
+
 // Makes today the session's day; start-up does this before the reader runs, and
 // CompleteSession again when it fixes `endMinute`.
 void StartSessionClock();
@@ -27,3 +29,5 @@ void CheckDropFile();
 
 // `firstName` from `userName`: the text before the first blank, or the whole name.
 void SplitFirstName();
+
+}  // namespace quillon

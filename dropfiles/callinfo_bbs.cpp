@@ -8,6 +8,8 @@
 #include "dropfiles/number_text.h"
 #include "dropfiles/number_value.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr int lineCopiedInside = 11;
@@ -140,3 +142,5 @@ std::string WriteCallinfoBbs() {
   }
   return out.CloseWritten();
 }
+
+}  // namespace quillon

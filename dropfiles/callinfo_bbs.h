@@ -6,9 +6,13 @@
 
 #include "dropfiles/drop_text_file.h"
 
+namespace quillon {
+
 void ReadCallinfoBbs(const std::string& irqOption, const std::string& addressOption);
 // Empty when the file was written back; otherwise why it was left as it was.
 std::string WriteCallinfoBbs();
 
 // Lines 1 to 29 into the caller session; answers the allowance in minutes (line 5).
 float TakeCallinfoLines(DropTextFile& file);
+
+}  // namespace quillon

@@ -8,6 +8,8 @@
 #include "dropfiles/caller_session.h"
 #include "platform/pc/far_side.h"
 
+namespace quillon {
+
 Door32Connection door32Connection;
 
 namespace {
@@ -49,6 +51,8 @@ float TakeDoor32Lines(DropTextFile& file) {
   file.ReadItem(emulation);
   file.ReadItem(s.nodeNumber);
 
+  s.realName = realName;
+  s.alias = alias;
   s.userName = alias.empty() ? realName : alias;
   s.graphicsMode = emulation >= firstGraphicsEmulation ? 1 : 0;
   // A comm type the layout does not know has no port to talk through: the caller is local.
@@ -95,3 +99,5 @@ void ReadDoor32Sys(const std::string& irqOption, const std::string& addressOptio
   }
   CompleteSession(allowance, irqOption, addressOption);
 }
+
+}  // namespace quillon

@@ -6,6 +6,8 @@
 
 #include "dropfiles/drop_text_file.h"
 
+namespace quillon {
+
 // Line 1.
 enum class Door32Comm { local = 0, serial = 1, telnet = 2 };
 
@@ -28,3 +30,5 @@ float TakeDoor32Lines(DropTextFile& file);
 // The caller session's line as `door32Connection` gives it: remote on COM1 at the file's speed,
 // or local.
 void SetDoor32Remote(bool remote);
+
+}  // namespace quillon

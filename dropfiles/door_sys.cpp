@@ -7,6 +7,8 @@
 #include "dropfiles/caller_session.h"
 #include "dropfiles/number_value.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr int linesOwned = 31;
@@ -139,3 +141,5 @@ std::string WriteDoorSys() {
   for (const std::string& text : kept) out.WriteLine(text);
   return out.CloseWritten();
 }
+
+}  // namespace quillon

@@ -6,9 +6,13 @@
 
 #include "dropfiles/drop_text_file.h"
 
+namespace quillon {
+
 void ReadDoorSys(const std::string& irqOption, const std::string& addressOption);
 // Empty when the file was written back; otherwise why it was left as it was.
 std::string WriteDoorSys();
 
 // Lines 1 to 31 into the caller session; answers the allowance in minutes (line 19).
 float TakeDoorSysLines(DropTextFile& file);
+
+}  // namespace quillon

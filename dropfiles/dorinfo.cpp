@@ -6,6 +6,8 @@
 #include "dropfiles/caller_session.h"
 #include "dropfiles/number_value.h"
 
+namespace quillon {
+
 namespace {
 
 // In the speed line "2400 BAUD,N,8,1" the data bits stand 8 places after the blank.
@@ -97,3 +99,5 @@ std::string WriteDorinfo() {
   out.WriteNumber(MinutesLeftAtExit());
   return out.CloseWritten();
 }
+
+}  // namespace quillon

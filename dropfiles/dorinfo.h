@@ -7,6 +7,8 @@
 
 #include "dropfiles/drop_text_file.h"
 
+namespace quillon {
+
 void ReadDorinfo(const std::string& irqOption, const std::string& addressOption);
 // Empty when the file was written back; otherwise why it was left as it was.
 std::string WriteDorinfo();
@@ -17,3 +19,5 @@ float TakeDorinfoLines(DropTextFile& file);
 // The node a DORINFO file is for: the number after "DORINFO" in its name (DORINFO3.DEF is
 // node 3); 1 when the name holds none.
 float DorinfoNode(const std::string& path);
+
+}  // namespace quillon

@@ -3,4 +3,8 @@
 // ( path )!" and DOS's cause in light red on the local screen, the failure's exit code,
 // nothing written back.
 
+namespace quillon {
+
 [[noreturn]] void DropFileMissing();
+
+}  // namespace quillon

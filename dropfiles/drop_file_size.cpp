@@ -6,6 +6,8 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/text_file.h"
 
+namespace quillon {
+
 // So no line of such a file is ever cut, and a writer copies every line it keeps whole.
 static_assert(longestDropFileBytes <= longestTextLine);
 
@@ -22,3 +24,5 @@ void RefuseOversizeDropFile(uint16_t handle) {
     FailStartUp("Drop file ( " + doorConfig.dropFilePath + " ) is too large!", cause);
   }
 }
+
+}  // namespace quillon

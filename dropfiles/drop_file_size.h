@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quillon {
+
 constexpr uint32_t longestDropFileBytes = 1048576;  // 1 MB
 
 // Empty when the file open on `handle` holds at most longestDropFileBytes; else why it is
@@ -13,3 +15,5 @@ std::string OversizeCause(uint16_t handle, const std::string& dosPath, const std
 
 // Ends the program, as a start-up failure, when the drop file open on `handle` is too large.
 void RefuseOversizeDropFile(uint16_t handle);
+
+}  // namespace quillon

@@ -9,6 +9,8 @@
 #include "dropfiles/number_text.h"
 #include "dropfiles/number_value.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr size_t longestItem = 255;
@@ -162,3 +164,5 @@ void DropTextFile::WriteLine(const std::string& text) { WriteText(file, text + "
 void DropTextFile::WriteNumber(float number) { WriteLine(NumberText(number) + " "); }
 
 void DropTextFile::WriteNumber(double number) { WriteLine(NumberText(number) + " "); }
+
+}  // namespace quillon

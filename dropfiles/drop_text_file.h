@@ -11,6 +11,8 @@
 #include "platform/dos/text_file.h"
 #include "quillon/caller_session.h"
 
+namespace quillon {
+
 struct DropTextFile;
 
 // Why a writer leaves its drop file as it is, for the exit sequence (empty: written back).
@@ -79,3 +81,5 @@ struct DropTextFile {
   bool NextLineIfEnded();
   double ReadNumberItem();
 };
+
+}  // namespace quillon

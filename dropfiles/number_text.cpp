@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace quillon {
+
 namespace {
 
 // `significant` digits at most; beyond them the exponent form with `exponentLetter`.
@@ -50,3 +52,5 @@ std::string FormatNumber(double value, int significant, char exponentLetter) {
 std::string NumberText(float value) { return FormatNumber(value, 7, 'E'); }
 
 std::string NumberText(double value) { return FormatNumber(value, 16, 'D'); }
+
+}  // namespace quillon

@@ -7,6 +7,8 @@
 
 #include "platform/pc/whole_numbers.h"
 
+namespace quillon {
+
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -63,3 +65,5 @@ double DigitValueAt(std::string_view text, size_t index) {
 int16_t RoundToInt16(double value) { return RoundTo<int16_t>(value); }
 
 int32_t RoundToInt32(double value) { return RoundTo<int32_t>(value); }
+
+}  // namespace quillon

@@ -5,6 +5,8 @@
 
 #include "quillon/caller_session.h"
 
+namespace quillon {
+
 // The number value of the one character at `index` (from 0); 0 when the text is shorter.
 double DigitValueAt(std::string_view text, size_t index);
 
@@ -12,3 +14,5 @@ double DigitValueAt(std::string_view text, size_t index);
 // number, held at the type's limits.
 int16_t RoundToInt16(double value);
 int32_t RoundToInt32(double value);
+
+}  // namespace quillon

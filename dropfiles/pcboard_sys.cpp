@@ -14,6 +14,8 @@
 #include "platform/dos/text_file.h"
 #include "platform/pc/whole_numbers.h"
 
+namespace quillon {
+
 namespace {
 
 // Offsets shared by both layouts.
@@ -264,3 +266,5 @@ void ReadPcboard14(const std::string& irqOption, const std::string& addressOptio
 std::string WritePcboard12() { return RewriteRecord(PutPcboard12Fields); }
 
 std::string WritePcboard14() { return RewriteRecord(PutPcboard14Fields); }
+
+}  // namespace quillon

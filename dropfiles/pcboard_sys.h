@@ -8,6 +8,8 @@
 
 #include "door/door_config.h"
 
+namespace quillon {
+
 constexpr uint16_t pcboardRecordLength = 128;
 using PcboardRecord = std::array<uint8_t, pcboardRecordLength>;
 
@@ -23,3 +25,5 @@ float TakePcboard12Fields(const PcboardRecord& record, BbsType type);
 float TakePcboard14Fields(const PcboardRecord& record);
 void PutPcboard12Fields(PcboardRecord& record);
 void PutPcboard14Fields(PcboardRecord& record);
+
+}  // namespace quillon

@@ -7,6 +7,8 @@
 #include "platform/pc/board.h"
 #include "screen/text_window.h"
 
+namespace quillon {
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   ResetMachine();
   return 0;
@@ -28,3 +30,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (row < 1 || row > 25 || column < 1 || column > 80) std::abort();
   return 0;
 }
+
+}  // namespace quillon

@@ -12,6 +12,8 @@
 #include "fuzz/door_harness.h"
 #include "platform/dos/text_file.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr size_t megabyte = size_t{1} << 20;
@@ -80,3 +82,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace quillon

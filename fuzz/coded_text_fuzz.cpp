@@ -2,6 +2,8 @@
 // status texts of A, B, D, E, ... X, each shown by a node in that state.
 #include "fuzz/door_harness.h"
 
+namespace quillon {
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> lines;
@@ -28,3 +30,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                  {"PCB/NODES.DAT", nodes}});
   return 0;
 }
+
+}  // namespace quillon

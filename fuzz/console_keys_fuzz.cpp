@@ -6,6 +6,8 @@
 
 #include "platform/host/console/console_keys.h"
 
+namespace quillon {
+
 // No key a terminal sends is longer.
 constexpr size_t maxWaiting = 16;
 
@@ -29,3 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+}  // namespace quillon

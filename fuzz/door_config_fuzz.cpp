@@ -2,6 +2,8 @@
 // configuration file's name on the command line, the rest is the configuration file.
 #include "fuzz/door_harness.h"
 
+namespace quillon {
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   const size_t lineEnd = input.find('\n');
@@ -15,3 +17,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  {"PCB/CALLER.1", fuzz::CallerLog("12:00 Opened door (LEGENDS)")}});
   return 0;
 }
+
+}  // namespace quillon

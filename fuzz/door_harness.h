@@ -23,6 +23,8 @@
 #include "remote/serial/driver_state.h"
 #include "screen/text_window.h"
 
+namespace quillon {
+
 namespace fuzz {
 
 struct DoorFile {
@@ -147,3 +149,5 @@ inline std::string CallerLog(const std::string& text) {
 }
 
 }  // namespace fuzz
+
+}  // namespace quillon

@@ -4,6 +4,8 @@
 
 #include "app/enigma_nodes.h"
 
+namespace quillon {
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WebAnswer answer;
   answer.status = 200;
@@ -12,3 +14,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EnigmaNodesFromAnswer(answer, nodes);
   return 0;
 }
+
+}  // namespace quillon

@@ -4,6 +4,8 @@
 // chat6.dat; for Magicka nodeinuse.1 to nodeinuse.6.
 #include "fuzz/door_harness.h"
 
+namespace quillon {
+
 namespace {
 
 struct Board {
@@ -41,3 +43,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::RunDoor("C:\\DOOR.CFG", files);
   return 0;
 }
+
+}  // namespace quillon

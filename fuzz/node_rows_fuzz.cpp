@@ -2,6 +2,8 @@
 // node status file, then "#LOG#" before each caller log (nodes 1 to 4).
 #include "fuzz/door_harness.h"
 
+namespace quillon {
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
   const std::vector<std::string> parts = fuzz::SplitAt(input, "#LOG#");
@@ -20,3 +22,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::RunDoor("C:\\DOOR.CFG", files);
   return 0;
 }
+
+}  // namespace quillon

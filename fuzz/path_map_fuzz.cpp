@@ -9,6 +9,8 @@
 #include "platform/dos/dos.h"
 #include "platform/pc/cpu.h"
 
+namespace quillon {
+
 namespace {
 
 std::string root;
@@ -56,3 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (error != dosOk && !host.empty()) std::abort();
   return 0;
 }
+
+}  // namespace quillon

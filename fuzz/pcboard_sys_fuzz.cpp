@@ -2,6 +2,8 @@
 // chooses the layout's option word; the rest is the file.
 #include "fuzz/door_harness.h"
 
+namespace quillon {
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   static const char* const layouts[] = {"", "PCB121", "PCB122", "LOCKED:38400"};
@@ -14,3 +16,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                        fuzz::NodeRecord("A", " 2", "BOB", "")}});
   return 0;
 }
+
+}  // namespace quillon

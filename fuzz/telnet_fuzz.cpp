@@ -8,6 +8,8 @@
 
 #include "platform/host/wire/telnet.h"
 
+namespace quillon {
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   TelnetFraming door(data[0] & 1);
@@ -31,3 +33,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (back != plain) std::abort();
   return 0;
 }
+
+}  // namespace quillon

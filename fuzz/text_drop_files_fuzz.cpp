@@ -2,6 +2,8 @@
 // chooses DOOR.SYS, CALLINFO.BBS, DORINFO or DOOR32.SYS (read only), the rest is the file.
 #include "fuzz/door_harness.h"
 
+namespace quillon {
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   static const char* const names[] = {"DOOR.SYS", "CALLINFO.BBS", "DORINFO1.DEF", "DOOR32.SYS"};
@@ -15,3 +17,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                        fuzz::NodeRecord("A", " 2", "BOB", "")}});
   return 0;
 }
+
+}  // namespace quillon

@@ -3,6 +3,8 @@
 #include "remote/remote_channel.h"
 #include "remote/serial/serial_driver.h"
 
+namespace quillon {
+
 void WritePortCharacter(char character) {
   const std::string text(1, character);
   int16_t result = PortOk;
@@ -10,3 +12,5 @@ void WritePortCharacter(char character) {
   // A full transmit buffer would lose the character; this rare case waits for room instead.
   if (result == TransmitBufferFull) SendToCaller(text);
 }
+
+}  // namespace quillon

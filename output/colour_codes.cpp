@@ -11,6 +11,8 @@
 #include "remote/status_line.h"
 #include "screen/control_bytes.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr char codeStart = '@';
@@ -263,3 +265,5 @@ std::string Trim(const std::string& text) {
   size_t last = text.find_last_not_of(' ');
   return text.substr(first, last - first + 1);
 }
+
+}  // namespace quillon

@@ -11,6 +11,8 @@
 #include "quillon/print.h"
 #include "remote/remote_channel.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr float ansiGraphics = 1;
@@ -85,3 +87,5 @@ void DisplayFile(const std::string& name, int graphicsVariant, int pause, int pr
   }
   if (pressAtEnd == 1) PressAnyKeyPrompt();
 }
+
+}  // namespace quillon

@@ -9,6 +9,8 @@
 #include "platform/pc/video_memory.h"
 #include "screen/text_window.h"
 
+namespace quillon {
+
 void LocalWrite(std::string_view text, bool newline) {
   int16_t status;
   if (newline) WriteWindowLine(outputState.currentWindow, text, status);
@@ -70,3 +72,5 @@ bool KeyPressed(std::string& key) {
   key = character != 0 ? std::string(1, char(character)) : std::string{'\0', char(High(regs.ax))};
   return true;
 }
+
+}  // namespace quillon

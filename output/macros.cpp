@@ -12,6 +12,8 @@
 #include "platform/dos/dos.h"
 #include "platform/pc/whole_numbers.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr size_t clockLength = 5;  // "HH:MM" of "HH:MM:SS"
@@ -103,3 +105,5 @@ std::string ExpandMacro(std::string_view token) {
   }
   return {};
 }
+
+}  // namespace quillon

@@ -1,3 +1,7 @@
 #include "output/output_state.h"
 
+namespace quillon {
+
 OutputState outputState;
+
+}  // namespace quillon

@@ -7,10 +7,12 @@
 #include "quillon/print.h"
 #include "remote/caller_input.h"
 
+namespace quillon {
+
+PagePromptTexts pagePromptTexts;
+
 namespace {
 
-const std::string morePromptText = "More [@X0CY@X0E]es, [@X0CN@X0E]o, [@X0CC@X0E]ontinous? ";
-const std::string pressAnyKeyText = "                         Press [@X0CANY KEY@X0E] to continue:";
 constexpr int promptColour = yellow;
 
 // Shows the prompt and reads one key into answerText; the key does not end the line. The wait
@@ -29,7 +31,7 @@ void WipePrompt() { EraseToColumn(promptColumn); }
 }  // namespace
 
 std::string MorePrompt() {
-  AskOneKey(morePromptText);
+  AskOneKey(pagePromptTexts.more);
   answerText = UpperCase(answerText);
   if (answerText != "Y" && answerText != "N" && answerText != "C") answerText = "Y";
   WipePrompt();
@@ -37,6 +39,8 @@ std::string MorePrompt() {
 }
 
 void PressAnyKeyPrompt() {
-  AskOneKey(pressAnyKeyText);
+  AskOneKey(pagePromptTexts.pressAnyKey);
   WipePrompt();
 }
+
+}  // namespace quillon

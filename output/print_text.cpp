@@ -18,6 +18,8 @@
 #include "screen/text_window.h"
 #include "screen/window_bell.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr int screenWidth = 80;
@@ -256,3 +258,5 @@ void PositionCursor(int row, int column) {
   SetLocalCursor(std::min(row, callerWindowRows), std::min(column, screenWidth));
   if (!LocalSession()) SendToCaller(sequence);
 }
+
+}  // namespace quillon

@@ -6,6 +6,8 @@
 
 #include "quillon/print.h"
 
+namespace quillon {
+
 // Whether the hardware cursor is shown, as ShowLocalCursor shows it, on the caller window's
 // cursor: then putting it back there changes nothing.
 bool LocalCursorOnCallerWindow();
@@ -20,3 +22,5 @@ std::string MacroValueText(std::string_view text);
 
 // PrintRow's fields always printed one by one: what the one print of a row must match.
 void PrintRowFieldByField(std::span<const RowField> fields, int colour);
+
+}  // namespace quillon

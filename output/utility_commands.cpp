@@ -10,6 +10,8 @@
 #include "output/page_prompts.h"
 #include "platform/dos/dos.h"
 
+namespace quillon {
+
 namespace {
 
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
@@ -115,3 +117,5 @@ std::string InvertBits(const std::string& argument) {
   for (char& c : inverted) c = char(255 - uint8_t(c));
   return inverted;
 }
+
+}  // namespace quillon

@@ -9,6 +9,8 @@
 #include "platform/dos/dos.h"
 #include "remote/serial/serial_driver.h"
 
+namespace quillon {
+
 namespace {
 
 // Where each drop-file layout keeps the port settings (PCBOARD.SYS offsets count from 0).
@@ -100,3 +102,5 @@ std::string PortFailureCause(int16_t result, const std::string& irqOption) {
     default: return "serial driver code " + Shown(float(result));
   }
 }
+
+}  // namespace quillon

@@ -5,8 +5,12 @@
 #include <cstdint>
 #include <string>
 
+namespace quillon {
+
 // `irqOption`: the IRQ= word the port opening was given.
 std::string PortFailureCause(int16_t result, const std::string& irqOption);
 
 // Where the caller's port is: "address 3F8h (IRQ 4)".
 std::string PortPlace();
+
+}  // namespace quillon

@@ -3,11 +3,24 @@
 #include <cstdint>
 #include <string>
 
+namespace quillon {
+
 struct PromptWait {
   std::string prompt;  // shown again when a chat ends; a page prompt's is empty
   int lines = 0;
   int maximumLength = 0;
   int colour = 0;
+  int answerColour = 11;  // light cyan, as InputAnswer echoes
+  // A single key answers only when its upper-case form is one of these ('\r' for Enter); the
+  // others are passed over unseen. Empty: any key answers.
+  std::string allowedKeys;
+  // Any key answers as it came, not shown and ending no line, and nothing is shown before
+  // the wait; it gives up once `giveUpSeconds` have passed (outside a chat) when that is 0 or
+  // more, leaving answerText empty.
+  bool bareKey = false;
+  double giveUpSeconds = -1;
+  double started = 0;            // time of day the wait began, seconds
+  bool answeredBySysop = false;  // the key of a bare wait came from the local keyboard
   float deadline = 0;
   std::string clockShown;  // "HH:MM" and minutes left as the status line shows them
   float minutesShown = 0;
@@ -22,3 +35,5 @@ struct PromptWait {
 void ShowPrompt(const PromptWait& wait);
 // The same on a line that messages of the sysop's have started: a wipe goes back only to there.
 void ShowPromptAgain(const PromptWait& wait);
+
+}  // namespace quillon

@@ -20,6 +20,8 @@
 #include "remote/port_failure.h"
 #include "remote/serial/serial_driver.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr size_t irqValueStart = 4;      // after "IRQ="
@@ -245,3 +247,5 @@ void CloseRemotePort() {
   SetCtsFlow(CallerPort(), false, result);
   ClosePort(CallerPort(), result);
 }
+
+}  // namespace quillon

@@ -5,6 +5,8 @@
 
 #include "quillon/input.h"
 
+namespace quillon {
+
 // Opens the port of the session (`comPort`, `baudRate` or `lockedBaud`, `dataBits`) with CTS
 // flow control. The option words "IRQ=n" and "ADDR=&Hhhh" (either may be empty) move the
 // port first when both give a number. A port that cannot be opened ends the program with a
@@ -20,3 +22,5 @@ int16_t CallerPort();
 // How long the transmit buffer may stay full, with the carrier present, before the caller
 // counts as gone.
 constexpr double stalledLineSeconds = 60;
+
+}  // namespace quillon

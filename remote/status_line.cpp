@@ -16,6 +16,8 @@
 #include "remote/remote_channel.h"
 #include "screen/text_window.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr int statusTopRow = 24;
@@ -246,3 +248,5 @@ void PadToColumn(int column) {
   const int cursorColumn = LocalCursorColumn();
   if (cursorColumn < column) LocalWrite(std::string(size_t(column - cursorColumn), ' '), false);
 }
+
+}  // namespace quillon

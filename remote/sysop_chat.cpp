@@ -11,6 +11,8 @@
 #include "remote/caller_input.h"
 #include "remote/time_limit.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr int brightWhite = 15;
@@ -62,3 +64,5 @@ void WrapChatLine() {
   // As typed: what the chat carries is never read as codes.
   PrintLiteral(answerText, 0, 0, keepColours);
 }
+
+}  // namespace quillon

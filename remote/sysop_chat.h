@@ -3,6 +3,8 @@
 // sysop's keys in light green and the caller's in light cyan, on both screens.
 #include "remote/prompt_wait.h"
 
+namespace quillon {
+
 // F10 on the local keyboard at a prompt.
 void StartChat(PromptWait& wait);
 // ESC on the local keyboard during a chat: the caller gets the chat's minutes back and the
@@ -13,3 +15,5 @@ void WrapChatLine();
 
 // The column at which a chat line wraps.
 constexpr int chatWrapColumn = 79;
+
+}  // namespace quillon

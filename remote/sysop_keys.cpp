@@ -5,6 +5,8 @@
 #include "remote/status_line.h"
 #include "remote/sysop_shell.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr float flagOn = -1;
@@ -51,3 +53,5 @@ void HandleSysopKey(const std::string& key, float& deadline) {
     default: break;
   }
 }
+
+}  // namespace quillon

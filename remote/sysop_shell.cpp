@@ -16,6 +16,8 @@
 #include "remote/serial/serial_driver.h"
 #include "screen/text_window.h"
 
+namespace quillon {
+
 const std::string screenImageFile = "TSRA.BSV";
 
 namespace {
@@ -123,3 +125,5 @@ void ReturnToBbs() {
   PrintText("Sysop requested you return to " + doorConfig.boardName + "...", 1, 1, lightRed);
   ExitDoor(DoorEnd::sysopReturn);
 }
+
+}  // namespace quillon

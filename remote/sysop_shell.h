@@ -3,6 +3,8 @@
 // the caller back to the BBS.
 #include <string>
 
+namespace quillon {
+
 // F5: the local screen saved to the image file, the port suspended, the command interpreter
 // run on the sysop's terminal; then the port, the screen and the door as before.
 void ShellToDos();
@@ -12,3 +14,5 @@ void ShellToDos();
 
 // The screen image file, in the current directory while the shell runs.
 extern const std::string screenImageFile;
+
+}  // namespace quillon

@@ -7,6 +7,8 @@
 #include "platform/dos/dos.h"
 #include "quillon/print.h"
 
+namespace quillon {
+
 float lastTimeWarning = 0;
 
 namespace {
@@ -53,3 +55,5 @@ void CreditChatTime(int32_t chatStart) {
   callerSession.endMinute += minutes;
   callerSession.timeAdjustment += minutes;
 }
+
+}  // namespace quillon

@@ -5,6 +5,8 @@
 #include "screen/control_bytes.h"
 #include "screen/window_cells.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr uint8_t controlSequenceIntroducer = '[';
@@ -204,3 +206,5 @@ bool WriteAnsiCharacter(TextWindow& window, uint8_t byte) {
   WritePlainCharacter(window, byte);
   return false;
 }
+
+}  // namespace quillon

@@ -4,6 +4,10 @@
 
 #include "screen/text_window.h"
 
+namespace quillon {
+
 // Returns true when the byte was consumed as part of an escape sequence (the cursor stays);
 // otherwise it has been written like a plain character.
 bool WriteAnsiCharacter(TextWindow& window, uint8_t byte);
+
+}  // namespace quillon

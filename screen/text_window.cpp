@@ -6,6 +6,8 @@
 #include "screen/video_detection.h"
 #include "screen/window_cells.h"
 
+namespace quillon {
+
 TextWindow textWindows[2];
 WindowLibrary windowLibrary;
 
@@ -131,3 +133,5 @@ void ResetScreenWindows() {
   for (TextWindow& window : textWindows) window = TextWindow{};
   windowLibrary = WindowLibrary{};
 }
+
+}  // namespace quillon

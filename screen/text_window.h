@@ -7,6 +7,8 @@
 
 #include "quillon/screen.h"
 
+namespace quillon {
+
 constexpr uint8_t windowUndefined = 255;  // `top` of a window never defined
 constexpr int ansiParamCount = 10;
 
@@ -58,3 +60,5 @@ void WriteWindowLine(int16_t handle, std::string_view text, int16_t& status);
 
 // Both records and the library state back to their start-of-program values.
 void ResetScreenWindows();
+
+}  // namespace quillon

@@ -7,6 +7,8 @@
 #include "platform/pc/video_memory.h"
 #include "screen/text_window.h"
 
+namespace quillon {
+
 void DetectVideoAdapter() {
   uint16_t equipment = PeekWord(biosDataSegment, equipmentWord);
   if ((equipment & equipmentVideoMask) == equipmentMonochrome) {
@@ -22,3 +24,5 @@ void DetectVideoAdapter() {
   Interrupt(biosVideoInterrupt, regs);
   windowLibrary.noSnow = Low(regs.bx) != egaInformation;
 }
+
+}  // namespace quillon

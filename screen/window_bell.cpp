@@ -10,6 +10,8 @@
 #include "screen/control_bytes.h"
 #include "screen/text_window.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr uint8_t channel2SquareWave =
@@ -58,3 +60,5 @@ void SoundWindowBell() {
     default: break;  // silent
   }
 }
+
+}  // namespace quillon

@@ -8,6 +8,8 @@
 #include "platform/pc/io_bus.h"
 #include "platform/pc/memory.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr uint8_t blankWindowLines = 0;  // a BIOS scroll by 0 lines blanks the rectangle
@@ -120,3 +122,5 @@ void MoveHardwareCursor(const TextWindow& window) {
   regs.dx = Word(window.cursorRow, window.cursorColumn);
   Interrupt(biosVideoInterrupt, regs);
 }
+
+}  // namespace quillon

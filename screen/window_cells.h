@@ -7,6 +7,8 @@
 #include "platform/pc/video_memory.h"
 #include "screen/text_window.h"
 
+namespace quillon {
+
 constexpr uint8_t blankCharacter = ' ';  // what a blanked cell holds
 
 VideoCell LoadCell(const TextWindow& window, int row, int column);
@@ -29,3 +31,5 @@ void ScrollWindowUp(const TextWindow& window);
 void PlaceCursorInWindow(TextWindow& window, int row, int column);
 void UpdateWriteOffset(TextWindow& window);
 void MoveHardwareCursor(const TextWindow& window);
+
+}  // namespace quillon

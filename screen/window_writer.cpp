@@ -7,6 +7,8 @@
 #include "screen/window_bell.h"
 #include "screen/window_cells.h"
 
+namespace quillon {
+
 namespace {
 
 void LineFeed(TextWindow& window) {
@@ -160,3 +162,5 @@ void WriteWindowLine(int16_t handle, std::string_view text, int16_t& status) {
   WriteBytes(*window, "\r\n");
   MoveHardwareCursor(*window);
 }
+
+}  // namespace quillon

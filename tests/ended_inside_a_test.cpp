@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace quillon {
+
 namespace {
 
 constexpr int endedInsideATest = 3;
@@ -32,3 +34,5 @@ const bool installed = [] {
 }();
 
 }  // namespace
+
+}  // namespace quillon

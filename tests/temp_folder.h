@@ -15,6 +15,8 @@
 
 #include "platform/dos/dos.h"
 
+namespace quillon {
+
 class TempFolder;
 
 namespace tempfolder {
@@ -104,3 +106,5 @@ class TempDosDrive : public TempFolder {
  private:
   std::filesystem::path workingDirectory;
 };
+
+}  // namespace quillon

@@ -11,6 +11,8 @@
 
 #include "platform/host/console/console_paint.h"
 
+namespace quillon {
+
 namespace {
 
 TerminalCaps caps;
@@ -149,3 +151,5 @@ void BM_UnchangedFrame(benchmark::State& state) {
 BENCHMARK(BM_UnchangedFrame);
 
 }  // namespace
+
+}  // namespace quillon

@@ -9,6 +9,8 @@
 #include "platform/pc/board.h"
 #include "tests/temp_folder.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr size_t megabyte = size_t{1} << 20;
@@ -58,3 +60,5 @@ BENCHMARK(BM_ReadLines)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace quillon

@@ -20,6 +20,8 @@
 #include "platform/pc/cpu.h"
 #include "platform/pc/uart8250.h"
 
+namespace quillon {
+
 class BenchLine {
  public:
   // `paced`: the line keeps the speed the port is programmed for.
@@ -74,3 +76,5 @@ class BenchLine {
   std::thread reader;
   std::atomic<size_t> received{0};
 };
+
+}  // namespace quillon

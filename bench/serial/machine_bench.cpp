@@ -11,6 +11,8 @@
 #include "platform/pc/pic8259.h"
 #include "platform/pc/timer_tick.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr uint16_t com1 = 0x3F8;
@@ -66,3 +68,5 @@ void BM_IdleTimeSlice(benchmark::State& state) {
 BENCHMARK(BM_IdleTimeSlice)->Iterations(40)->UseRealTime();
 
 }  // namespace
+
+}  // namespace quillon

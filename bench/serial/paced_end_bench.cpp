@@ -28,6 +28,8 @@
 #include "remote/serial/driver_state.h"
 #include "remote/serial/serial_driver.h"
 
+namespace quillon {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -153,3 +155,5 @@ BENCHMARK(BM_PacedLineToTheEnd)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace quillon

@@ -16,6 +16,8 @@
 #include "remote/serial/driver_state.h"
 #include "remote/serial/serial_driver.h"
 
+namespace quillon {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -123,3 +125,5 @@ void BM_IdleOpenPortCpu(benchmark::State& state) {
 BENCHMARK(BM_IdleOpenPortCpu)->Arg(10)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
+
+}  // namespace quillon

@@ -12,6 +12,8 @@
 #include "quillon/files.h"
 #include "quillon/web.h"
 
+namespace quillon {
+
 constexpr uint8_t dosTerminateInterrupt = 0x20;
 constexpr uint8_t dosFunctionInterrupt = 0x21;
 constexpr uint8_t criticalErrorInterrupt = 0x24;
@@ -158,3 +160,5 @@ bool DosRunLogKept();                                         // INT 2Fh D700h
 void DosLogLine(const std::string& text);                     // INT 2Fh D701h
 void DosSetVector(uint8_t number, InterruptHandler handler);  // INT 21h 25h
 InterruptHandler DosGetVector(uint8_t number);                // INT 21h 35h
+
+}  // namespace quillon

@@ -6,6 +6,8 @@
 #include "platform/dos/dos_kernel.h"
 #include "platform/pc/whole_numbers.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr int firstDosYear = 1980;
@@ -172,3 +174,5 @@ void SetDateService(Registers& regs) {
   clockOffsetSeconds += std::difftime(std::mktime(&wanted), now.whole);
   SetLow(regs.ax, 0);
 }
+
+}  // namespace quillon

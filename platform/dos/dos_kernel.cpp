@@ -5,6 +5,8 @@
 
 #include "platform/dos/dos.h"
 
+namespace quillon {
+
 namespace {
 
 std::string commandTail;
@@ -142,3 +144,5 @@ std::string DosErrorCause() {
   Interrupt(dosFunctionInterrupt, regs);
   return regs.esBx ? regs.esBx : "";
 }
+
+}  // namespace quillon

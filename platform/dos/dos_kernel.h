@@ -11,6 +11,8 @@
 
 #include "platform/dos/dos.h"
 
+namespace quillon {
+
 // The vector-table entries that InstallDos sets.
 void DosTerminateService(Registers& regs);   // INT 20h
 void DosFunctionService(Registers& regs);    // INT 21h
@@ -117,3 +119,5 @@ uint16_t RetrySharing(uint16_t conflict, const Attempt& attempt) {
 void ResetProcessState();
 void ResetClock();
 void ResetSharingRetries();
+
+}  // namespace quillon

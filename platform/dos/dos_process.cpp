@@ -17,6 +17,8 @@
 #include "platform/pc/far_side.h"
 #include "platform/pc/power.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr const char* fallbackInterpreter = "/bin/sh";
@@ -253,3 +255,5 @@ std::string CommandInterpreter() {
   }
   return fallbackInterpreter;
 }
+
+}  // namespace quillon

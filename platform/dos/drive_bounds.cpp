@@ -21,6 +21,8 @@
 #include "platform/dos/dos_kernel.h"
 #include "platform/dos/real_path.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr int mostLinks = 40;  // as the host follows them before it gives up (ELOOP)
@@ -264,3 +266,5 @@ uint16_t OpenInsideDrives(const std::string& hostPath, char letter, int flags, m
     path = target;
   }
 }
+
+}  // namespace quillon

@@ -24,6 +24,8 @@
 #include "platform/dos/ofd_locks.h"
 #include "platform/dos/sharing_modes.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr uint16_t firstFileHandle = 5;  // 0-4 are the standard devices
@@ -757,3 +759,5 @@ uint16_t DosCommitReplacement(uint16_t handle) {
 }
 
 void SetDiskDelay(std::chrono::milliseconds delay) { diskDelay = delay; }
+
+}  // namespace quillon

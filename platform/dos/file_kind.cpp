@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+namespace quillon {
+
 const char* KindOfFile(mode_t mode) {
   if (S_ISFIFO(mode)) return "a FIFO";
   if (S_ISCHR(mode)) return "a character device";
@@ -11,3 +13,5 @@ const char* KindOfFile(mode_t mode) {
   if (S_ISLNK(mode)) return "a symbolic link";
   return "of an unknown kind";
 }
+
+}  // namespace quillon

@@ -3,4 +3,8 @@
 // DOS layer and of the files the sysop names.
 #include <sys/types.h>
 
+namespace quillon {
+
 const char* KindOfFile(mode_t mode);
+
+}  // namespace quillon

@@ -7,6 +7,8 @@
 
 #include "platform/dos/dos.h"
 
+namespace quillon {
+
 void ReportHostProblem(const std::string& operation, const std::string& subject,
                        const std::string& reason) {
   static std::set<std::pair<std::string, std::string>> reported;
@@ -40,3 +42,5 @@ bool IsOrdinaryHostError(int error) {
     default: return false;
   }
 }
+
+}  // namespace quillon

@@ -5,9 +5,13 @@
 // error code. Only the program's thread reports: the report goes through DOS.
 #include <string>
 
+namespace quillon {
+
 void ReportHostError(const std::string& operation, const std::string& subject, int error);
 void ReportHostProblem(const std::string& operation, const std::string& subject,
                        const std::string& reason);
 
 // True for errors that ordinary DOS answers cover (not found, denied, busy, ...).
 bool IsOrdinaryHostError(int error);
+
+}  // namespace quillon

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+namespace quillon {
+
 struct flock OfdRange(short type, off_t start, off_t length) {
   struct flock lock {};
   lock.l_type = type;
@@ -18,3 +20,5 @@ int OfdLockControl(int fd, int command, struct flock& lock) {
   } while (result != 0 && errno == EINTR);
   return result;
 }
+
+}  // namespace quillon

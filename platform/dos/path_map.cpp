@@ -20,6 +20,8 @@
 #include "platform/dos/host_errors.h"
 #include "platform/dos/real_path.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr char bootDrive = 'C';
@@ -454,3 +456,5 @@ std::string DosHostName(const std::string& dosPath) {
   const std::string host = HostPath(dosPath, error);
   return host.empty() ? dosPath : host;
 }
+
+}  // namespace quillon

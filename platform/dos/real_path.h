@@ -3,5 +3,9 @@
 // folders, the folder a program starts in, the folder of a file named on the command line.
 #include <string>
 
+namespace quillon {
+
 // Empty, errno saying why, when the path cannot be found.
 std::string RealPath(const std::string& path);
+
+}  // namespace quillon

@@ -15,6 +15,8 @@
 #include "platform/dos/dos_kernel.h"
 #include "platform/dos/sysop_files.h"
 
+namespace quillon {
+
 namespace {
 
 std::atomic<int> logDescriptor{-1};
@@ -186,3 +188,5 @@ void DosLogLine(const std::string& text) {
   regs.dsDx = text.c_str();
   Interrupt(multiplexInterrupt, regs);
 }
+
+}  // namespace quillon

@@ -6,6 +6,8 @@
 #include "platform/dos/host_errors.h"
 #include "platform/dos/ofd_locks.h"
 
+namespace quillon {
+
 namespace {
 
 // Sentinel bytes, far beyond any file DOS can address (4 GB).
@@ -95,3 +97,5 @@ uint16_t ClaimSharing(int fd, const SharingClaim& claim, const std::string& host
   ReleaseSentinels(fd);
   return dosOk;
 }
+
+}  // namespace quillon

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quillon {
+
 struct SharingClaim {
   bool read = false;
   bool write = false;
@@ -21,3 +23,5 @@ bool SharingFromMode(uint8_t mode, SharingClaim& claim);
 // Marks the claim on `fd` unless another open of the file holds a conflicting one:
 // dosOk, or dosSharingViolation with nothing marked.
 uint16_t ClaimSharing(int fd, const SharingClaim& claim, const std::string& hostPath);
+
+}  // namespace quillon

@@ -5,6 +5,8 @@
 
 #include "platform/dos/dos_kernel.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr uint16_t defaultRetries = 3;
@@ -42,3 +44,5 @@ void WaitBeforeSharingRetry() {
 }
 
 void ResetSharingRetries() { StoreSharingRetries(defaultRetries, defaultDelayCount); }
+
+}  // namespace quillon

@@ -11,6 +11,8 @@
 #include "platform/dos/dos_kernel.h"
 #include "platform/pc/program_name.h"
 
+namespace quillon {
+
 namespace {
 
 bool keyboardAttached = true;
@@ -102,3 +104,5 @@ bool DosKeyboardAttached() {
   Interrupt(dosFunctionInterrupt, regs);
   return regs.carry || (regs.dx & deviceNull) == 0;
 }
+
+}  // namespace quillon

@@ -9,6 +9,8 @@
 
 #include "platform/dos/file_kind.h"
 
+namespace quillon {
+
 namespace {
 
 std::string NotRegular(mode_t mode) {
@@ -42,3 +44,5 @@ int OpenSysopFile(const std::string& hostPath, int flags, mode_t mode, std::stri
   close(fd);
   return -1;
 }
+
+}  // namespace quillon

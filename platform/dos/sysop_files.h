@@ -6,8 +6,12 @@
 
 #include <string>
 
+namespace quillon {
+
 // The descriptor of the regular file at `hostPath`, opened with `flags` (O_CLOEXEC and O_NOCTTY
 // added; O_NOFOLLOW when the caller gives it) and blocking again; -1 when it cannot be opened
 // or is no regular file, with the reason in words in `problem` ("not a regular file (a
 // FIFO)").
 int OpenSysopFile(const std::string& hostPath, int flags, mode_t mode, std::string& problem);
+
+}  // namespace quillon

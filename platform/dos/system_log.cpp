@@ -16,6 +16,8 @@
 #include "platform/pc/cp437.h"
 #include "platform/pc/program_name.h"
 
+namespace quillon {
+
 namespace {
 
 std::string socketPath;
@@ -104,3 +106,5 @@ void WriteSystemLog(int priority, const std::string& text) {
     SendLine(address, SOCK_STREAM, line);
   }
 }
+
+}  // namespace quillon

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace quillon {
+
 namespace {
 
 // Read ahead in blocks of a few clusters: a configuration may hold a line per node, and each
@@ -251,3 +253,5 @@ void CloseRecords(RecordFile& file) {
   if (file.open) DosClose(file.handle);
   file = RecordFile{};
 }
+
+}  // namespace quillon

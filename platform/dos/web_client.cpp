@@ -8,6 +8,8 @@
 #include "platform/dos/dos.h"
 #include "platform/pc/thread_start.h"
 
+namespace quillon {
+
 namespace {
 
 std::atomic<WebFetcher> installedFetcher{nullptr};
@@ -48,3 +50,5 @@ WebAnswer DosWebGet(const WebRequest& request) {
   worker.join();
   return fetch.answer;
 }
+
+}  // namespace quillon

@@ -4,6 +4,8 @@
 
 #include "platform/host/host_file_drive.h"
 
+namespace quillon {
+
 bool NamesHostFile(const std::string& word, bool drivesGiven) {
   if (word.empty() || word.back() == '/') return false;
   if (word.size() >= 2 && word[1] == ':') return false;
@@ -28,3 +30,5 @@ void HandConfigFile(HostOptions& options) {
   if (dosPath.empty()) return;
   tail.replace(start, length, dosPath);
 }
+
+}  // namespace quillon

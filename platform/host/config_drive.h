@@ -7,6 +7,8 @@
 
 #include "platform/host/host_options.h"
 
+namespace quillon {
+
 // Whether the tail's first word names a host file rather than a DOS path: a DOS path has a
 // drive letter or a `\`; a host path has a `/`; a bare name is one only when the sysop mapped
 // no drive and it names a file of the current folder.
@@ -16,3 +18,5 @@ bool NamesHostFile(const std::string& word, bool drivesGiven);
 // drive holds it; a word that names no host file, or one out of reach, stays as written for
 // the program's own words on it.
 void HandConfigFile(HostOptions& options);
+
+}  // namespace quillon

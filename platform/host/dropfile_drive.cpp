@@ -8,6 +8,8 @@
 #include "platform/host/host_file_drive.h"
 #include "platform/pc/program_name.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr std::string_view dropFileWord = "DROPFILE=";
@@ -64,3 +66,5 @@ bool HandDropFile(HostOptions& options) {
   else tail.insert(blank, " " + word);
   return true;
 }
+
+}  // namespace quillon

@@ -8,6 +8,10 @@
 
 #include "platform/host/host_options.h"
 
+namespace quillon {
+
 // False, with the reason on stderr, when the path cannot be handed over (its folder missing,
 // no drive letter left, a blank in the file's name).
 bool HandDropFile(HostOptions& options);
+
+}  // namespace quillon

@@ -5,6 +5,8 @@
 
 #include "platform/dos/real_path.h"
 
+namespace quillon {
+
 namespace {
 
 // The highest letter no drive uses: the sysop's own drives usually start at C.
@@ -64,3 +66,5 @@ std::string ReachHostFile(const std::string& hostFile, std::vector<DosDrive>& dr
   drives.push_back({letter, folder});
   return std::string(1, letter) + ":\\" + NameOf(hostFile);
 }
+
+}  // namespace quillon

@@ -20,6 +20,8 @@
 #include "platform/pc/power.h"
 #include "platform/pc/program_name.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr uint8_t doorFailedExitCode = 1;
@@ -177,3 +179,5 @@ int RunDoorProgram(const HostOptions& given, DoorProgram program, DoorProgram ch
   program();
   DosTerminate(0);
 }
+
+}  // namespace quillon

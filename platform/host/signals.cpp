@@ -11,6 +11,8 @@
 #include "platform/dos/dos.h"
 #include "platform/pc/program_name.h"
 
+namespace quillon {
+
 namespace {
 
 using Routine = void (*)();
@@ -145,3 +147,5 @@ void SetResizeHandler(Routine handler) {
   resizeHandler.store(handler);
   Install(SIGWINCH, handler ? OnResize : SIG_DFL, SA_RESTART);
 }
+
+}  // namespace quillon

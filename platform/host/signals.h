@@ -9,6 +9,8 @@
 // SIGPIPE does nothing: a write to a closed wire fails with EPIPE instead. SIGWINCH calls the
 // resize handler when one is set.
 
+namespace quillon {
+
 void InstallSignalHandlers();
 
 // A routine that puts a terminal back from within a signal handler: it may use
@@ -23,3 +25,5 @@ void SetHangupHandler(void (*handler)());
 // Runs in the signal handler on SIGWINCH (the console's terminal changed size); the same rules
 // apply. nullptr: SIGWINCH is ignored again.
 void SetResizeHandler(void (*handler)());
+
+}  // namespace quillon

@@ -8,6 +8,8 @@
 #include "platform/host/terminal_identity.h"
 #include "platform/host/wire/line.h"
 
+namespace quillon {
+
 namespace {
 
 bool errorFree = false;
@@ -34,3 +36,5 @@ void ConnectStandardDevices() {
 }
 
 bool StandardErrorFree() { return errorFree; }
+
+}  // namespace quillon

@@ -5,7 +5,11 @@
 // or tear the picture, or the null device; a message that reaches no stderr goes to the
 // system log (/dev/log) when no run log is kept.
 
+namespace quillon {
+
 void ConnectStandardDevices();
 
 // Standard error reaches the host's stderr, as ConnectStandardDevices last found.
 bool StandardErrorFree();
+
+}  // namespace quillon

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace quillon {
+
 namespace {
 
 constexpr unsigned controllingTerminalMajor = 5, controllingTerminalMinor = 0;
@@ -100,3 +102,5 @@ std::string TerminalName(dev_t device) {
   }
   return "the terminal " + std::to_string(major(device)) + "," + std::to_string(minor(device));
 }
+
+}  // namespace quillon

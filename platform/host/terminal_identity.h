@@ -6,9 +6,13 @@
 
 #include <string>
 
+namespace quillon {
+
 // The terminal device behind `fd`; 0 when it is no terminal.
 dev_t TerminalDevice(int fd);
 
 // A name for the terminal `device` to show the sysop: its path under /dev where one of the
 // standard descriptors has it or it is a pty, else its device numbers.
 std::string TerminalName(dev_t device);
+
+}  // namespace quillon

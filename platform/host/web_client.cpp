@@ -13,6 +13,9 @@
 #include <string_view>
 
 #include "platform/dos/sysop_files.h"
+#include "quillon/version.h"
+
+namespace quillon {
 
 namespace {
 
@@ -289,3 +292,5 @@ WebAnswer FetchFromWeb(const WebRequest& request) {
   api.cleanup(curl);
   return answer;
 }
+
+}  // namespace quillon

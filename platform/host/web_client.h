@@ -5,6 +5,8 @@
 
 #include "platform/dos/dos.h"
 
+namespace quillon {
+
 // Takes the key from `keyFile` (its first line; a regular file), or else from the environment
 // variable QUILLON_API_KEY, which is then cleared and removed so that neither other processes
 // nor programs the door starts see it. False, with the reason, when the file cannot be read
@@ -17,3 +19,5 @@ bool LoadWebKey(const std::string& keyFile, std::string& error, std::string& war
 void StartWebClient();
 
 WebAnswer FetchFromWeb(const WebRequest& request);
+
+}  // namespace quillon

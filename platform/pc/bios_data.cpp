@@ -4,6 +4,8 @@
 #include "platform/pc/memory.h"
 #include "platform/pc/video_memory.h"
 
+namespace quillon {
+
 void ResetBiosData() {
   for (int i = 0; i < 4; ++i)
     PokeWord(biosDataSegment, uint16_t(comAddressTable + 2 * i), comBaseAddresses[i]);
@@ -22,3 +24,5 @@ void ResetBiosData() {
   PokeWord(biosDataSegment, crtControllerBase, 0x3D4);
   PokeByte(biosDataSegment, screenRowsLess1, textRows - 1);
 }
+
+}  // namespace quillon

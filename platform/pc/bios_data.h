@@ -2,6 +2,8 @@
 // The BIOS data area at 0040:0000 (linear 0:0400) and what the BIOS stores there at power-on.
 #include <cstdint>
 
+namespace quillon {
+
 constexpr uint16_t biosDataSegment = 0x0040;
 
 // Offsets within the BIOS data segment.
@@ -31,3 +33,5 @@ constexpr uint16_t equipmentSerialPorts4 = 0x0800;
 constexpr uint16_t equipmentFloppy = 0x0001;
 
 void ResetBiosData();
+
+}  // namespace quillon

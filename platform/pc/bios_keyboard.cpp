@@ -6,6 +6,8 @@
 #include "platform/pc/cpu.h"
 #include "platform/pc/memory.h"
 
+namespace quillon {
+
 namespace {
 
 // Keys waiting for room in the buffer (machine lock held); while it holds any, the buffer is
@@ -101,3 +103,5 @@ void BiosKeyboardService(Registers& regs) {
     default: break;
   }
 }
+
+}  // namespace quillon

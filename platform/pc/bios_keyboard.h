@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace quillon {
+
 constexpr uint8_t biosKeyboardInterrupt = 0x16;
 constexpr uint8_t keyboardRead = 0x00;   // waits; -> AH scan code, AL character
 constexpr uint8_t keyboardCheck = 0x01;  // -> ZF set when empty, else AX = the next key (kept)
@@ -41,3 +43,5 @@ bool KeyWaiting();
 bool TakeKey(uint16_t& key);
 
 void BiosKeyboardService(struct Registers& regs);
+
+}  // namespace quillon

@@ -3,6 +3,8 @@
 #include "platform/pc/cpu.h"
 #include "platform/pc/memory.h"
 
+namespace quillon {
+
 void BiosSystemService(Registers& regs) {
   switch (High(regs.ax)) {
     case systemConfiguration:
@@ -32,3 +34,5 @@ void ResetBiosSystem() {
   poke(configRevision, 0);
   poke(configFeatures, featureSecondPic | featureRealTimeClock);
 }
+
+}  // namespace quillon

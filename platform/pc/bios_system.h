@@ -11,6 +11,8 @@
 // Any other function: carry set, AH 86h (not supported).
 #include <cstdint>
 
+namespace quillon {
+
 constexpr uint8_t biosSystemInterrupt = 0x15;
 constexpr uint8_t systemWait = 0x86;
 constexpr uint8_t systemConfiguration = 0xC0;
@@ -35,3 +37,5 @@ void BiosSystemService(struct Registers& regs);
 
 // The ROM's table, written at power-on.
 void ResetBiosSystem();
+
+}  // namespace quillon

@@ -8,6 +8,8 @@
 #include "platform/pc/memory.h"
 #include "platform/pc/pic8259.h"
 
+namespace quillon {
+
 namespace {
 
 uint32_t TickCount() {
@@ -43,3 +45,5 @@ void ResetBiosTickCount() {
   SetTickCount(uint32_t(uint64_t{seconds} * ticksPerDay / 86400));
   PokeByte(biosDataSegment, biosMidnightFlag, 0);
 }
+
+}  // namespace quillon

@@ -3,6 +3,8 @@
 // the BIOS data area, calls the user hook INT 1Ch and acknowledges the controller.
 #include <cstdint>
 
+namespace quillon {
+
 constexpr uint8_t timerInterrupt = 0x08;
 constexpr uint8_t userTickInterrupt = 0x1C;
 
@@ -17,3 +19,5 @@ void BiosUserTick(struct Registers& regs);
 
 // The count of the host's local time of day, as the BIOS sets it from the clock at boot.
 void ResetBiosTickCount();
+
+}  // namespace quillon

@@ -9,6 +9,8 @@
 #include "platform/pc/memory.h"
 #include "platform/pc/video_memory.h"
 
+namespace quillon {
+
 namespace {
 
 int ActivePage() { return PeekByte(biosDataSegment, activeVideoPage) & (videoPages - 1); }
@@ -104,3 +106,5 @@ void BiosVideoService(Registers& regs) {
     default: break;
   }
 }
+
+}  // namespace quillon

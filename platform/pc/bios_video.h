@@ -2,6 +2,8 @@
 // BIOS video services (INT 10h) of a VGA in 80 x 25 colour text mode.
 #include <cstdint>
 
+namespace quillon {
+
 constexpr uint8_t biosVideoInterrupt = 0x10;
 
 // AH values.
@@ -18,3 +20,5 @@ constexpr uint16_t cursorUnderline = 0x0607;
 constexpr uint16_t cursorOff = 0x2000;
 
 void BiosVideoService(struct Registers& regs);
+
+}  // namespace quillon

@@ -16,6 +16,8 @@
 #include "platform/pc/uart8250.h"
 #include "platform/pc/video_memory.h"
 
+namespace quillon {
+
 CgaStatus cgaStatus;
 
 void ResetMachine() {
@@ -47,3 +49,5 @@ void ResetMachine() {
   }
   BootTimerTick();
 }
+
+}  // namespace quillon

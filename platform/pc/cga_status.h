@@ -5,6 +5,8 @@
 
 #include "platform/pc/io_bus.h"
 
+namespace quillon {
+
 constexpr uint16_t cgaStatusPort = 0x3DA;
 constexpr uint8_t cgaDisplayInactive = 0x01;
 constexpr uint8_t cgaVerticalRetrace = 0x08;
@@ -23,3 +25,5 @@ class CgaStatus : public PortDevice {
 };
 
 extern CgaStatus cgaStatus;
+
+}  // namespace quillon

@@ -1,5 +1,7 @@
 #include "platform/pc/cp437.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr char16_t glyphs[256] = {
@@ -114,3 +116,5 @@ std::string Cp437FromUtf8(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace quillon

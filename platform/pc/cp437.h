@@ -6,6 +6,8 @@
 
 #include "quillon/code_page.h"
 
+namespace quillon {
+
 // The Unicode character the adapter shows for a CP437 byte.
 char32_t Cp437Glyph(uint8_t character);
 
@@ -16,3 +18,5 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 
 // The CP437 byte for a typed character from 80h up; false when the code page lacks it.
 bool Cp437FromUnicode(char32_t codePoint, uint8_t& character);
+
+}  // namespace quillon

@@ -11,6 +11,8 @@
 #include "platform/pc/timer_tick.h"
 #include "platform/pc/uart8250.h"
 
+namespace quillon {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -204,3 +206,5 @@ void IdleWait(std::chrono::microseconds duration) {
   SafePoint();
   DrawHeldFrame();
 }
+
+}  // namespace quillon

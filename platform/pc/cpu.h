@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdint>
 
+namespace quillon {
+
 struct Registers;
 using InterruptHandler = void (*)(Registers&);
 
@@ -82,3 +84,5 @@ void GiveUpTimeSlice();
 
 // Lets `duration` pass in time slices given up, taking interrupts as they come (INT 15h AH=86h).
 void IdleWait(std::chrono::microseconds duration);
+
+}  // namespace quillon

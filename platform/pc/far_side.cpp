@@ -1,5 +1,7 @@
 #include "platform/pc/far_side.h"
 
+namespace quillon {
+
 FarSide farSide;
 
 void RefreshDisplay(bool now) {
@@ -41,3 +43,5 @@ HandOverAnswer HandOverLine(int com, const LineHandOver& given, std::string& why
   if (farSide.handOverLine) return farSide.handOverLine(com, given, why);
   return given.kind == StarterLine::none ? HandOverAnswer::local : HandOverAnswer::noLine;
 }
+
+}  // namespace quillon

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quillon {
+
 // How the program's starter says its caller is connected.
 enum class StarterLine {
   none,        // nobody on a line, as the starter sees it
@@ -66,3 +68,5 @@ void LineChosen(bool handOverFollows);
 // Without a host to ask: local for StarterLine::none, else noLine.
 HandOverAnswer HandOverLine(int com, const LineHandOver& given, std::string& why);
 void ProgramEnded();
+
+}  // namespace quillon

@@ -3,6 +3,8 @@
 #include "platform/pc/cpu.h"
 #include "platform/pc/zero_pages.h"
 
+namespace quillon {
+
 namespace {
 
 struct PortSlot {
@@ -51,3 +53,5 @@ void Out(uint16_t port, uint8_t value) {
   }
   SafePoint();
 }
+
+}  // namespace quillon

@@ -3,6 +3,8 @@
 // claims reads FFh (the floating data bus) and ignores writes.
 #include <cstdint>
 
+namespace quillon {
+
 class PortDevice {
  public:
   virtual uint8_t Read(uint16_t offset) = 0;
@@ -19,3 +21,5 @@ void UnmapAllPorts();
 
 uint8_t In(uint16_t port);
 void Out(uint16_t port, uint8_t value);
+
+}  // namespace quillon

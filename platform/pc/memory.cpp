@@ -2,6 +2,8 @@
 
 #include "platform/pc/zero_pages.h"
 
+namespace quillon {
+
 namespace {
 uint8_t* const memory = static_cast<uint8_t*>(MapZeroPages(memorySize));
 }
@@ -27,3 +29,5 @@ void PokeWord(uint16_t segment, uint16_t offset, uint16_t value) {
 }
 
 void ClearMemory() { ClearZeroPages(memory, memorySize); }
+
+}  // namespace quillon

@@ -3,6 +3,8 @@
 // addressed by segment and offset as real mode does.
 #include <cstdint>
 
+namespace quillon {
+
 constexpr uint32_t memorySize = 0x100000;
 
 // Linear address of segment:offset, wrapped at 1 MB as on an 8086.
@@ -18,3 +20,5 @@ void PokeWord(uint16_t segment, uint16_t offset, uint16_t value);
 
 // Power-on state: every byte zero.
 void ClearMemory();
+
+}  // namespace quillon

@@ -5,6 +5,8 @@
 
 #include "platform/pc/cpu.h"
 
+namespace quillon {
+
 Pic8259 masterPic, slavePic;
 
 namespace {
@@ -145,3 +147,5 @@ uint8_t AcknowledgeInterrupt() {
   UpdateInterruptLines();
   return vector;
 }
+
+}  // namespace quillon

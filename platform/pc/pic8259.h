@@ -6,6 +6,8 @@
 
 #include "platform/pc/io_bus.h"
 
+namespace quillon {
+
 constexpr uint16_t masterPicBase = 0x20;
 constexpr uint16_t slavePicBase = 0xA0;
 constexpr uint16_t picCommand = 0;  // offsets: ICW1, OCW2, OCW3 written; IRR or ISR read
@@ -84,3 +86,5 @@ void PulseIrq(int irq);
 bool InterruptRequested();
 // INTA for the CPU (machine lock held, InterruptRequested true): the vector to call.
 uint8_t AcknowledgeInterrupt();
+
+}  // namespace quillon

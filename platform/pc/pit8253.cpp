@@ -1,5 +1,7 @@
 #include "platform/pc/pit8253.h"
 
+namespace quillon {
+
 Pit8253 pit;
 
 namespace {
@@ -38,3 +40,5 @@ void Pit8253::Write(uint16_t offset, uint8_t value) {
   if (TakeHighByte(channel)) channel.reload = uint16_t((channel.reload & 0x00FF) | value << 8);
   else channel.reload = uint16_t((channel.reload & 0xFF00) | value);
 }
+
+}  // namespace quillon

@@ -6,6 +6,8 @@
 
 #include "platform/pc/io_bus.h"
 
+namespace quillon {
+
 constexpr uint16_t pitBase = 0x40;
 constexpr uint16_t pitChannel0 = 0;  // offsets from pitBase
 constexpr uint16_t pitChannel2 = 2;
@@ -42,3 +44,5 @@ class Pit8253 : public PortDevice {
 };
 
 extern Pit8253 pit;
+
+}  // namespace quillon

@@ -5,6 +5,8 @@
 
 #include "platform/pc/far_side.h"
 
+namespace quillon {
+
 namespace {
 std::vector<void (*)()>& Routines() {
   static std::vector<void (*)()> routines;
@@ -24,3 +26,5 @@ void PowerOff(int exitCode) {
   }
   std::exit(exitCode);
 }
+
+}  // namespace quillon

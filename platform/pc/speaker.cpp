@@ -5,6 +5,8 @@
 #include "platform/pc/far_side.h"
 #include "platform/pc/pit8253.h"
 
+namespace quillon {
+
 SpeakerPort speaker;
 
 namespace {
@@ -38,3 +40,5 @@ void SpeakerPort::Write(uint16_t, uint8_t value) {
   if (now - lastBellMs >= bellMergeMs) SoundBell();
   lastBellMs = now;
 }
+
+}  // namespace quillon

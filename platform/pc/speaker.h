@@ -5,6 +5,8 @@
 
 #include "platform/pc/io_bus.h"
 
+namespace quillon {
+
 constexpr uint16_t speakerPort = 0x61;
 constexpr uint8_t speakerGate = 0x01;
 constexpr uint8_t speakerData = 0x02;
@@ -23,3 +25,5 @@ class SpeakerPort : public PortDevice {
 };
 
 extern SpeakerPort speaker;
+
+}  // namespace quillon

@@ -4,6 +4,8 @@
 #include <new>
 #include <system_error>
 
+namespace quillon {
+
 namespace {
 
 int StartHostThread(std::thread& thread, std::function<void()>& body) {
@@ -30,3 +32,5 @@ ThreadStarter SetThreadStarter(ThreadStarter starter) {
   threadStarter = starter ? starter : StartHostThread;
   return previous;
 }
+
+}  // namespace quillon

@@ -4,6 +4,8 @@
 #include <functional>
 #include <thread>
 
+namespace quillon {
+
 // Starts `body` on `thread`: 0, or why the host could not (EAGAIN when the machine is out of
 // process ids, ENOMEM).
 int StartThread(std::thread& thread, std::function<void()> body);
@@ -11,3 +13,5 @@ int StartThread(std::thread& thread, std::function<void()> body);
 // How threads are started; tests put in one that fails. Returns the one it replaces.
 using ThreadStarter = int (*)(std::thread& thread, std::function<void()>& body);
 ThreadStarter SetThreadStarter(ThreadStarter starter);
+
+}  // namespace quillon

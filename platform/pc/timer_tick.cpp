@@ -7,6 +7,8 @@
 #include "platform/pc/pic8259.h"
 #include "platform/pc/pit8253.h"
 
+namespace quillon {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -75,3 +77,5 @@ std::chrono::steady_clock::time_point TimerTickAfter(int count) {
 }
 
 uint64_t TimerTicksRaised() { return ticksRaised; }
+
+}  // namespace quillon

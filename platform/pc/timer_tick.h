@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdint>
 
+namespace quillon {
+
 void StartTimerTick();
 void StopTimerTick();
 // What ResetMachine does: starts the tick unless StopTimerTick said otherwise.
@@ -29,3 +31,5 @@ bool RaiseDueTimerTick(bool each);
 std::chrono::steady_clock::time_point TimerTickAfter(int count);
 // How many ticks have been raised so far, merged ones included (what a test waits on).
 uint64_t TimerTicksRaised();
+
+}  // namespace quillon

@@ -7,6 +7,8 @@
 #include "platform/pc/cpu.h"
 #include "platform/pc/pic8259.h"
 
+namespace quillon {
+
 Uart8250 uarts[comPortCount];
 
 namespace {
@@ -402,3 +404,5 @@ std::chrono::steady_clock::time_point UartsNextDeadline(bool serviceChance) {
   for (const auto& uart : uarts) next = std::min(next, uart.NextDeadline(serviceChance));
   return next;
 }
+
+}  // namespace quillon

@@ -8,6 +8,8 @@
 #include "platform/pc/uart_registers.h"
 #include "platform/pc/wire.h"
 
+namespace quillon {
+
 // The board: COM1-COM4 at the BIOS data area's addresses, on these IRQ lines.
 constexpr int comPortCount = 4;
 constexpr uint8_t comIrqs[comPortCount] = {4, 3, 4, 3};
@@ -117,3 +119,5 @@ bool UartsNeedClock();
 bool UartsAwaitService();
 void UartsClock(bool serviceChance);
 std::chrono::steady_clock::time_point UartsNextDeadline(bool serviceChance);
+
+}  // namespace quillon

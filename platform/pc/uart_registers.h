@@ -4,6 +4,8 @@
 // them, so a bit means one thing on both sides of the port.
 #include <cstdint>
 
+namespace quillon {
+
 // Register offsets from the base port.
 constexpr uint16_t uartRbr = 0;  // read, DLAB clear
 constexpr uint16_t uartThr = 0;  // write, DLAB clear
@@ -72,3 +74,5 @@ constexpr uint8_t msrDcd = 0x80;
 constexpr uint8_t msrDeltas = 0x0F;
 constexpr uint8_t msrLines = 0xF0;
 constexpr uint8_t modemAllUp = msrDcd | msrDsr | msrCts;  // a connected line (RI stays low)
+
+}  // namespace quillon

@@ -4,6 +4,8 @@
 #include "platform/pc/bios_video.h"
 #include "platform/pc/memory.h"
 
+namespace quillon {
+
 namespace {
 uint16_t CellOffset(int page, int row, int column) {
   return uint16_t(page * videoPageBytes + (row * textColumns + column) * 2);
@@ -54,3 +56,5 @@ void ResetVideoMemory() {
   blank(colourVideoSegment, videoPages * videoPageBytes);
   blank(monoVideoSegment, videoPageBytes);
 }
+
+}  // namespace quillon

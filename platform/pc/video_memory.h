@@ -3,6 +3,8 @@
 // at B800h on the colour adapter. B000h holds the monochrome adapter's one page.
 #include <cstdint>
 
+namespace quillon {
+
 constexpr uint16_t colourVideoSegment = 0xB800;
 constexpr uint16_t monoVideoSegment = 0xB000;
 constexpr uint16_t textColumns = 80;
@@ -39,3 +41,5 @@ bool HardwareCursorShown();
 
 // Power-on state: every cell a blank in white on black.
 void ResetVideoMemory();
+
+}  // namespace quillon

@@ -4,6 +4,8 @@
 // libraries it calls into.
 #include <cstdint>
 
+namespace quillon {
+
 // From 2^52 on, every double is a whole number.
 constexpr double allWholeFrom = 4503599627370496.0;
 
@@ -24,3 +26,5 @@ inline double NearestWhole(double x) {
   volatile double shifted = x + shift;  // kept apart, so that the sum is really rounded
   return shifted - shift;
 }
+
+}  // namespace quillon

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <deque>
 
+namespace quillon {
+
 struct Uart8250;
 
 class Wire {
@@ -39,3 +41,5 @@ void SetModemLines(Wire& wire, uint8_t lines);
 // Hands the bytes waiting for the wire's UART over, oldest first, until it refuses one
 // (machine lock held).
 void DeliverWaiting(Wire& wire, std::deque<uint8_t>& waiting);
+
+}  // namespace quillon

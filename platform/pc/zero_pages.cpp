@@ -8,6 +8,8 @@
 
 #include "platform/pc/program_name.h"
 
+namespace quillon {
+
 void* MapZeroPages(size_t bytes) {
   void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (pages == MAP_FAILED) {
@@ -21,3 +23,5 @@ void ClearZeroPages(void* pages, size_t bytes) {
   // Private anonymous pages read as zeros again once dropped.
   if (madvise(pages, bytes, MADV_DONTNEED) != 0) std::memset(pages, 0, bytes);
 }
+
+}  // namespace quillon

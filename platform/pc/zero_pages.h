@@ -3,5 +3,9 @@
 // clearing it gives the pages back instead of writing zeros into each of them.
 #include <cstddef>
 
+namespace quillon {
+
 void* MapZeroPages(size_t bytes);
 void ClearZeroPages(void* pages, size_t bytes);
+
+}  // namespace quillon

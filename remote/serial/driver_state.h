@@ -8,6 +8,8 @@
 #include "platform/pc/cpu.h"
 #include "remote/serial/serial_driver.h"
 
+namespace quillon {
+
 constexpr int portCount = 16;  // logical port numbers 1-16
 constexpr int slotCount = 2;
 constexpr int irqCount = 16;
@@ -148,3 +150,5 @@ void MaskIrq(int irq);
 void UnmaskIrq(int irq);
 void SignalEndOfInterrupt(int irq);
 void SignalMasterEndOfInterrupt();
+
+}  // namespace quillon

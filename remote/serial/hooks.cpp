@@ -6,6 +6,8 @@
 #include "remote/serial/driver_state.h"
 #include "remote/serial/uart_registers.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr uint16_t ticksWithoutService = 2;
@@ -125,3 +127,5 @@ void Uninstall() {
   driver.activeSlotCount = 0;
   for (auto& count : driver.irqSlotCount) count = 0;
 }
+
+}  // namespace quillon

@@ -2,6 +2,8 @@
 #include "platform/pc/io_bus.h"
 #include "remote/serial/driver_state.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr uint16_t masterCommandPort = 0x20;
@@ -42,3 +44,5 @@ void SignalEndOfInterrupt(int irq) {
   if (irq >= firstSlaveIrq) Out(slaveCommandPort, nonSpecificEoi);
   SignalMasterEndOfInterrupt();
 }
+
+}  // namespace quillon

@@ -7,6 +7,8 @@
 #include "remote/serial/driver_state.h"
 #include "remote/serial/uart_registers.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr int16_t rateTable[] = {50,   75,   110,  134,  150,   300,   600,  1200, 1800,
@@ -203,3 +205,5 @@ void ReleasePort(int8_t slot) {
   serialDriver.ports[slot].isOpen = false;
   DetachIrq(slot);
 }
+
+}  // namespace quillon

@@ -6,6 +6,8 @@
 
 #include "remote/serial/driver_state.h"
 
+namespace quillon {
+
 void SetCtsFlow(int16_t port, bool on, int16_t& result) {
   int8_t slot = noSlot;
   result = AssignSlot(port, slot);
@@ -105,3 +107,5 @@ void ResumePort(int16_t port, int16_t& result) {
   block.suspended = false;
   block.retryTicks = 1;
 }
+
+}  // namespace quillon

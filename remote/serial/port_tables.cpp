@@ -7,6 +7,8 @@
 #include "remote/serial/driver_state.h"
 #include "remote/serial/uart_registers.h"
 
+namespace quillon {
+
 constinit SerialDriver serialDriver;
 
 namespace {
@@ -115,3 +117,5 @@ InterruptsOff::InterruptsOff() : wasEnabled(InterruptsEnabled()) { DisableInterr
 InterruptsOff::~InterruptsOff() {
   if (wasEnabled) EnableInterrupts();
 }
+
+}  // namespace quillon

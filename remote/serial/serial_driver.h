@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace quillon {
+
 constexpr int16_t PortOk = 0;
 constexpr int16_t BadPortNumber = -1;  // port number outside 1..16
 constexpr int16_t BadBaudRate = -2;    // baud code not in the rate table
@@ -79,3 +81,5 @@ void WritePort(int16_t port, const std::string& text, int16_t& result);
 // whose port is serviced on the next timer tick.
 void SuspendPort(int16_t port, int16_t& result);
 void ResumePort(int16_t port, int16_t& result);
+
+}  // namespace quillon

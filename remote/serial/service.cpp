@@ -6,6 +6,8 @@
 #include "remote/serial/driver_state.h"
 #include "remote/serial/uart_registers.h"
 
+namespace quillon {
+
 namespace {
 
 void ServiceIrq(int irq) {
@@ -81,3 +83,5 @@ void ForcedService(int8_t slot) {
   if (serialDriver.inService != 0 && serialDriver.currentSlot == slot) return;
   ServicePort(slot);
 }
+
+}  // namespace quillon

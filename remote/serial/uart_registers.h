@@ -4,6 +4,8 @@
 
 #include "platform/pc/uart_registers.h"
 
+namespace quillon {
+
 constexpr uint16_t uartData = 0;             // RBR read, THR write
 constexpr uint16_t uartDivisorLow = 0;       // DLL while DLAB is set
 constexpr uint16_t uartDivisorHigh = 1;      // DLM while DLAB is set
@@ -41,3 +43,5 @@ constexpr uint8_t probePatterns[] = {0x55, 0xAA};
 
 // The divisor latch runs from a 1.8432 MHz clock: divisor = 115200 / rate.
 constexpr uint32_t uartClockRate = 115200;
+
+}  // namespace quillon

@@ -13,6 +13,8 @@
 #include "platform/pc/thread_start.h"
 #include "tests/app/node_files_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -228,3 +230,5 @@ TEST_F(EnigmaBoardTest, AMachineWithoutThreadsEndsTheDoor) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -6,6 +6,8 @@
 
 #include "tests/app/node_files_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 class MagickaBoardTest : public NodeFiles {
@@ -66,3 +68,5 @@ TEST_F(MagickaBoardTest, TheOwnNodeAndNamesOfTheFile) {
 }
 
 }  // namespace
+
+}  // namespace quillon

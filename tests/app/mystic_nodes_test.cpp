@@ -6,6 +6,8 @@
 
 #include "tests/app/node_files_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 // A Pascal string field: the length byte, the text, then what an earlier value left.
@@ -161,3 +163,5 @@ TEST(MysticPipeCodes, OnlyColoursZeroToTwentyThreeGo) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -9,6 +9,8 @@
 #include "tests/output/output_fixture.h"
 #include "tests/temp_folder.h"
 
+namespace quillon {
+
 namespace fs = std::filesystem;
 
 class NodeFiles : public OutputTest {
@@ -83,3 +85,5 @@ class NodeFiles : public OutputTest {
   std::optional<TempDosDrive> drive;
   std::string root;  // the drive's host folder
 };
+
+}  // namespace quillon

@@ -17,6 +17,8 @@
 #include "door/file_sharing.h"
 #include "tests/app/node_files_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 void Put16(std::string& record, size_t offset, uint16_t value) {
@@ -419,3 +421,5 @@ TEST_F(WwivBoardTest, TheWholeFileIsReadUnderASharedLock) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -12,6 +12,8 @@
 #include "quillon/print.h"
 #include "tests/app/node_files_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using Top = std::vector<std::string>;
@@ -110,3 +112,5 @@ TEST_F(TableTopTest, ANodeStatusFileIsMadeWhenMissing) {
 }
 
 }  // namespace
+
+}  // namespace quillon

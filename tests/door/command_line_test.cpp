@@ -6,6 +6,8 @@
 #include "door/start_up.h"
 #include "remote/serial/driver_state.h"
 
+namespace quillon {
+
 namespace {
 
 struct CommandLineCase {
@@ -164,3 +166,5 @@ TEST(CommandLine, LeftOverWordsAreWarnedAbout) {
     EXPECT_EQ(warnings, c.warnings) << c.tail;
   }
 }
+
+}  // namespace quillon

@@ -14,6 +14,8 @@
 #include "screen/text_window.h"
 #include "tests/temp_folder.h"
 
+namespace quillon {
+
 class DoorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -54,3 +56,5 @@ class DoorTest : public ::testing::Test {
   std::string root;  // the drive's host folder
   double clockOffsetSeconds = 0;
 };
+
+}  // namespace quillon

@@ -7,6 +7,8 @@
 #include "platform/pc/cpu.h"
 #include "platform/pc/video_memory.h"
 
+namespace quillon {
+
 namespace {
 
 // Keys typed one at a time, each as the keyboard check before it asks; Enter once they are
@@ -117,3 +119,5 @@ TEST_F(LocalLogonTest, AnAnswerTakesAtMostSixtyCharacters) {
 }
 
 }  // namespace
+
+}  // namespace quillon

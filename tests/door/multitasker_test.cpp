@@ -5,6 +5,8 @@
 #include "door/file_sharing.h"
 #include "door_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using Multitasker = DoorTest;
@@ -55,3 +57,5 @@ TEST_F(Multitasker, FileExistsTestsTheWholeOfALongPath) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -14,6 +14,8 @@
 #include "tests/dropfiles/drop_lines.h"
 #include "tests/output/output_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using ::testing::ExitedWithCode;
@@ -75,3 +77,5 @@ TEST_F(OutOfMemory, EndsTheDoorWithItsWordsAndTheDropFileWrittenBack) {
 }
 
 }  // namespace
+
+}  // namespace quillon

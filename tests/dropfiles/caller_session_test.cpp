@@ -5,6 +5,8 @@
 #include "quillon/caller_session.h"
 #include "tests/door/door_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 TEST(FixedText, ZeroBytesUntilAssignedThenPaddedOrCut) {
@@ -106,3 +108,5 @@ TEST_F(MinutesLeft, AdjustmentsMoveTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace quillon

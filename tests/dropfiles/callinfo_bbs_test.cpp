@@ -3,6 +3,8 @@
 #include "drop_lines.h"
 #include "tests/door/door_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 // 31 lines as Wildcat writes them for a remote caller at 9600 bit/s on COM1; some lines blank
@@ -180,3 +182,5 @@ TEST_F(Callinfo, AFileThatLostLinesSinceStartUpIsLeftAlone) {
 }
 
 }  // namespace
+
+}  // namespace quillon

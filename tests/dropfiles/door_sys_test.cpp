@@ -4,6 +4,8 @@
 #include "dropfiles/drop_file_size.h"
 #include "tests/door/door_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using namespace std::string_literals;
@@ -358,3 +360,5 @@ TEST_F(DoorSys, AFileThatEndsEarlyEndsTheDoorWritingNothing) {
 }
 
 }  // namespace
+
+}  // namespace quillon

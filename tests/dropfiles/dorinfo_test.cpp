@@ -3,6 +3,8 @@
 #include "drop_lines.h"
 #include "tests/door/door_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 // Thirteen lines, all upper case, as some BBSes write them: the sysop's whole name on line 2,
@@ -96,3 +98,5 @@ TEST_F(Dorinfo, WriteBackHasExactlyTwelveLines) {
 }
 
 }  // namespace
+
+}  // namespace quillon

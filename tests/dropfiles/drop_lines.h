@@ -9,6 +9,8 @@
 #include "dropfiles/caller_session.h"
 #include "dropfiles/drop_text_file.h"
 
+namespace quillon {
+
 // Lines from 1; `overrides` replaces lines by number, past the end too (the gap is empty).
 inline std::vector<std::string> WithLines(std::vector<std::string> lines,
                                           const std::map<int, std::string>& overrides) {
@@ -52,3 +54,5 @@ inline float TakeLinesOf(const std::string& name, float (*takeLines)(DropTextFil
   file.Close();
   return allowance;
 }
+
+}  // namespace quillon

@@ -2,6 +2,8 @@
 
 #include "tests/door/door_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using namespace std::string_literals;
@@ -108,3 +110,5 @@ TEST_F(DropText, ReadingPastTheEndEndsTheProgram) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -4,6 +4,8 @@
 
 #include "dropfiles/number_value.h"
 
+namespace quillon {
+
 namespace {
 
 struct SingleCase {
@@ -85,3 +87,5 @@ TEST(NumberValue, IntegersRoundHalvesToEvenAndHoldAtTheirLimits) {
 }
 
 }  // namespace
+
+}  // namespace quillon

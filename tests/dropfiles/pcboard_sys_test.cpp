@@ -9,6 +9,8 @@
 #include "dropfiles/drop_file_size.h"
 #include "tests/door/door_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 // A record whose every byte differs from its neighbours, so a stray write shows.
@@ -312,3 +314,5 @@ TEST_F(Pcboard14, AFileGrownPastAnyDropFileIsLeftAsItIs) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -10,6 +10,8 @@
 #include "tests/output/output_fixture.h"
 #include "tests/remote/input_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using ColourCodesTest = OutputTest;
@@ -191,3 +193,5 @@ TEST_F(CallerColoursTest, TheCallerGetsAColourOnlyWhenItChanges) {
 }
 
 }  // namespace
+
+}  // namespace quillon

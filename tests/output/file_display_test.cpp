@@ -18,6 +18,8 @@
 #include "tests/remote/input_fixture.h"
 #include "tests/temp_folder.h"
 
+namespace quillon {
+
 namespace {
 
 const std::string moreText = "ontinous?";
@@ -179,3 +181,5 @@ TEST_F(FileDisplayTest, AMissingFileIsReportedThenThePromptAtTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -13,6 +13,8 @@
 #include "tests/output/output_fixture.h"
 #include "tests/remote/input_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using MacrosTest = OutputTest;
@@ -135,3 +137,5 @@ TEST_F(MacrosTest, ActionsActAlsoWhileACentredTextIsMeasured) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -15,6 +15,8 @@
 #include "remote/time_limit.h"
 #include "screen/text_window.h"
 
+namespace quillon {
+
 inline int bellsHeard = 0;
 
 class OutputTest : public ::testing::Test {
@@ -91,3 +93,5 @@ inline int Occurrences(const std::string& text, const std::string& part) {
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
 }
+
+}  // namespace quillon

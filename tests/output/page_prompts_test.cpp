@@ -11,6 +11,8 @@
 #include "remote/caller_input.h"
 #include "tests/remote/input_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using PagePromptsTest = InputTest;
@@ -195,3 +197,5 @@ TEST_F(PagePromptsTest, TheMacrosOfTheTwoPrompts) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -12,6 +12,8 @@
 #include "tests/output/output_fixture.h"
 #include "tests/remote/input_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using PrintTextTest = OutputTest;
@@ -440,3 +442,5 @@ TEST_F(PrintRowTest, OnePrintShowsWhatTheFieldsOneByOneShow) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -12,6 +12,8 @@
 #include "tests/output/output_fixture.h"
 #include "tests/temp_folder.h"
 
+namespace quillon {
+
 namespace {
 
 using UtilityCommandsTest = OutputTest;
@@ -94,3 +96,5 @@ TEST_F(UtilityCommandsTest, TheKeyedTransformIsItsOwnInverse) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -20,6 +20,8 @@
 #include "tests/remote/input_fixture.h"
 #include "tests/temp_folder.h"
 
+namespace quillon {
+
 namespace {
 
 using CallerInputTest = InputTest;
@@ -407,3 +409,5 @@ TEST_F(CallerLineTest, TheConsoleGoesFirstAndTheCallersKeyWaitsForTheNextPass) {
 }
 
 }  // namespace
+
+}  // namespace quillon

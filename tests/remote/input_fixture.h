@@ -12,13 +12,15 @@
 
 #include "output/print_text.h"
 #include "platform/pc/bios_keyboard.h"
-#include "platform/pc/buffer_wire.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/uart8250.h"
 #include "remote/caller_input.h"
 #include "remote/remote_channel.h"
 #include "remote/serial/driver_state.h"
 #include "tests/output/output_fixture.h"
+#include "tests/support/buffer_wire.h"
+
+namespace quillon {
 
 using ConsoleStep = std::function<void()>;
 
@@ -139,3 +141,5 @@ class InputTest : public OutputTest {
 
   std::optional<BufferWire> line;
 };
+
+}  // namespace quillon

@@ -4,6 +4,8 @@
 #include "output/caller_port.h"
 #include "tests/remote/remote_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using testing::ExitedWithCode;
@@ -249,3 +251,5 @@ TEST_F(RemoteTest, TheExitLetsTheQueueDrainBeforeItClosesThePort) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -11,13 +11,15 @@
 #include "dropfiles/caller_session.h"
 #include "platform/dos/dos.h"
 #include "platform/pc/bios_timer.h"
-#include "platform/pc/buffer_wire.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/io_bus.h"
 #include "platform/pc/uart8250.h"
 #include "remote/remote_channel.h"
 #include "remote/serial/driver_state.h"
 #include "tests/output/output_fixture.h"
+#include "tests/support/buffer_wire.h"
+
+namespace quillon {
 
 constexpr uint16_t com1 = 0x3F8;
 constexpr uint8_t lineUpWithoutCts = msrDcd | msrDsr;
@@ -126,3 +128,5 @@ class RemoteTest : public OutputTest {
     OutputTest::TearDown();
   }
 };
+
+}  // namespace quillon

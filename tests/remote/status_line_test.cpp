@@ -14,6 +14,8 @@
 #include "screen/text_window.h"
 #include "tests/output/output_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using StatusLineTest = OutputTest;
@@ -365,3 +367,5 @@ TEST_F(StatusLineTest, PadToColumnStopsShortOfTheColumn) {
 }
 
 }  // namespace
+
+}  // namespace quillon

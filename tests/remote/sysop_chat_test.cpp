@@ -11,6 +11,8 @@
 #include "remote/sysop_keys.h"
 #include "tests/remote/input_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 class SysopChatTest : public InputTest {
@@ -152,3 +154,5 @@ TEST_F(SysopChatTest, TheChatsWholeMinutesAreGivenBack) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -19,6 +19,8 @@
 #include "tests/remote/input_fixture.h"
 #include "tests/temp_folder.h"
 
+namespace quillon {
+
 namespace {
 
 class SysopShellTest : public InputTest {
@@ -199,3 +201,5 @@ TEST_F(SysopShellTest, AnInterpreterThatCannotBeStartedLeavesScreenAndPortAsBefo
 }
 
 }  // namespace
+
+}  // namespace quillon

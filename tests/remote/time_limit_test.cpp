@@ -10,6 +10,8 @@
 #include "platform/dos/dos.h"
 #include "tests/output/output_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using TimeLimitTest = OutputTest;
@@ -108,3 +110,5 @@ TEST_F(TimeLimitTest, ChatTimeIsGivenBackInWholeMinutes) {
 }
 
 }  // namespace
+
+}  // namespace quillon

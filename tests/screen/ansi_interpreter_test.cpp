@@ -1,5 +1,7 @@
 #include "tests/screen/screen_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 // An ANSI window at rows 5-10, columns 11-20.
@@ -176,3 +178,5 @@ TEST_F(AnsiTest, ModeSevenSwitchesWordWrap) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -12,6 +12,8 @@
 #include "platform/pc/timer_tick.h"
 #include "tests/screen/screen_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 struct Layout {
@@ -131,3 +133,5 @@ TEST_F(GlyphRunTest, RandomTextsLeaveWhatOneByteAtATimeLeaves) {
 }
 
 }  // namespace
+
+}  // namespace quillon

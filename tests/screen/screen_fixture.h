@@ -10,6 +10,8 @@
 #include "platform/pc/video_memory.h"
 #include "screen/text_window.h"
 
+namespace quillon {
+
 using Position = std::pair<int, int>;  // row, column
 
 class ScreenTest : public ::testing::Test {
@@ -71,3 +73,5 @@ class ScreenTest : public ::testing::Test {
         WriteVideoCell(0, row - 1, column - 1, {uint8_t(character), 0x07});
   }
 };
+
+}  // namespace quillon

@@ -3,6 +3,8 @@
 #include "platform/pc/memory.h"
 #include "tests/screen/screen_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 TEST_F(ScreenTest, BadHandlesAreRefusedAndChangeNothing) {
@@ -107,3 +109,5 @@ TEST_F(ScreenTest, VideoSegmentServesThisWindowAndLaterOnes) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -8,6 +8,8 @@
 #include "platform/pc/memory.h"
 #include "tests/screen/screen_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 // A CGA's BIOS has no EGA information service: BL comes back as it went in.
@@ -74,3 +76,5 @@ TEST_F(ScreenTest, MonochromeAdapterUsesSegmentB000AndItsOnePage) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -8,6 +8,8 @@
 #include "platform/pc/speaker.h"
 #include "tests/screen/screen_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using PortWrite = std::pair<uint16_t, uint8_t>;
@@ -72,7 +74,7 @@ TEST_F(ScreenTest, BellModes) {
     SetVector(biosVideoInterrupt, RecordingBiosVideo);
     Out(speakerPort, speakerGate);
     PortRecorder timerRecorder(pitBase, pit);
-    PortRecorder speakerRecorder(speakerPort, ::speaker);
+    PortRecorder speakerRecorder(speakerPort, quillon::speaker);
     MapPorts(pitBase, 4, timerRecorder);
     MapPorts(speakerPort, 1, speakerRecorder);
     Define(CallerWindow, 1, 1, 23, 80);
@@ -94,3 +96,5 @@ TEST_F(ScreenTest, BellModes) {
 }
 
 }  // namespace
+
+}  // namespace quillon

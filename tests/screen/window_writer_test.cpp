@@ -2,6 +2,8 @@
 
 #include "tests/screen/screen_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 TEST_F(ScreenTest, ThreeLettersAtTheBottomRightScrollTheWindow) {
@@ -149,3 +151,5 @@ TEST_F(WordWrapTest, BlankLessLineBreaksAtTheEdgeAndBlankEndsAWord) {
 }
 
 }  // namespace
+
+}  // namespace quillon

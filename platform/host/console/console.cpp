@@ -33,6 +33,8 @@
 #include "platform/pc/program_name.h"
 #include "platform/pc/thread_start.h"
 
+namespace quillon {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -489,3 +491,5 @@ void ResumeConsole() {
   StartReader();
   ConsoleRefresh(true);
 }
+
+}  // namespace quillon

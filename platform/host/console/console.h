@@ -16,6 +16,8 @@
 
 #include <string>
 
+namespace quillon {
+
 // `where`: "tty", a terminal device path, "none", or empty (the controlling terminal if any).
 // False, with a message on stderr, when the named terminal cannot be used.
 // A terminal that is `lineTerminal` (the caller's line) is never the console: the caller's
@@ -45,3 +47,5 @@ void StopConsole();
 // Around a child program (the sysop's shell): give the terminal back, then take it again.
 void SuspendConsole();
 void ResumeConsole();
+
+}  // namespace quillon

@@ -11,6 +11,8 @@
 
 #include "platform/pc/cp437.h"
 
+namespace quillon {
+
 namespace {
 
 bool BlankCell(int character) { return character == 0x00 || character == 0xFF; }
@@ -94,3 +96,5 @@ ConsoleCharset LocaleCharset() {
   freelocale(locale);
   return charset;
 }
+
+}  // namespace quillon

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace quillon {
+
 struct ConsoleCharset {
   char bytes[256][4] = {};
   uint8_t lengths[256] = {};
@@ -23,3 +25,5 @@ ConsoleCharset LocaleCharset();
 inline void AppendCellGlyph(std::string& out, const ConsoleCharset& charset, uint8_t character) {
   out.append(charset.bytes[character], charset.lengths[character]);
 }
+
+}  // namespace quillon

@@ -2,6 +2,8 @@
 
 #include "platform/pc/cp437.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr uint8_t escape = 0x1B;
@@ -224,3 +226,5 @@ void DecodeKeyBytes(KeyDecoder& decoder, std::string_view bytes, std::vector<Bio
 bool KeyWaitPending(const KeyDecoder& decoder) { return !decoder.pending.empty(); }
 
 void EndKeyWait(KeyDecoder& decoder, std::vector<BiosKey>& keys) { Decode(decoder, keys, true); }
+
+}  // namespace quillon

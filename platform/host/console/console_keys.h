@@ -9,6 +9,8 @@
 
 #include "platform/pc/bios_keyboard.h"
 
+namespace quillon {
+
 struct BiosKey {
   uint8_t character;
   uint8_t scanCode;
@@ -45,3 +47,5 @@ void EndKeyWait(KeyDecoder& decoder, std::vector<BiosKey>& keys);
 
 // The BIOS key for a plain byte as the US keyboard produces it.
 BiosKey PlainKey(uint8_t character);
+
+}  // namespace quillon

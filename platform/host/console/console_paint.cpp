@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace quillon {
+
 namespace {
 
 // What a PC attribute becomes on this terminal.
@@ -306,3 +308,5 @@ void PaintRelease(ConsolePainter& painter, const TerminalCaps& caps, std::string
   out += ReleaseSequence(painter, caps);
   painter = ConsolePainter{};
 }
+
+}  // namespace quillon

@@ -7,6 +7,8 @@
 #include "platform/host/console/console_view.h"
 #include "platform/host/console/terminal_caps.h"
 
+namespace quillon {
+
 // The terminal as the painter left it.
 struct ConsolePainter {
   ConsoleScreen shown;  // what the terminal displays, when `drawn`
@@ -33,3 +35,5 @@ void PaintRelease(ConsolePainter& painter, const TerminalCaps& caps, std::string
 // What sets `attribute` on a terminal whose rendition stands for `current` (-1: not known);
 // empty when nothing changes.
 std::string AttributeSequence(const TerminalCaps& caps, int current, uint8_t attribute);
+
+}  // namespace quillon

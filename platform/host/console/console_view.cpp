@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace quillon {
+
 namespace {
 
 constexpr int scrollingRows = textRows - pinnedRows;
@@ -96,3 +98,5 @@ void ComposeScreen(const ConsoleView& view, const ConsoleFrame& frame, ConsoleSc
     screen.cursorShown = frame.cursorShown;
   }
 }
+
+}  // namespace quillon

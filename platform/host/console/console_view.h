@@ -5,6 +5,8 @@
 // on its bottom row that it is smaller than the page.
 #include "platform/pc/video_memory.h"
 
+namespace quillon {
+
 // Page 0 as the monitor shows it: its cells and the hardware cursor (off the page: hidden).
 struct ConsoleFrame {
   VideoCell cells[textRows][textColumns] = {};
@@ -54,3 +56,5 @@ void ComposeScreen(const ConsoleView& view, const ConsoleFrame& frame, ConsoleSc
 // Shown at the start of a small terminal's bottom row, over the page.
 inline constexpr char smallTerminalNotice[] = "Terminal smaller than 80x25";
 constexpr uint8_t noticeAttribute = 0x74;  // red on white
+
+}  // namespace quillon

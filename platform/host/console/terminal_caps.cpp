@@ -6,6 +6,8 @@
 
 #include "platform/host/console/terminfo_library.h"
 
+namespace quillon {
+
 namespace {
 
 // The library's calls while an entry is loaded.
@@ -145,3 +147,5 @@ bool LoadTerminalCaps(const char* name, TerminalCaps& caps, std::string& problem
   FreeCurrentTerminal(*terminfo);
   return true;
 }
+
+}  // namespace quillon

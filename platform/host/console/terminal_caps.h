@@ -8,6 +8,8 @@
 
 #include "platform/pc/video_memory.h"
 
+namespace quillon {
+
 // Rows the console ever addresses: the page and the row below it.
 constexpr int addressedRows = textRows + 1;
 
@@ -43,3 +45,5 @@ struct TerminalCaps {
 // The entry for terminal type `name` (TERM when null). False, with the reason in `problem`, when
 // there is none or it cannot address the cursor: then no full-screen console can be drawn.
 bool LoadTerminalCaps(const char* name, TerminalCaps& caps, std::string& problem);
+
+}  // namespace quillon

@@ -4,6 +4,8 @@
 
 #include "platform/host/console/terminfo_library.h"
 
+namespace quillon {
+
 namespace {
 
 struct Capability {
@@ -32,3 +34,5 @@ void AddTerminfoKeys(KeyDecoder& decoder, int terminalFd) {
   }
   FreeCurrentTerminal(*terminfo);
 }
+
+}  // namespace quillon

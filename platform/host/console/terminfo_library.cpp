@@ -8,6 +8,8 @@
 #include <curses.h>
 #include <term.h>
 
+namespace quillon {
+
 // The library's own declarations, so that a call never goes through a pointer of another type.
 static_assert(std::is_same_v<decltype(TerminfoCalls::setupTerm), decltype(&setupterm)>);
 static_assert(std::is_same_v<decltype(TerminfoCalls::getString), decltype(&tigetstr)>);
@@ -55,3 +57,5 @@ const TerminfoCalls* Terminfo(std::string& failure) {
 void FreeCurrentTerminal(const TerminfoCalls& calls) {
   calls.freeTerminal(calls.setCurrent(nullptr));
 }
+
+}  // namespace quillon

@@ -6,14 +6,16 @@
 
 struct term;  // ncurses' TERMINAL
 
+namespace quillon {
+
 struct TerminfoCalls {
   int (*setupTerm)(const char* type, int fd, int* error) = nullptr;
   char* (*getString)(const char* name) = nullptr;
   int (*getNumber)(const char* name) = nullptr;
   int (*getFlag)(const char* name) = nullptr;
   char* (*expand)(const char* format, ...) = nullptr;
-  term* (*setCurrent)(term* terminal) = nullptr;
-  int (*freeTerminal)(term* terminal) = nullptr;
+  ::term* (*setCurrent)(::term* terminal) = nullptr;
+  int (*freeTerminal)(::term* terminal) = nullptr;
 };
 
 // The calls, or null with the reason in `failure`.
@@ -21,3 +23,5 @@ const TerminfoCalls* Terminfo(std::string& failure);
 
 // Frees the entry the last setupTerm made current.
 void FreeCurrentTerminal(const TerminfoCalls& calls);
+
+}  // namespace quillon

@@ -32,6 +32,8 @@
 #include "platform/pc/program_name.h"
 #include "platform/pc/uart8250.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr auto flushLimit = std::chrono::seconds(3);
@@ -458,3 +460,5 @@ bool AttachCallerLine() {
   SetHangupHandler(nullptr);
   return false;
 }
+
+}  // namespace quillon

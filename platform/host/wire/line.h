@@ -19,6 +19,8 @@
 #include "platform/host/wire/stream.h"
 #include "quillon/host.h"
 
+namespace quillon {
+
 struct LineOptions {
   bool pace = false;  // the line keeps the speed the UART is programmed for
   // byLine: telnet framing on a connection accepted on listen: (the door negotiates) and on a
@@ -60,3 +62,5 @@ bool LineWronglyNamed();
 
 // The exit code of a wrong host option.
 constexpr int wrongOptionExitCode = 2;
+
+}  // namespace quillon

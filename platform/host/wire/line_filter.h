@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace quillon {
+
 class LineFilter {
  public:
   virtual ~LineFilter() = default;
@@ -19,3 +21,5 @@ class LineFilter {
   // Bytes the UART sent: what goes out on the line is appended to `toLine`.
   virtual void Leaving(std::string_view bytes, std::string& toLine) = 0;
 };
+
+}  // namespace quillon

@@ -13,6 +13,8 @@
 #include "platform/pc/far_side.h"
 #include "platform/pc/video_memory.h"
 
+namespace quillon {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -67,3 +69,5 @@ int WaitForCaller(int listener, uint16_t port, std::chrono::milliseconds limit) 
   RefreshDisplay(true);
   return caller;
 }
+
+}  // namespace quillon

@@ -5,5 +5,9 @@
 #include <chrono>
 #include <cstdint>
 
+namespace quillon {
+
 // The accepted connection, or -1 when nobody called.
 int WaitForCaller(int listener, uint16_t port, std::chrono::milliseconds limit);
+
+}  // namespace quillon

@@ -17,6 +17,8 @@
 #include "platform/pc/thread_start.h"
 #include "platform/pc/uart8250.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr size_t outCapacity = 4096;
@@ -461,3 +463,5 @@ void StreamWire::ApplyDeviceSettings() {
   }
   if (controls) ApplyControlLines(readFd, newControls);
 }
+
+}  // namespace quillon

@@ -29,6 +29,8 @@
 #include "platform/pc/cpu.h"
 #include "platform/pc/wire.h"
 
+namespace quillon {
+
 // The paced line's queue holds about a quarter second of characters of `characterTime` (at
 // least 16); its thread writes what is due in grains of about 40 ms (at least a character).
 size_t PacedQueueBytes(std::chrono::nanoseconds characterTime);
@@ -147,3 +149,5 @@ class StreamWire : public Wire {
   bool settingsChanged = false;
   int settingsError = 0;
 };
+
+}  // namespace quillon

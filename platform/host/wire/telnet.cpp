@@ -1,5 +1,7 @@
 #include "platform/host/wire/telnet.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr uint8_t nul = 0x00;
@@ -124,3 +126,5 @@ void TelnetFraming::Leaving(std::string_view bytes, std::string& toLine) {
     if (uint8_t(c) == telnet::iac) toLine += c;
   }
 }
+
+}  // namespace quillon

@@ -12,6 +12,8 @@
 
 #include "platform/host/wire/line_filter.h"
 
+namespace quillon {
+
 namespace telnet {
 constexpr uint8_t se = 240;
 constexpr uint8_t sb = 250;
@@ -65,3 +67,5 @@ class TelnetFraming : public LineFilter {
   std::array<Side, 256> ours{};    // options the door does
   std::array<Side, 256> theirs{};  // options the client does
 };
+
+}  // namespace quillon

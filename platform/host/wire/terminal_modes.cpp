@@ -8,6 +8,8 @@
 
 #include "platform/pc/uart8250.h"
 
+namespace quillon {
+
 namespace {
 
 struct HostSpeed {
@@ -97,3 +99,5 @@ bool ReadModemLines(int fd, uint8_t& modemLines) {
                        (lines & TIOCM_DSR ? msrDsr : 0) | (lines & TIOCM_CTS ? msrCts : 0));
   return true;
 }
+
+}  // namespace quillon

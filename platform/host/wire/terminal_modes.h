@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace quillon {
+
 struct SavedTerminal {
   int fd = -1;  // -1: nothing to restore
   termios mode{};
@@ -26,3 +28,5 @@ int ApplyLineSettings(int fd, uint16_t divisor, uint8_t lcr);
 void ApplyControlLines(int fd, uint8_t mcrLines);
 // DCD, RI, DSR, CTS as MSR bits; false when the device has no modem lines (a pty).
 bool ReadModemLines(int fd, uint8_t& modemLines);
+
+}  // namespace quillon

@@ -2,6 +2,8 @@
 
 #include "platform/pc/cp437.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr char unknown = '?';
@@ -57,3 +59,5 @@ void Utf8Caller::Leaving(std::string_view bytes, std::string& toLine) {
     else AppendUtf8(toLine, Cp437Glyph(byte));
   }
 }
+
+}  // namespace quillon

@@ -6,6 +6,8 @@
 // a malformed sequence.
 #include "platform/host/wire/line_filter.h"
 
+namespace quillon {
+
 class Utf8Caller : public LineFilter {
  public:
   void Arrived(std::string_view bytes, std::string& toUart, std::string& toLine) override;
@@ -18,3 +20,5 @@ class Utf8Caller : public LineFilter {
   int needed = 0;         // continuation bytes still to come
   char32_t smallest = 0;  // the least code point a sequence of this length may hold
 };
+
+}  // namespace quillon

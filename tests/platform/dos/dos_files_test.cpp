@@ -24,6 +24,8 @@
 #include "platform/dos/text_file.h"
 #include "tests/temp_folder.h"
 
+namespace quillon {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -1119,3 +1121,5 @@ TEST_F(DosFiles, TheNextCommitRemovesWhatAKilledWriteLeft) {
 }
 
 }  // namespace
+
+}  // namespace quillon

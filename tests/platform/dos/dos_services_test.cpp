@@ -20,6 +20,8 @@
 #include "platform/pc/far_side.h"
 #include "tests/temp_folder.h"
 
+namespace quillon {
+
 namespace {
 
 class DosServices : public ::testing::Test {
@@ -381,3 +383,5 @@ TEST_F(DosServices, SetDateMovesOnlyTheDosClock) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -12,6 +12,8 @@
 
 #include "tests/temp_folder.h"
 
+namespace quillon {
+
 namespace {
 
 TEST(SysopFiles, OnlyARegularFileOpens) {
@@ -55,3 +57,5 @@ TEST(SysopFiles, OnlyARegularFileOpens) {
 }
 
 }  // namespace
+
+}  // namespace quillon

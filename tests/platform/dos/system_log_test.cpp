@@ -13,6 +13,8 @@
 #include "platform/dos/dos.h"
 #include "tests/temp_folder.h"
 
+namespace quillon {
+
 namespace {
 
 // A log daemon of the test's own: a unix socket at a path the machine is given.
@@ -163,3 +165,5 @@ TEST_F(SystemLog, ADaemonThatTakesNoMoreLinesHoldsNothingUp) {
 }
 
 }  // namespace
+
+}  // namespace quillon

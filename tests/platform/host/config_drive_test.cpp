@@ -8,6 +8,8 @@
 
 #include "tests/temp_folder.h"
 
+namespace quillon {
+
 namespace {
 
 // {root} in a case stands for the test's folder, which holds board/quillon.cfg.
@@ -77,3 +79,5 @@ TEST_P(ConfigDriveTest, TheFirstWordBecomesTheDosPathOfAHostFile) {
 INSTANTIATE_TEST_SUITE_P(Host, ConfigDriveTest, ::testing::ValuesIn(configCases));
 
 }  // namespace
+
+}  // namespace quillon

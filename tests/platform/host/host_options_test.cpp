@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "quillon/version.h"
 #include "tests/temp_folder.h"
+
+namespace quillon {
 
 namespace {
 
@@ -210,3 +213,5 @@ TEST_F(HostOptionsTest, HelpFitsEightyColumnsAndListsTheDoorOptionWords) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+namespace quillon {
+
 namespace {
 
 void SayRestored() {
@@ -76,3 +78,5 @@ TEST_F(SignalsDeathTest, BrokenPipeIsIgnored) {
 }
 
 }  // namespace
+
+}  // namespace quillon

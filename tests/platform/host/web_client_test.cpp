@@ -16,6 +16,8 @@
 
 #include "tests/temp_folder.h"
 
+namespace quillon {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -223,3 +225,5 @@ TEST_F(WebClientTest, KeyFilesOfEveryKind) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -16,6 +16,8 @@
 #include "platform/pc/speaker.h"
 #include "platform/pc/video_memory.h"
 
+namespace quillon {
+
 namespace {
 
 int bells = 0;
@@ -278,3 +280,5 @@ TEST_F(BiosTest, SpeakerToneOnChannelTwoRingsOnceForATwoToneBeep) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quillon {
+
 namespace {
 
 TEST(Cp437Test, TextAsUtf8KeepsNoControlByte) {
@@ -29,3 +31,5 @@ TEST(Cp437Test, TextAsUtf8KeepsNoControlByte) {
 }
 
 }  // namespace
+
+}  // namespace quillon

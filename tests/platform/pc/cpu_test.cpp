@@ -13,6 +13,8 @@
 #include "platform/pc/pit8253.h"
 #include "tests/platform/pc/machine_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using CpuTest = MachineTest;
@@ -284,3 +286,5 @@ TEST_F(CpuTest, SystemConfigurationDescribesAPlainAt) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -13,6 +13,8 @@
 #include "platform/pc/pic8259.h"
 #include "platform/pc/timer_tick.h"
 
+namespace quillon {
+
 inline std::vector<int> taken;  // IRQs in the order their handlers ran
 inline bool sendEoi = true;
 
@@ -60,3 +62,5 @@ class MachineTest : public ::testing::Test {
     return In(base + picCommand);
   }
 };
+
+}  // namespace quillon

@@ -3,6 +3,8 @@
 
 #include "tests/platform/pc/machine_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using PicTest = MachineTest;
@@ -126,3 +128,5 @@ TEST_F(PicTest, InitialisationSequenceSetsVectorBaseAndClearsMask) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "platform/pc/bios_data.h"
-#include "platform/pc/buffer_wire.h"
 #include "platform/pc/uart8250.h"
 #include "tests/platform/pc/machine_fixture.h"
+#include "tests/support/buffer_wire.h"
+
+namespace quillon {
 
 namespace {
 
@@ -243,3 +245,5 @@ TEST_F(UartTest, WireWaitingForAnOpenGoesToTheFirstPortThatRaisesDtrOrOut2) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+namespace quillon {
+
 namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -46,3 +48,5 @@ TEST(WholeNumbersTest, AsLibmRoundsThem) {
 }
 
 }  // namespace
+
+}  // namespace quillon

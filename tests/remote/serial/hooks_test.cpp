@@ -4,6 +4,8 @@
 
 #include "serial_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using HooksTest = SerialTest;
@@ -247,3 +249,5 @@ TEST_F(ProgramEndTest, EveryTerminateRequestUninstallsBeforeDosEndsTheProgram) {
 }
 
 }  // namespace
+
+}  // namespace quillon

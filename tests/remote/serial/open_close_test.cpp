@@ -2,6 +2,8 @@
 // left them.
 #include "serial_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using OpenCloseTest = SerialTest;
@@ -172,3 +174,5 @@ TEST_F(OpenCloseTest, BytesWaitingBeforeTheOpenAreDroppedAndLaterOnesArrive) {
 }
 
 }  // namespace
+
+}  // namespace quillon

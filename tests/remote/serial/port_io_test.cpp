@@ -4,6 +4,8 @@
 
 #include "serial_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 std::string Pattern(size_t length) {
@@ -157,3 +159,5 @@ TEST_F(PortIoTest, ModemStatusIsTheLastOneTheDriverRead) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -6,6 +6,8 @@
 #include "platform/pc/memory.h"
 #include "serial_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 using PortOperation = std::function<int16_t(int16_t port)>;
@@ -263,3 +265,5 @@ TEST_F(PortTablesTest, Ps2OptionAfterFirstUsePutsPortsThreeToEightAtThePs2Addres
 }
 
 }  // namespace
+
+}  // namespace quillon

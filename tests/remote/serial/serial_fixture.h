@@ -10,7 +10,6 @@
 #include "platform/dos/dos.h"
 #include "platform/pc/bios_timer.h"
 #include "platform/pc/board.h"
-#include "platform/pc/buffer_wire.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/io_bus.h"
 #include "platform/pc/pic8259.h"
@@ -18,6 +17,9 @@
 #include "platform/pc/uart8250.h"
 #include "remote/serial/driver_state.h"
 #include "remote/serial/serial_driver.h"
+#include "tests/support/buffer_wire.h"
+
+namespace quillon {
 
 constexpr uint16_t com1 = 0x3F8;
 constexpr uint16_t com2 = 0x2F8;
@@ -154,3 +156,5 @@ class SerialTest : public ::testing::Test {
 
   BufferWire line;
 };
+
+}  // namespace quillon

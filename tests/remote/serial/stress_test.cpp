@@ -11,6 +11,8 @@
 #include "platform/host/wire/stream.h"
 #include "serial_fixture.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr size_t transferSize = 1 << 20;
@@ -139,3 +141,5 @@ TEST_F(SerialStressTest, MegabyteEachWayWhileCtsToggles) {
 }
 
 }  // namespace
+
+}  // namespace quillon

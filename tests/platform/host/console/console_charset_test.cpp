@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+namespace quillon {
+
 namespace {
 
 std::string Glyph(const ConsoleCharset& charset, uint8_t character) {
@@ -132,3 +134,5 @@ TEST(ConsoleCharset, ASingleByteLocale) {
 }
 
 }  // namespace
+
+}  // namespace quillon

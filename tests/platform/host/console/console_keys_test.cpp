@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quillon {
+
 void PrintTo(const BiosKey& key, std::ostream* os) {
   char text[16];
   std::snprintf(text, sizeof text, "%02X/%02X", key.character, key.scanCode);
@@ -131,3 +133,5 @@ TEST(ConsoleKeys, BytesOfASingleByteCharset) {
 }
 
 }  // namespace
+
+}  // namespace quillon

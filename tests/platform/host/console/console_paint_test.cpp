@@ -8,6 +8,8 @@
 
 #include "platform/pc/cp437.h"
 
+namespace quillon {
+
 namespace {
 
 // A terminal as far as the painter relies on one: CUP, CUF, CUB, BS, CR, LF, ED, EL, SGR
@@ -500,3 +502,5 @@ TEST(ConsoleAttributes, WhatEachTerminalIsSent) {
 }
 
 }  // namespace
+
+}  // namespace quillon

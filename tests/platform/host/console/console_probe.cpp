@@ -14,6 +14,8 @@
 #include "platform/pc/video_memory.h"
 #include "quillon/host.h"
 
+namespace quillon {
+
 namespace {
 
 void Put(int row, int column, const char* text, uint8_t attribute) {
@@ -74,4 +76,8 @@ void ProbeProgram() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunDoorProgram(argc, argv, ProbeProgram); }
+}  // namespace quillon
+
+int main(int argc, char** argv) {
+  return quillon::RunDoorProgram(argc, argv, quillon::ProbeProgram);
+}

@@ -20,6 +20,8 @@
 #include "platform/pc/timer_tick.h"
 #include "platform/pc/video_memory.h"
 
+namespace quillon {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -349,3 +351,5 @@ TEST(ConsoleStartDeathTest, WithoutAControllingTerminal) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -9,6 +9,8 @@
 #include "platform/pc/board.h"
 #include "platform/pc/cpu.h"
 
+namespace quillon {
+
 namespace {
 
 // A page whose every cell names its row and column: row letter 'A' + row, column digit.
@@ -136,3 +138,5 @@ TEST(ConsoleView, AFrameDiffersOnceThePageOrItsCursorChanges) {
 }
 
 }  // namespace
+
+}  // namespace quillon

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace quillon {
+
 namespace {
 
 TEST(TerminalCaps, WhatEachEntryOffers) {
@@ -63,3 +65,5 @@ TEST(TerminalCaps, NoFullScreenWithoutCursorAddressing) {
 }
 
 }  // namespace
+
+}  // namespace quillon

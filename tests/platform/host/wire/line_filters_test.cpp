@@ -8,6 +8,8 @@
 #include "platform/host/wire/telnet.h"
 #include "platform/host/wire/utf8_caller.h"
 
+namespace quillon {
+
 namespace {
 
 using namespace std::string_literals;
@@ -202,3 +204,5 @@ TEST(Utf8CallerTest, CodePage437LeavesAsUtf8AndComesBack) {
 }
 
 }  // namespace
+
+}  // namespace quillon

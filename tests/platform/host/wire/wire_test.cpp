@@ -37,6 +37,8 @@
 #include "platform/pc/timer_tick.h"
 #include "platform/pc/uart8250.h"
 
+namespace quillon {
+
 namespace {
 
 constexpr uint16_t com1 = 0x3F8;
@@ -700,3 +702,5 @@ TEST(WireTermios, RawModeOfANonTerminalFailsAndKeepsNothing) {
 }
 
 }  // namespace
+
+}  // namespace quillon

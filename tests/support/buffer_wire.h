@@ -15,6 +15,8 @@
 
 #include "platform/pc/wire.h"
 
+namespace quillon {
+
 class BufferWire : public Wire {
  public:
   ~BufferWire() override;
@@ -45,3 +47,5 @@ class BufferWire : public Wire {
   bool held = false;
   size_t passing = 0;  // bytes taken while held
 };
+
+}  // namespace quillon

@@ -1,7 +1,9 @@
-#include "platform/pc/buffer_wire.h"
+#include "tests/support/buffer_wire.h"
 
 #include "platform/pc/cpu.h"
 #include "platform/pc/uart8250.h"
+
+namespace quillon {
 
 BufferWire::~BufferWire() { DetachWire(*this); }
 
@@ -54,3 +56,5 @@ bool BufferWire::Transmit(uint8_t byte) {
 }
 
 void BufferWire::ReceiverReady() { DeliverWaiting(*this, toUart); }
+
+}  // namespace quillon
