@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/dos/dos_kernel.h"
+#include "platform/dos/log_stamp.h"
 #include "platform/dos/sysop_files.h"
 
 namespace quillon {
@@ -26,9 +27,6 @@ bool lossTold = false;
 // daylight saving time during one run is not followed.
 long utcOffsetSeconds = 0;
 
-constexpr size_t stampLength = 19;  // "YYYY-MM-DD HH:MM:SS"
-constexpr long secondsPerDay = 86400;
-
 char* PutDigits(char* at, long value, int count) {
   for (int i = count - 1; i >= 0; --i) {
     at[i] = char('0' + value % 10);
@@ -37,44 +35,11 @@ char* PutDigits(char* at, long value, int count) {
   return at + count;
 }
 
-// The civil date of a day count from 1970-01-01 (proleptic Gregorian).
-void CivilDate(long days, long& year, long& month, long& day) {
-  days += 719468;
-  const long era = (days >= 0 ? days : days - 146096) / 146097;
-  const long dayOfEra = days - era * 146097;
-  const long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const long shiftedMonth = (5 * dayOfYear + 2) / 153;
-  day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
-  month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
-  year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-}
-
 // "YYYY-MM-DD HH:MM:SS [pid] ", with async-signal-safe calls only; answers its length.
 size_t LinePrefix(char* out) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  const long local = long(now.tv_sec) + utcOffsetSeconds;
-  long days = local / secondsPerDay;
-  long seconds = local % secondsPerDay;
-  if (seconds < 0) {
-    seconds += secondsPerDay;
-    --days;
-  }
-  long year, month, day;
-  CivilDate(days, year, month, day);
-  char* at = out;
-  at = PutDigits(at, year, 4);
-  *at++ = '-';
-  at = PutDigits(at, month, 2);
-  *at++ = '-';
-  at = PutDigits(at, day, 2);
-  *at++ = ' ';
-  at = PutDigits(at, seconds / 3600, 2);
-  *at++ = ':';
-  at = PutDigits(at, seconds / 60 % 60, 2);
-  *at++ = ':';
-  at = PutDigits(at, seconds % 60, 2);
+  char* at = PutLogStamp(out, int64_t(now.tv_sec) + utcOffsetSeconds);
   *at++ = ' ';
   *at++ = '[';
   long pid = long(getpid());
@@ -86,7 +51,7 @@ size_t LinePrefix(char* out) {
   return size_t(at - out);
 }
 
-constexpr size_t prefixRoom = stampLength + 24;
+constexpr size_t prefixRoom = logStampLength + 24;
 
 // A log that takes no more lines (a full disk, a file too large, a removed file) is told of
 // once, where the sysop may see it: on standard error when that is free, else in the system

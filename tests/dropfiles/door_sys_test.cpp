@@ -186,6 +186,24 @@ TEST_F(DoorSys, WriteBackRewritesTheFirst31LinesAndKeepsTheRest) {
   EXPECT_EQ(WriteBack(45), expected);
 }
 
+// CP437 bytes above 7Fh are letters like any other (a char is unsigned on ARM, signed on
+// x86): read as they stand, padded and written back as they were, never taken for controls or
+// ends of a value.
+TEST_F(DoorSys, Cp437LettersAbove7FhAreReadAndWrittenBackAsTheyStand) {
+  const std::string name = "J\x81RGEN M\x9aLLER";
+  const std::string city = "Z\x81rich \xe1\xa0\xff";
+  const std::string date = "\xff\x80/23/26";
+  Read(Joined(WithLines(doorSysLines, {{10, name}, {11, city}, {17, date}})));
+  EXPECT_EQ(callerSession.userName, name);
+  EXPECT_EQ(callerSession.city.Text(), city + std::string(24 - city.size(), ' '));
+  EXPECT_EQ(callerSession.lastDateOn.Text(), date + std::string(20 - date.size(), ' '));
+  const std::vector<std::string> written = WriteBack(45);
+  ASSERT_GE(written.size(), 17u);
+  EXPECT_EQ(written[9], name);
+  EXPECT_EQ(written[10], callerSession.city.Text());
+  EXPECT_EQ(written[16], callerSession.lastDateOn.Text());
+}
+
 // WWIV 5.9 writes the conferences a caller belongs to as a comma list. Read as an item the
 // line would split at its commas and every later value move on, and the write-back corrupt
 // lines 23 to 28; read whole, as the city, each value stays where the BBS wrote it.

@@ -357,6 +357,30 @@ TEST_F(DosServices, AFasterClockGoesOnFromWhereItStands) {
       << "a new DOS has the host's time and pace again";
 }
 
+// Past 2038, where a 32-bit time_t ends: the dates a door shows and writes into drop files.
+TEST_F(DosServices, TheClockGoesOnPast2038) {
+  const struct {
+    uint16_t year;
+    uint8_t month, day;
+    const char* date;
+  } cases[] = {
+      {2038, 1, 20, "01-20-2038"},
+      {2040, 2, 29, "02-29-2040"},
+      {2099, 12, 31, "12-31-2099"},
+  };
+  for (const auto& c : cases) {
+    SetClockOffset(SecondsUntil(c.year, c.month, c.day) + 12 * 3600 + 0.5);
+    SetClockRate(0);
+    EXPECT_EQ(DateText(), c.date);
+    EXPECT_EQ(TimeOfDayText(), "12:00:00") << c.date;
+    Registers date = Call(dosFunctionInterrupt, Word(dosGetDate, 0));
+    EXPECT_EQ(date.cx, c.year);
+    EXPECT_EQ(date.dx, Word(c.month, c.day));
+    EXPECT_EQ(UtcTimeText().substr(0, 4), std::to_string(c.year)) << c.date;
+  }
+  SetClockRate(1);
+}
+
 TEST_F(DosServices, SetDateMovesOnlyTheDosClock) {
   const struct {
     uint16_t year;
