@@ -46,7 +46,9 @@ add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
 add_custom_target(compressed_changelog ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
 
 # Everything the components below take that a build makes: scripts/release builds this alone.
-add_custom_target(release_files DEPENDS quillon compressed_manual compressed_changelog doc)
+# The framework too: scripts/release installs it (cmake --install) as the framework archive.
+add_custom_target(release_files DEPENDS quillon quillon_framework compressed_manual
+                                        compressed_changelog doc)
 
 # Neither component is part of a plain `cmake --install`.
 install(TARGETS quillon RUNTIME DESTINATION bin COMPONENT deb EXCLUDE_FROM_ALL)

@@ -39,14 +39,16 @@ else:
 # The door archive is named by the machine as uname -m tells it on the architecture's boards.
 MACHINES = {"amd64": "x86_64", "arm64": "aarch64", "armhf": "armv7l"}
 ARCHES = [NATIVE] + [arch for arch in ("arm64", "armhf") if arch != NATIVE]
+TOOLCHAINS = {"arm64": "aarch64-linux-gnu.cmake", "armhf": "arm-linux-gnueabihf.cmake"}
 
 MACRO_NAMES = ["@USER@", "@TIMELEFT@", "@MORE@", "@WAIT@"]
 
 
 def one(pattern):
-    found = glob.glob(os.path.join(PACKAGES, pattern))
+    """The one file in PACKAGES whose name matches the regular expression `pattern`."""
+    found = [name for name in os.listdir(PACKAGES) if re.fullmatch(pattern, name)]
     assert len(found) == 1, (pattern, os.listdir(PACKAGES))
-    return found[0]
+    return os.path.join(PACKAGES, found[0])
 
 
 def check(program, board, cwd=None):
@@ -109,12 +111,14 @@ class FreshClone(unittest.TestCase):
                          result.stdout.decode()[-6000:] + result.stderr.decode()[-6000:])
         self.assertRegex(result.stderr, rb"\nOK\b")   # the packages were tried
         made = sorted(os.listdir(os.path.join(clone, "release")))
-        self.assertEqual(len(made), 2 * len(ARCHES) + 1, made)
+        self.assertEqual(len(made), 3 * len(ARCHES) + 1, made)
         self.assertEqual(len([name for name in made if re.fullmatch(
             r"quillon-.*-doc\.tar\.gz", name)]), 1, made)
         for arch in ARCHES:
-            self.assertEqual(len([name for name in made if re.fullmatch(
-                rf"quillon-.*-linux-{MACHINES.get(arch, '.*')}\.tar\.gz", name)]), 1, made)
+            for kind in ("", "framework-"):
+                self.assertEqual(len([name for name in made if re.fullmatch(
+                    rf"quillon-[^-]+-{kind}linux-{MACHINES.get(arch, '.*')}\.tar\.gz", name)]),
+                    1, made)
             self.assertEqual(len([name for name in made if re.fullmatch(
                 rf"quillon_.*_{arch}\.deb", name)]), 1, made)
 
@@ -123,7 +127,7 @@ class FreshClone(unittest.TestCase):
 class DebianPackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.deb = one(f"quillon_*_{ARCH}.deb")
+        cls.deb = one(rf"quillon_.*_{ARCH}\.deb")
         cls.root = tempfile.mkdtemp(prefix="quillon-root-")
         subprocess.run(["dpkg-deb", "-x", cls.deb, cls.root], check=True)
         cls.doc = os.path.join(cls.root, "usr/share/doc/quillon")
@@ -266,7 +270,7 @@ class DebianPackage(unittest.TestCase):
 class DoorArchive(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.archive = one(f"quillon-*-linux-{MACHINES.get(ARCH, '*')}.tar.gz")
+        cls.archive = one(rf"quillon-[^-]+-linux-{MACHINES.get(ARCH, '.*')}\.tar\.gz")
         cls.folder = tempfile.mkdtemp(prefix="quillon-archive-")
         subprocess.run(["tar", "xzf", cls.archive, "-C", cls.folder], check=True)
         (top,) = os.listdir(cls.folder)
@@ -321,7 +325,7 @@ class DoorArchive(unittest.TestCase):
 class DocArchive(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.archive = one("quillon-*-doc.tar.gz")
+        cls.archive = one(r"quillon-.*-doc\.tar\.gz")
         cls.folder = tempfile.mkdtemp(prefix="quillon-doc-")
         subprocess.run(["tar", "xzf", cls.archive, "-C", cls.folder], check=True)
         (cls.name,) = os.listdir(cls.folder)
@@ -368,6 +372,50 @@ class DocArchive(unittest.TestCase):
             modes = {member.name: member.mode & 0o7777 for member in tar.getmembers()}
         for name, mode in modes.items():
             self.assertIn(mode, (0o644, 0o755), name)
+
+
+@unittest.skipUnless(PACKAGES, "made by scripts/release from a fresh clone")
+class FrameworkArchive(unittest.TestCase):
+    """The framework as `cmake --install` lays it out, for the architecture's door authors."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.archive = one(rf"quillon-[^-]+-framework-linux-{MACHINES.get(ARCH, '.*')}\.tar\.gz")
+        cls.folder = tempfile.mkdtemp(prefix="quillon-framework-")
+        subprocess.run(["tar", "xzf", cls.archive, "-C", cls.folder], check=True)
+        (name,) = os.listdir(cls.folder)
+        cls.top = os.path.join(cls.folder, name)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder)
+
+    def machines(self, path):
+        """The processors the ELF file (or each object of the archive) at `path` is for."""
+        return set(re.findall(r"Machine:\s*(.*)", subprocess.run(
+            ["readelf", "-h", path], capture_output=True, text=True, check=True).stdout))
+
+    def test_holds_the_library_of_its_architecture(self):
+        self.assertEqual(os.path.basename(self.top) + ".tar.gz", os.path.basename(self.archive))
+        for path in ["lib/libquillon.a", "include/quillon/quillon.h", "lib/pkgconfig/quillon.pc",
+                     "lib/cmake/quillon/quillonConfig.cmake",
+                     "share/doc/quillon/examples/bulletins/CMakeLists.txt"]:
+            self.assertTrue(os.path.isfile(os.path.join(self.top, path)), path)
+        program = self.machines(os.path.join(self.top, "bin/quillon"))
+        self.assertEqual(len(program), 1, program)
+        self.assertEqual(self.machines(os.path.join(self.top, "lib/libquillon.a")), program)
+
+    def test_a_door_builds_against_it_where_it_was_unpacked(self):
+        build = os.path.join(self.folder, "bulletins")
+        toolchain = ([f"-DCMAKE_TOOLCHAIN_FILE={TREE}/cmake/{TOOLCHAINS[ARCH]}"]
+                     if ARCH != NATIVE else [])
+        for command in (["cmake", "-S", os.path.join(self.top, "share/doc/quillon/examples/"
+                         "bulletins"), "-B", build, f"-DCMAKE_PREFIX_PATH={self.top}", *toolchain],
+                        ["cmake", "--build", build]):
+            result = subprocess.run(command, capture_output=True, text=True, timeout=240)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(self.machines(os.path.join(build, "bulletins")),
+                         self.machines(os.path.join(self.top, "bin/quillon")))
 
 
 if __name__ == "__main__":
