@@ -98,6 +98,21 @@ TEST_F(Door32Sys, NameConnectionAndEmulation) {
       {"ASCII", {{10, "0"}}, "Jdoe", Door32Comm::telnet, 38400, 1, 0},
       {"Avatar", {{10, "2"}}, "Jdoe", Door32Comm::telnet, 38400, 1, 1},
       {"maximum", {{10, "4"}}, "Jdoe", Door32Comm::telnet, 38400, 1, 1},
+      // CP437 letters above 7Fh, a blank (FFh) among them: nothing trimmed or cut there.
+      {"CP437 letters in the alias",
+       {{7, "\x8e\x81\xff\xe1"}},
+       "\x8e\x81\xff\xe1",
+       Door32Comm::telnet,
+       38400,
+       1,
+       1},
+      {"CP437 letters in the real name",
+       {{7, ""}, {6, "J\x81rgen M\x94ller"}},
+       "J\x81rgen M\x94ller",
+       Door32Comm::telnet,
+       38400,
+       1,
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

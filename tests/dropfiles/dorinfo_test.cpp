@@ -48,6 +48,15 @@ TEST_F(Dorinfo, ReadsTheTwelveLinesIntoTheSession) {
   EXPECT_EQ(s.securityLevel, 50);
 }
 
+// CP437 letters above 7Fh in the names and the city are the caller's as they stand.
+TEST_F(Dorinfo, Cp437LettersAbove7FhAreReadAsTheyStand) {
+  Read(Joined(WithLines(dorinfoLines, {{7, "J\x9aRGEN"}, {8, "M\x9aLLER\xe1"}, {9, "Z\x9aRICH"}})));
+  const CallerSession& s = callerSession;
+  EXPECT_EQ(s.firstName, "J\x9aRGEN");
+  EXPECT_EQ(s.userName, "J\x9aRGEN M\x9aLLER\xe1");
+  EXPECT_EQ(s.city.Text(), "Z\x9aRICH" + std::string(18, ' '));
+}
+
 TEST_F(Dorinfo, SpeedLinesPortsAndGraphics) {
   const ConnectionCase cases[] = {
       {"speed 0 is a local caller", {{5, "0 BAUD,N,8,1"}}, 1, 0, 8, 1},

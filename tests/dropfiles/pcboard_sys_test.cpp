@@ -137,6 +137,14 @@ TEST_F(Pcboard14, NamePaddedWithZeroBytesLosesThem) {
   EXPECT_EQ(callerSession.userName, "BOB");
 }
 
+// CP437 letters above 7Fh are the name's as they stand, up to the blanks that pad it.
+TEST_F(Pcboard14, ANameInCp437IsReadAsItStands) {
+  PcboardRecord record = Pcboard14Record();
+  Put(record, 84, std::string("J\x9aRGEN \x8e\xff\xe1") + std::string(15, ' '));
+  TakePcboard14Fields(record);
+  EXPECT_EQ(callerSession.userName, "J\x9aRGEN \x8e\xff\xe1");
+}
+
 TEST_F(Pcboard14, WriteBackChangesOnlyTheDoorsFields) {
   const PcboardRecord before = Pcboard14Record();
   PcboardRecord after = before;
