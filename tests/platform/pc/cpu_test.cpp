@@ -153,14 +153,25 @@ uint32_t BiosTicks() {
 
 std::atomic<int> userTicks{0};
 
+// What the analysis refuses to compile, for the run-time checks to catch: the lock taken again
+// while held (the lock allows it), a call that needs it made without it, a wait made with it.
+void LockAgain() QUILLON_NO_THREAD_SAFETY_ANALYSIS {
+  MachineGuard inner;
+  EXPECT_TRUE(MachineLockHeld());
+}
+#ifndef NDEBUG
+void RaiseIrqUnlocked() QUILLON_NO_THREAD_SAFETY_ANALYSIS { SetIrqLine(3, 1, true); }
+void WaitLocked() QUILLON_NO_THREAD_SAFETY_ANALYSIS {
+  MachineGuard guard;
+  GiveUpTimeSlice();
+}
+#endif
+
 TEST_F(CpuTest, TheMachineLockKnowsItsHolder) {
   EXPECT_FALSE(MachineLockHeld());
   {
     MachineGuard outer;
-    {
-      MachineGuard inner;
-      EXPECT_TRUE(MachineLockHeld());
-    }
+    LockAgain();
     EXPECT_TRUE(MachineLockHeld()) << "still held by the outer guard";
     bool heldElsewhere = true;
     std::thread([&] { heldElsewhere = MachineLockHeld(); }).join();
@@ -169,7 +180,8 @@ TEST_F(CpuTest, TheMachineLockKnowsItsHolder) {
   EXPECT_FALSE(MachineLockHeld());
 #ifndef NDEBUG
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(SetIrqLine(3, 1, true), "MachineLockHeld");
+  EXPECT_DEATH(RaiseIrqUnlocked(), "MachineLockHeld");
+  EXPECT_DEATH(WaitLocked(), "!MachineLockHeld");
 #endif
 }
 
