@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -17,15 +18,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Recursive, and knows the thread that holds it, for the checks of MachineLockHeld.
-class RecursiveLock {
+// Knows the thread that holds it, for the checks of MachineLockHeld. Not recursive: the
+// analysis would not follow a lock taken twice, and nothing takes it twice.
+class OwnedLock {
  public:
   void lock() {
+    assert(!HeldHere() && "the machine lock taken again by its holder");
     mutex.lock();
-    if (depth++ == 0) owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
   }
   void unlock() {
-    if (--depth == 0) owner.store(std::thread::id{}, std::memory_order_relaxed);
+    owner.store(std::thread::id{}, std::memory_order_relaxed);
     mutex.unlock();
   }
   // Only the holder can find its own id here, so the answer needs no further order.
@@ -34,15 +37,14 @@ class RecursiveLock {
   }
 
  private:
-  std::recursive_mutex mutex;
-  int depth = 0;  // guarded by mutex
+  std::mutex mutex;
   std::atomic<std::thread::id> owner{};
 };
 
 // Made on first use: a far-side thread or a static constructor may lock before this file's
 // globals are.
-RecursiveLock& Lock() {
-  static RecursiveLock lock;
+OwnedLock& Lock() {
+  static OwnedLock lock;
   return lock;
 }
 
@@ -203,6 +205,7 @@ void WakeMachine() {
 }
 
 void GiveUpTimeSlice() {
+  AssertMachineLockNotHeld();
   SafePoint();
   RefreshDisplay(false);
   WaitForEvent(Clock::now() + sliceLimit);
@@ -211,6 +214,7 @@ void GiveUpTimeSlice() {
 }
 
 void IdleWait(std::chrono::microseconds duration) {
+  AssertMachineLockNotHeld();
   auto until = Clock::now() + duration;
   do {
     SafePoint();

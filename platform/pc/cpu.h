@@ -11,8 +11,9 @@ namespace quillon {
 
 // The machine lock guards everything the far-side threads share with the program's thread.
 // Held by MachineGuard; the functions and state that need it say so (QUILLON_REQUIRES,
-// QUILLON_GUARDED_BY), and the Clang build checks every use. Recursive at run time, but the
-// analysis takes it as plain: a function that holds it calls the REQUIRES form of what it needs.
+// QUILLON_GUARDED_BY), and the Clang build checks every use. Not recursive: a function that
+// holds it calls the REQUIRES form of what it needs (a device raising an interrupt request
+// while its register is read calls SetIrqLine, which needs the lock, rather than taking it).
 class QUILLON_CAPABILITY("machine lock") MachineLock {
  public:
   void lock() QUILLON_ACQUIRE();
