@@ -10,8 +10,8 @@ namespace quillon {
 
 namespace {
 
-// Keys waiting for room in the buffer (machine lock held); while it holds any, the buffer is
-// full, so no key can pass one typed before it.
+// Keys waiting for room in the buffer; while it holds any, the buffer is full, so no key can
+// pass one typed before it.
 std::deque<uint16_t> keyQueue QUILLON_GUARDED_BY(machineLock);
 
 uint16_t NextSlot(uint16_t offset) {
@@ -19,7 +19,6 @@ uint16_t NextSlot(uint16_t offset) {
   return offset == keyboardBufferEnd ? keyboardBufferStart : offset;
 }
 
-// Machine lock held.
 bool StoreKey(uint16_t key) QUILLON_REQUIRES(machineLock) {
   uint16_t tail = PeekWord(biosDataSegment, keyboardTail);
   uint16_t next = NextSlot(tail);
@@ -29,12 +28,12 @@ bool StoreKey(uint16_t key) QUILLON_REQUIRES(machineLock) {
   return true;
 }
 
-// Moves queued keys into the room the program made in the buffer (machine lock held).
+// Moves queued keys into the room the program made in the buffer.
 void FillBuffer() QUILLON_REQUIRES(machineLock) {
   while (!keyQueue.empty() && StoreKey(keyQueue.front())) keyQueue.pop_front();
 }
 
-// The slot of the oldest key; false when the buffer is empty (machine lock held).
+// The slot of the oldest key; false when the buffer is empty.
 bool OldestKey(uint16_t& head) QUILLON_REQUIRES(machineLock) {
   FillBuffer();
   head = PeekWord(biosDataSegment, keyboardHead);
