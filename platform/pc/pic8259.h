@@ -53,8 +53,8 @@ struct Pic8259 : PortDevice {
   uint8_t inputs QUILLON_GUARDED_BY(machineLock) = 0;   // levels on IR0-IR7, for the edge detection
   bool single QUILLON_GUARDED_BY(machineLock) = false;  // ICW1: no slave, so no ICW3
   bool needIcw4 QUILLON_GUARDED_BY(machineLock) = false;
-  bool readIsr QUILLON_GUARDED_BY(machineLock) =
-      false;  // OCW3: the command port reads ISR instead of IRR
+  // OCW3: the command port reads ISR instead of IRR.
+  bool readIsr QUILLON_GUARDED_BY(machineLock) = false;
 
   // The state the BIOS leaves: initialised with `base`, lines masked by `mask`.
   void Reset(uint8_t base, uint8_t mask) QUILLON_REQUIRES(machineLock);

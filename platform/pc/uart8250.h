@@ -39,13 +39,12 @@ struct Uart8250 : PortDevice {
   uint16_t divisor QUILLON_GUARDED_BY(machineLock) = 0;  // DLM:DLL; 0 divides by 65536
 
   // Hidden state.
-  bool thrInterrupt QUILLON_GUARDED_BY(machineLock) =
-      false;  // THR-empty interrupt pending: set when THR empties (or ETBEI is
-              // enabled while it is empty), cleared by a THR write or an IIR
-              // read that reports it
+  // THR-empty interrupt pending: set when THR empties (or ETBEI is enabled while it is
+  // empty), cleared by a THR write or an IIR read that reports it.
+  bool thrInterrupt QUILLON_GUARDED_BY(machineLock) = false;
   bool thrHeld QUILLON_GUARDED_BY(machineLock) = false;  // THR waits for the wire to take it
-  uint8_t modemInputs QUILLON_GUARDED_BY(machineLock) =
-      0;  // the wire's DCD, RI, DSR, CTS (MSR bits 4-7)
+  // The wire's DCD, RI, DSR, CTS (MSR bits 4-7).
+  uint8_t modemInputs QUILLON_GUARDED_BY(machineLock) = 0;
   // Bytes that arrived while RBR was full, oldest first. One that has waited more than two
   // character times overwrites RBR (overrun), as the receiver shift register would. That is
   // decided only at safe points with interrupts enabled, after the pending ones were taken, so
@@ -54,10 +53,10 @@ struct Uart8250 : PortDevice {
   LineByte lineQueue[lineQueueSize] QUILLON_GUARDED_BY(machineLock);
   int lineHead QUILLON_GUARDED_BY(machineLock) = 0;
   int lineCount QUILLON_GUARDED_BY(machineLock) = 0;
-  bool receiveRefused QUILLON_GUARDED_BY(machineLock) =
-      false;  // the wire has bytes the receiver could not take
-  bool lineProgrammed QUILLON_GUARDED_BY(machineLock) =
-      false;  // the program has set divisor or LCR since power-on
+  // The wire has bytes the receiver could not take.
+  bool receiveRefused QUILLON_GUARDED_BY(machineLock) = false;
+  // The program has set divisor or LCR since power-on.
+  bool lineProgrammed QUILLON_GUARDED_BY(machineLock) = false;
   int comIndex QUILLON_GUARDED_BY(machineLock) = 0;  // 0-3: COM1-COM4
   Wire* wire QUILLON_GUARDED_BY(machineLock) = nullptr;
 

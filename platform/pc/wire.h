@@ -34,10 +34,10 @@ class Wire {
   // The receiver has room again after refusing a byte.
   virtual void ReceiverReady() QUILLON_REQUIRES(machineLock) {}
 
-  Uart8250* uart QUILLON_GUARDED_BY(machineLock) =
-      nullptr;  // the UART it is attached to, or none yet
-  uint8_t modemLines QUILLON_GUARDED_BY(machineLock) =
-      0;  // as MSR bits 4-7; 0 = no modem (carrier absent)
+  // The UART it is attached to, or none yet.
+  Uart8250* uart QUILLON_GUARDED_BY(machineLock) = nullptr;
+  // As MSR bits 4-7; 0 = no modem (carrier absent).
+  uint8_t modemLines QUILLON_GUARDED_BY(machineLock) = 0;
 };
 
 // Sets the wire's modem lines and passes them to its UART (machine lock held).

@@ -122,19 +122,19 @@ class StreamWire : public Wire {
 
   bool connected QUILLON_GUARDED_BY(machineLock) = true;
   bool stopping QUILLON_GUARDED_BY(machineLock) = false;
-  std::string out
-      QUILLON_GUARDED_BY(machineLock);  // bytes for the descriptor not yet written, from outStart
+  // Bytes for the descriptor not yet written, from outStart.
+  std::string out QUILLON_GUARDED_BY(machineLock);
   size_t outStart QUILLON_GUARDED_BY(machineLock) = 0;
   bool transmitRefused QUILLON_GUARDED_BY(machineLock) = false;
-  std::deque<uint8_t> in
-      QUILLON_GUARDED_BY(machineLock);  // bytes read that the UART has not taken yet
+  // Bytes read that the UART has not taken yet.
+  std::deque<uint8_t> in QUILLON_GUARDED_BY(machineLock);
   uint8_t controlLines QUILLON_GUARDED_BY(machineLock) = 0;
-  uint16_t divisor QUILLON_GUARDED_BY(machineLock) =
-      1;  // 115200 bit/s 8N1 until the program sets the line
+  // 115200 bit/s 8N1 until the program sets the line.
+  uint16_t divisor QUILLON_GUARDED_BY(machineLock) = 1;
   uint8_t lcr QUILLON_GUARDED_BY(machineLock) = 0x03;
   bool uartSent QUILLON_GUARDED_BY(machineLock) = false;  // the UART has sent a byte on the line
-  size_t dropped QUILLON_GUARDED_BY(machineLock) =
-      0;  // bytes that were still to go when the line hung up
+  // Bytes that were still to go when the line hung up.
+  size_t dropped QUILLON_GUARDED_BY(machineLock) = 0;
   // Paced: the UART's bytes waiting for their character time, from pacedStart (before the
   // filters), in runs of one rate each; the UART's timing now, for the bytes it writes next.
   bool paced QUILLON_GUARDED_BY(machineLock) = false;
