@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "quillon/api/fail_door.h"
 #include "quillon/quillon.h"
 
 using namespace quillon;
@@ -29,19 +30,13 @@ struct BulletinSettings {
   std::vector<std::string> bulletinPaths;  // bulletin 1 first
 };
 
-[[noreturn]] void FailInRun(const std::string& message) {
-  PrintText(message, 1, 1, lightRed);
-  ReportFailure({message});
-  ExitDoor(DoorEnd::failed);
-}
-
 // Line 5 names the menu; every later line that is not blank names the next bulletin.
 BulletinSettings ReadSettings() {
   BulletinSettings settings;
   std::string line;
   if (!ReadTextLine(doorConfig.configFile, line)) {
-    FailInRun("Configuration file ( " + doorConfig.configName + " ) ends before line " +
-              std::to_string(firstOwnLine) + "!");
+    quillon::FailDoor("Configuration file ( " + doorConfig.configName + " ) ends before line " +
+                      std::to_string(firstOwnLine) + "!");
   }
   settings.menuPath = Trim(line);
   while (ReadTextLine(doorConfig.configFile, line)) {
