@@ -135,6 +135,8 @@ void StreamWire::Stop() {
   if (thread.joinable() && threadProcess != getpid()) {
     thread.detach();
   } else if (thread.joinable()) {
+    // The thread takes the lock to see that it is to stop: joined with it held, it never would.
+    AssertMachineLockNotHeld();
     {
       MachineGuard guard;
       stopping = true;
