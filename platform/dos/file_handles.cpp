@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -568,14 +569,24 @@ namespace {
 constexpr uint32_t copyNumbers = 1000000;  // the tail: up to six digits
 constexpr size_t longestTail = 6;
 
+// O_EXCL settles a clash, so the tail need not be strong: a Mersenne twister made 624 words
+// first (9,700 instructions), and std::random_device probes the processor with CPUID, which a
+// virtual machine traps (1% of a 1-node run, against one getrandom call).
+uint32_t RandomSeed() {
+  uint32_t seed = 0;
+  if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) != ssize_t(sizeof seed)) {
+    seed = uint32_t(Now().tv_nsec) ^ uint32_t(getpid());
+  }
+  return seed;
+}
+
 // A new file beside `target`, named after it with a dot before and a random tail after, so
 // that a leftover of a killed program is plainly not the file itself. It is the creator's
 // alone (0600) from the start, whatever the umask, and locked while it is written, so that
 // the next run can tell a leftover from a copy another program is still writing.
 // Made in the folder's handle, never through a link (O_EXCL).
 int CreateBeside(const HostFolder& folder, const std::string& name, std::string& created) {
-  // O_EXCL settles a clash; a Mersenne twister would make 624 words first (9,700 instructions).
-  static std::minstd_rand random{std::random_device{}()};
+  static std::minstd_rand random{RandomSeed()};
   for (int attempt = 0; attempt < 100; ++attempt) {
     created = "." + name + "." + std::to_string(random() % copyNumbers);
     const int fd = openat(folder.fd, created.c_str(),
