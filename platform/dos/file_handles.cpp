@@ -571,7 +571,7 @@ constexpr size_t longestTail = 6;
 
 // O_EXCL settles a clash, so the tail need not be strong: a Mersenne twister made 624 words
 // first (9,700 instructions), and std::random_device probes the processor with CPUID, which a
-// virtual machine traps (1% of a 1-node run, against one getrandom call).
+// virtual machine traps (14 us of a 1-node run of 1.5 ms, against one getrandom call).
 uint32_t RandomSeed() {
   uint32_t seed = 0;
   if (getrandom(&seed, sizeof seed, GRND_NONBLOCK) != ssize_t(sizeof seed)) {
@@ -612,27 +612,45 @@ bool Before(const timespec& a, const timespec& b) {
   return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-// A copy of `target` that a program killed while writing it left behind: older than this run
-// and nobody's to finish (no lock on it). Copies still being written are left alone.
-void RemoveLeftoverCopies(const HostFolder& folder, const std::string& name) {
+// The names of `folder`: a listing read during this run holds every copy left by an earlier
+// one, and is taken when the path it was read by names the folder itself (no link on the way);
+// otherwise the folder is read. 250 nodes: 5 system calls fewer and no reading of a folder of
+// 260 names (35 us of 2.9 ms).
+bool NamesBeside(const HostFolder& folder, const Replacement& replacement,
+                 std::vector<std::string>& names) {
+  if (replacement.replaces == replacement.listedPath && ListedBeside(replacement.listedPath, names))
+    return true;
   const int listed = openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listed < 0) return;
+  if (listed < 0) return false;
   std::unique_ptr<DIR, int (*)(DIR*)> listing(fdopendir(listed), closedir);
   if (!listing) {
     close(listed);
-    return;
+    return false;
   }
-  while (const dirent* entry = readdir(listing.get())) {
-    if (!CopyOf(entry->d_name, name)) continue;
+  names.clear();
+  while (const dirent* entry = readdir(listing.get())) names.emplace_back(entry->d_name);
+  return true;
+}
+
+// A copy of the replaced file that a program killed while writing it left behind: older than
+// this run and nobody's to finish (no lock on it). Copies still being written are left alone.
+void RemoveLeftoverCopies(const HostFolder& folder, const Replacement& replacement) {
+  std::vector<std::string> names;
+  if (!NamesBeside(folder, replacement, names)) return;
+  for (const std::string& entry : names) {
+    if (!CopyOf(entry, replacement.replacedName)) continue;
     const int fd =
-        openat(folder.fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        openat(folder.fd, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) continue;
     struct stat opened, named;
     const bool leftover = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
                           Before(opened.st_mtim, runStart) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                          fstatat(folder.fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                          fstatat(folder.fd, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                           named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
-    if (leftover) unlinkat(folder.fd, entry->d_name, 0);
+    if (leftover && unlinkat(folder.fd, entry.c_str(), 0) == 0) {
+      NoteNameRemoved(replacement.listedPath.substr(0, replacement.listedPath.rfind('/') + 1) +
+                      entry);
+    }
     close(fd);
   }
 }
@@ -758,21 +776,20 @@ uint16_t DosCommitReplacement(uint16_t handle) {
     return OpenError(failure, replaces);
   }
   NoteNameMade(replacement.listedPath);
-  const std::string replaced = replacement.replaces;
-  const std::shared_ptr<const HostFolder> folder = replacement.folder;
-  const std::string name = replacement.replacedName;
-  const bool committed = CommitDirectory(*folder);
+  const std::unique_ptr<Replacement> done = std::move(file->replacement);
+  const HostFolder& folder = *done->folder;
+  const bool committed = CommitDirectory(folder);
   const int failure = errno;
   close(file->fd);
-  if (replacement.oldFd >= 0) close(replacement.oldFd);
+  if (done->oldFd >= 0) close(done->oldFd);
   *file = OpenFile{};
   if (!committed) {
     // The new file is in place, but a crash now could still bring the old one back.
-    ReportHostError("put on the disk the folder of", replaced, failure);
+    ReportHostError("put on the disk the folder of", done->replaces, failure);
     return NoteError(dosAccessDenied,
-                     folder->real + ": cannot be put on the disk: " + std::strerror(failure));
+                     folder.real + ": cannot be put on the disk: " + std::strerror(failure));
   }
-  RemoveLeftoverCopies(*folder, name);
+  RemoveLeftoverCopies(folder, *done);
   return dosOk;
 }
 
