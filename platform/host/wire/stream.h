@@ -144,7 +144,8 @@ class StreamWire : public Wire {
   std::chrono::nanoseconds characterTime QUILLON_GUARDED_BY(machineLock){};
   size_t queueCapacity QUILLON_GUARDED_BY(machineLock) = 0;
   size_t grainBytes QUILLON_GUARDED_BY(machineLock) = 1;
-  TimePoint lineFreeAt QUILLON_GUARDED_BY(machineLock){};  // when the queue's first byte may go
+  TimePoint lineFreeAt QUILLON_GUARDED_BY(machineLock){};   // when the queue's first byte may go
+  TimePoint lastGrainAt QUILLON_GUARDED_BY(machineLock){};  // when the last grain left
   bool controlsChanged QUILLON_GUARDED_BY(machineLock) = false;
   bool settingsChanged QUILLON_GUARDED_BY(machineLock) = false;
   int settingsError QUILLON_GUARDED_BY(machineLock) = 0;
