@@ -6,8 +6,11 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/temp_folder.h"
 
@@ -38,17 +41,34 @@ TEST(NonBlockingMatters, OnlyOffTheLocalFilesystems) {
   std::ofstream(local) << "text";
   struct statfs where;
   ASSERT_EQ(statfs(local.c_str(), &where), 0);
-  if (where.f_type != 0xEF53 && where.f_type != 0x01021994 && where.f_type != 0x58465342 &&
-      where.f_type != 0x9123683E)
+  if (!LocalFilesystemType(where.f_type))
     GTEST_SKIP() << "the temporary folder is on filesystem " << std::hex << where.f_type;
-  for (const auto& [path, matters] :
-       {std::pair<std::string, bool>{local, false}, {"/proc/self/stat", true}}) {
+  std::vector<std::pair<std::string, bool>> cases = {{local, false}};
+  // qemu-user opens a file of its own making for /proc/self/stat.
+  if (!std::getenv("QUILLON_EMULATOR")) cases.emplace_back("/proc/self/stat", true);
+  for (const auto& [path, matters] : cases) {
     const Opened opened = OpenFile(path);
     ASSERT_EQ(statfs(path.c_str(), &where), 0);
     EXPECT_EQ(where.f_type == procFilesystem, matters) << path;
     EXPECT_EQ(NonBlockingMatters(opened.fd, opened.status), matters) << path;
     EXPECT_EQ(NonBlockingMatters(opened.fd, opened.status), matters) << path;
     close(opened.fd);
+  }
+}
+
+// f_type as statfs(2) fills it in: on 32-bit ARM an int, negative from 80000000h on.
+TEST(NonBlockingMatters, FilesystemTypesOfEveryWidth) {
+  using Type = decltype(statfs::f_type);
+  const struct {
+    uint32_t magic;
+    bool local;
+  } cases[] = {
+      {0xEF53, true},      {0x58465342, true}, {0x9123683E, true}, {0x01021994, true},
+      {0x858458F6, true},  {0xF2F52010, true}, {0x9FA0, false},    {0x65735546, false},
+      {0xFF534D42, false}, {0x6969, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LocalFilesystemType(Type(c.magic)), c.local) << std::hex << c.magic;
   }
 }
 

@@ -598,6 +598,9 @@ TEST_F(WireTest, PacedLineSendsEachByteAtTheRateItWasWrittenAtUpToTheExitFlush) 
 // A program that writes at about the line's rate (a byte, then the next once the first has
 // left) gets its bytes in grains 10 ms apart, not a packet a byte.
 TEST_F(WireTest, PacedLineSpacesGrainsCutShortByAnEmptyQueue) {
+  if (std::getenv("QUILLON_EMULATOR")) {
+    GTEST_SKIP() << "qemu-user takes no SO_TIMESTAMPNS, and its timing is too coarse to pace";
+  }
   int ends[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
   FarEnd far{ends[1]};
