@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/pc/far_side.h"
+#include "platform/pc/machine_clock.h"
 #include "platform/pc/pic8259.h"
 #include "platform/pc/timer_tick.h"
 #include "platform/pc/uart8250.h"
@@ -15,7 +16,6 @@ namespace quillon {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 // Recursive, and knows the thread that holds it, for the checks of MachineLockHeld.
 class MachineLock {
  public:
@@ -112,7 +112,7 @@ void TakeInterruptsAndClock(LockHolder& lock) {
 }
 
 // One wait for an event, at most until `until`.
-void WaitForEvent(Clock::time_point until) {
+void WaitForEvent(MachineClock::TimePoint until) {
   LockHolder lock(Lock());
   waiter = std::this_thread::get_id();
   // While a UART changes with time (bytes wait for its receiver) or waits for its service, a
@@ -121,8 +121,8 @@ void WaitForEvent(Clock::time_point until) {
   const int ticks = UartsNeedClock() || UartsAwaitService() ? 1 : ticksSleptThroughLimit;
   // A frame the console held back is drawn when its time comes, not at the next tick.
   until = std::min({until, TimerTickAfter(ticks), UartsNextDeadline(Flag()), HeldFrameDue()});
-  wakeSignal.wait_until(lock, until,
-                        [] { return wakePending || (Flag() && InterruptRequested()); });
+  WaitOnMachineClock(wakeSignal, lock, until,
+                     [] { return wakePending || (Flag() && InterruptRequested()); });
   wakePending = false;
   sleptThroughTicks = true;
 }
@@ -191,18 +191,18 @@ void WakeMachine() {
 void GiveUpTimeSlice() {
   SafePoint();
   RefreshDisplay(false);
-  WaitForEvent(Clock::now() + sliceLimit);
+  WaitForEvent(MachineNow() + sliceLimit);
   SafePoint();
   DrawHeldFrame();
 }
 
 void IdleWait(std::chrono::microseconds duration) {
-  auto until = Clock::now() + duration;
+  auto until = MachineNow() + duration;
   do {
     SafePoint();
     RefreshDisplay(false);
-    WaitForEvent(std::min(until, Clock::now() + sliceLimit));
-  } while (Clock::now() < until);
+    WaitForEvent(std::min(until, MachineNow() + sliceLimit));
+  } while (MachineNow() < until);
   SafePoint();
   DrawHeldFrame();
 }

@@ -5,6 +5,7 @@
 
 #include "platform/pc/bios_data.h"
 #include "platform/pc/cpu.h"
+#include "platform/pc/machine_clock.h"
 #include "platform/pc/pic8259.h"
 
 namespace quillon {
@@ -13,8 +14,7 @@ Uart8250 uarts[comPortCount];
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-using TimePoint = SteadyClock::time_point;
+using TimePoint = MachineClock::TimePoint;
 
 // Power-on divisor: 115200 bit/s, the rate BBSes lock their ports at. The chip leaves the
 // latch undefined.
@@ -188,7 +188,7 @@ void Uart8250::CheckTransmitter() {
 
 bool Uart8250::Arrive(uint8_t byte) {
   if (lineCount == lineQueueSize) return false;
-  lineQueue[(lineHead + lineCount) % lineQueueSize] = LineByte{byte, SteadyClock::now()};
+  lineQueue[(lineHead + lineCount) % lineQueueSize] = LineByte{byte, MachineNow()};
   ++lineCount;
   TakeFromLine();
   return true;
@@ -393,7 +393,7 @@ bool UartsAwaitService() {
 void UartsClock(bool serviceChance) {
   AssertMachineLockHeld();
   uint8_t mask = clockMask.load(std::memory_order_relaxed);
-  auto now = SteadyClock::now();
+  auto now = MachineNow();
   for (int i = 0; i < comPortCount; ++i)
     if (mask & (1 << i)) uarts[i].Clock(now, serviceChance);
 }
