@@ -115,11 +115,10 @@ uint16_t RunChild(const std::string& program, const std::string& tail, uint8_t& 
     char letter;
     if (!DriveLetter(program, letter)) letter = DosCurrentDrive();
     DrivePlace place;
-    int fd;
-    error = OpenInsideDrives(hostProgram, letter, O_RDONLY | O_NONBLOCK, 0, place, fd);
-    if (error != dosOk) return error;
-    if (fd < 0) return SpawnError(errno, hostProgram);
-    close(fd);
+    const InsideOpen opened =
+        OpenInsideDrives(hostProgram, letter, O_RDONLY | O_NONBLOCK, 0, place);
+    if (opened.failure == leadsOutside) return dosAccessDenied;
+    if (opened.failure != 0) return SpawnError(opened.failure, hostProgram);
     hostProgram = place.folder->PathOf(place.name);
   }
   std::vector<std::string> arguments = ChildArguments(hostProgram, isInterpreter, tail);

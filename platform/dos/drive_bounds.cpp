@@ -105,9 +105,9 @@ std::shared_ptr<const HostFolder> OpenRoot(const DosDrive& drive) {
   if (known != folders.end()) return known->second;
   const std::string& real = RealRoot(drive.hostDir);
   if (real.empty()) return nullptr;
-  const int fd = open(drive.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  return Remember(drive.hostDir, std::make_shared<const HostFolder>(fd, real));
+  OwnedFd fd(open(drive.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.Valid()) return nullptr;
+  return Remember(drive.hostDir, std::make_shared<const HostFolder>(std::move(fd), real));
 }
 
 int OpenFolder(int parent, const std::string& name) {
@@ -142,7 +142,7 @@ std::shared_ptr<const HostFolder> FolderAt(const std::string& path, int& links, 
   std::shared_ptr<const HostFolder> folder = OpenRoot(*in);
   if (!folder) return nullptr;
   std::string real = folder->real;
-  int fd = -1;  // our own, below the root
+  OwnedFd own;  // below the root
   size_t pos = below + 1;
   while (pos < path.size()) {
     size_t end = path.find('/', pos);
@@ -150,14 +150,14 @@ std::shared_ptr<const HostFolder> FolderAt(const std::string& path, int& links, 
     const std::string name = path.substr(pos, end - pos);
     pos = end + 1;
     if (name.empty()) continue;
-    const int parent = fd >= 0 ? fd : folder->fd;
-    const int next = OpenFolder(parent, name);
-    if (next < 0) {
+    const int parent = own.Valid() ? own.Get() : folder->fd.Get();
+    OwnedFd next(OpenFolder(parent, name));
+    if (!next.Valid()) {
       const int failure = errno;
       std::string target;
       const bool isLink =
           (failure == ELOOP || failure == ENOTDIR) && LinkTarget(parent, real, name, target);
-      if (fd >= 0) close(fd);
+      own.Reset();
       if (!isLink) {
         errno = failure;
         return nullptr;
@@ -170,12 +170,11 @@ std::shared_ptr<const HostFolder> FolderAt(const std::string& path, int& links, 
       std::shared_ptr<const HostFolder> linked = FolderAt(target, links, outside);
       return linked ? Remember(path, linked) : nullptr;
     }
-    if (fd >= 0) close(fd);
-    fd = next;
+    own = std::move(next);
     real = real == "/" ? "/" + name : real + "/" + name;
   }
-  if (fd < 0) return Remember(path, folder);  // the root itself
-  return Remember(path, std::make_shared<const HostFolder>(fd, real));
+  if (!own.Valid()) return Remember(path, folder);  // the root itself
+  return Remember(path, std::make_shared<const HostFolder>(std::move(own), real));
 }
 
 // The folder of the last open, by its path: the door opens file after file in one folder.
@@ -207,19 +206,15 @@ void SplitLast(std::string_view path, std::string_view& folder, std::string_view
   if (name.empty()) name = ".";
 }
 
-uint16_t Outside(const std::string& hostPath, char letter) {
-  return NoteError(dosAccessDenied,
-                   hostPath + ": it lies outside drive " + std::string(1, letter) + ":");
+int Outside(const std::string& hostPath, char letter) {
+  NoteError(dosAccessDenied, hostPath + ": it lies outside drive " + std::string(1, letter) + ":");
+  return leadsOutside;
 }
 
 }  // namespace
 
 std::string HostFolder::PathOf(const std::string& name) const {
   return real == "/" ? "/" + name : real + "/" + name;
-}
-
-HostFolder::~HostFolder() {
-  if (fd >= 0) close(fd);
 }
 
 void ForgetFolderHandles() {
@@ -229,19 +224,19 @@ void ForgetFolderHandles() {
 
 void SetBeforeLastOpenHook(void (*hook)()) { beforeLastOpen = hook; }
 
-uint16_t FindInsideDrives(const std::string& hostPath, char letter, DrivePlace& place) {
+int FindInsideDrives(const std::string& hostPath, char letter, DrivePlace& place) {
   std::string_view folder, name;
   SplitLast(hostPath, folder, name);
   place.name.assign(name);
   int links = 0;
   bool outside = false;
   place.folder = KnownFolderAt(folder, links, outside);
-  return outside ? Outside(hostPath, letter) : dosOk;
+  if (outside) return Outside(hostPath, letter);
+  return place.folder ? 0 : errno;
 }
 
-uint16_t OpenInsideDrives(const std::string& hostPath, char letter, int flags, mode_t mode,
-                          DrivePlace& place, int& fd) {
-  fd = -1;
+InsideOpen OpenInsideDrives(const std::string& hostPath, char letter, int flags, mode_t mode,
+                            DrivePlace& place) {
   std::string_view path = hostPath;
   std::string target;  // where the last link led
   int links = 0;
@@ -251,17 +246,19 @@ uint16_t OpenInsideDrives(const std::string& hostPath, char letter, int flags, m
     place.name.assign(name);
     bool outside = false;
     place.folder = KnownFolderAt(folder, links, outside);
-    if (outside) return Outside(hostPath, letter);
-    if (!place.folder) return dosOk;
+    if (outside) return {OwnedFd(), Outside(hostPath, letter)};
+    if (!place.folder) return {OwnedFd(), errno};
     if (beforeLastOpen) beforeLastOpen();
-    fd = openat(place.folder->fd, place.name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != ELOOP) return dosOk;
+    OwnedFd fd(
+        openat(place.folder->fd.Get(), place.name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (fd.Valid()) return {std::move(fd), 0};
+    const int failure = errno;
     std::string next;
-    if (!LinkTarget(place.folder->fd, place.folder->real, place.name, next)) return dosOk;
-    if (++links > mostLinks) {
-      errno = ELOOP;
-      return dosOk;
+    if (failure != ELOOP ||
+        !LinkTarget(place.folder->fd.Get(), place.folder->real, place.name, next)) {
+      return {OwnedFd(), failure};
     }
+    if (++links > mostLinks) return {OwnedFd(), ELOOP};
     target = std::move(next);
     path = target;
   }
