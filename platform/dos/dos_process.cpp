@@ -139,7 +139,8 @@ uint16_t RunChild(const std::string& program, const std::string& tail, uint8_t& 
 
   // The child runs on the sysop's terminal, never on the door's own standard input and
   // output, which may be the caller's line.
-  const int terminal = OpenChildTerminal();
+  OwnedFd childTerminal(OpenChildTerminal());
+  const int terminal = childTerminal.Get();
   posix_spawn_file_actions_t descriptors;
   posix_spawn_file_actions_init(&descriptors);
   if (terminal >= 0) {
@@ -157,7 +158,7 @@ uint16_t RunChild(const std::string& program, const std::string& tail, uint8_t& 
       posix_spawn(&child, hostProgram.c_str(), &descriptors, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&descriptors);
-  if (terminal >= 0) close(terminal);
+  childTerminal.Reset();  // the child has its own
   if (spawned != 0) {
     ChildEnded();
     return SpawnError(spawned, hostProgram);
