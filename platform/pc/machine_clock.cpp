@@ -11,8 +11,16 @@ namespace {
 
 std::atomic<MachineClock*> installed{nullptr};
 
-std::mutex watchersMutex;
-std::vector<ClockWatcher*> watchers;  // guarded by watchersMutex
+// Never destroyed: a wire that lives to the program's exit still leaves the list then.
+struct Watchers {
+  std::mutex mutex;
+  std::vector<ClockWatcher*> list;  // guarded by mutex
+};
+
+Watchers& TheWatchers() {
+  static Watchers* const watchers = new Watchers;
+  return *watchers;
+}
 
 }  // namespace
 
@@ -38,18 +46,22 @@ MachineClock::Duration MachineClockAhead() {
 }
 
 void WatchMachineClock(ClockWatcher& watcher) {
-  std::lock_guard<std::mutex> guard(watchersMutex);
-  watchers.push_back(&watcher);
+  Watchers& watchers = TheWatchers();
+  std::lock_guard<std::mutex> guard(watchers.mutex);
+  watchers.list.push_back(&watcher);
 }
 
 void UnwatchMachineClock(ClockWatcher& watcher) {
-  std::lock_guard<std::mutex> guard(watchersMutex);
-  watchers.erase(std::remove(watchers.begin(), watchers.end(), &watcher), watchers.end());
+  Watchers& watchers = TheWatchers();
+  std::lock_guard<std::mutex> guard(watchers.mutex);
+  auto& list = watchers.list;
+  list.erase(std::remove(list.begin(), list.end(), &watcher), list.end());
 }
 
 void TellClockWatchers() {
-  std::lock_guard<std::mutex> guard(watchersMutex);
-  for (ClockWatcher* watcher : watchers) watcher->ClockMoved();
+  Watchers& watchers = TheWatchers();
+  std::lock_guard<std::mutex> guard(watchers.mutex);
+  for (ClockWatcher* watcher : watchers.list) watcher->ClockMoved();
 }
 
 }  // namespace quillon
