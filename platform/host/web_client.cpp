@@ -14,6 +14,7 @@
 
 #include "platform/dos/owned_fd.h"
 #include "platform/dos/sysop_files.h"
+#include "quillon/version.h"
 
 namespace quillon {
 
