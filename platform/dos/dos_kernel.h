@@ -99,6 +99,9 @@ void ForgetDirectoryNames();
 // the remembered listing of its folder follows.
 void NoteNameMade(const std::string& hostPath);
 void NoteNameRemoved(const std::string& hostPath);
+// The names in the remembered listing of the folder of `hostPath` (a path HostPath made), read
+// during this run; false when none is remembered.
+bool ListedBeside(const std::string& hostPath, std::vector<std::string>& names);
 
 void StoreSharingRetries(uint16_t retries, uint16_t delayCount);
 // How many more tries the sharing-retry setting gives a request that met a conflict, and the

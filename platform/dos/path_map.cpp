@@ -126,6 +126,12 @@ class FolderNames {
     return best;
   }
 
+  template <typename Visit>
+  void ForEachName(const Visit& visit) const {
+    for (const Entry& entry : entries)
+      if (!entry.gone) visit(Name(entry));
+  }
+
   // The DOS layer made or removed a name here itself.
   void Insert(std::string_view name) {
     if (Find(name) == name) return;
@@ -339,6 +345,15 @@ void NoteNameRemoved(const std::string& hostPath) {
     listing->Remove(name);
     ForgetDosFolders();
   }
+}
+
+bool ListedBeside(const std::string& hostPath, std::vector<std::string>& names) {
+  std::string_view name;
+  const FolderNames* listing = ListingOf(hostPath, name);
+  if (!listing) return false;
+  names.clear();
+  listing->ForEachName([&](std::string_view entry) { names.emplace_back(entry); });
+  return true;
 }
 
 void ForgetDirectoryNames() {

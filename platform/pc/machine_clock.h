@@ -44,33 +44,31 @@ void WatchMachineClock(ClockWatcher& watcher);
 void UnwatchMachineClock(ClockWatcher& watcher);
 void TellClockWatchers();
 
-// The program's wait on `signal` with `lock` held: until `woken` says so or the clock reaches
-// `until`.
-template <typename Lock, typename Predicate>
-void WaitOnMachineClock(std::condition_variable_any& signal, Lock& lock,
-                        MachineClock::TimePoint until, Predicate woken);
+// One wait of the program's thread on `signal`, `lock` held, until it is signalled or the clock
+// reaches `until`; true when the clock has.
+template <typename Lock>
+bool WaitOnMachineClock(std::condition_variable_any& signal, Lock& lock,
+                        MachineClock::TimePoint until);
 
 namespace detail {
 MachineClock* InstalledClock();
 }
 
-template <typename Lock, typename Predicate>
-void WaitOnMachineClock(std::condition_variable_any& signal, Lock& lock,
-                        MachineClock::TimePoint until, Predicate woken) {
+template <typename Lock>
+bool WaitOnMachineClock(std::condition_variable_any& signal, Lock& lock,
+                        MachineClock::TimePoint until) {
   MachineClock* clock = detail::InstalledClock();
-  if (!clock) {
-    signal.wait_until(lock, until, woken);
-    return;
-  }
-  const auto reached = [&] { return woken() || clock->Now() >= until; };
+  if (!clock) return signal.wait_until(lock, until) == std::cv_status::timeout;
+  if (clock->Now() >= until) return true;
   const auto hostUntil = clock->HostDeadline(until);
   clock->WaitBegins();
   if (hostUntil == MachineClock::TimePoint::max()) {
-    signal.wait(lock, reached);
+    signal.wait(lock);
   } else {
-    signal.wait_until(lock, hostUntil, reached);
+    signal.wait_until(lock, hostUntil);
   }
   clock->WaitEnds();
+  return clock->Now() >= until;
 }
 
 }  // namespace quillon

@@ -26,7 +26,10 @@ void ManualClock::WaitEnds() {
 
 void ManualClock::Advance(Duration step) {
   now.fetch_add(step.count());
-  WakeMachine();
+  {
+    MachineGuard guard;
+    WakeMachine();
+  }
   TellClockWatchers();
 }
 
