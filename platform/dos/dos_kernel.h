@@ -82,17 +82,15 @@ uint16_t FindInsideDrives(const std::string& hostPath, char letter, DrivePlace& 
 // host refused the open (place.folder null when a folder on the way was what failed).
 uint16_t OpenInsideDrives(const std::string& hostPath, char letter, int flags, mode_t mode,
                           DrivePlace& place, int& fd);
-// The folder handles kept between opens are closed (a place held elsewhere keeps its own).
-void ForgetFolderHandles();
+// The folder `path` (a host path) names, opened by walking from the root of the drive it
+// lies in, links on the way followed only inside the drives; nothing kept. Null with errno
+// when the host cannot open it, and with `outside` set when it, or a link on the way, lies
+// outside every drive's folder. The path cache keeps what it opens.
+std::shared_ptr<const HostFolder> WalkToFolder(const std::string& path, int& links, bool& outside);
 // For tests: runs between a folder's handle being found and the open of the name in it.
 void SetBeforeLastOpenHook(void (*hook)());
-// The directory listings HostPath remembers are dropped: a name it found there was not on
-// disk any more.
+// Everything the path cache keeps is dropped (PathChange::diskChanged).
 void ForgetDirectoryNames();
-// The DOS layer itself made, or removed, the last name of `hostPath` (a path HostPath made):
-// the remembered listing of its folder follows.
-void NoteNameMade(const std::string& hostPath);
-void NoteNameRemoved(const std::string& hostPath);
 
 void StoreSharingRetries(uint16_t retries, uint16_t delayCount);
 // How many more tries the sharing-retry setting gives a request that met a conflict, and the

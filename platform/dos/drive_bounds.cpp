@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/dos/dos_kernel.h"
+#include "platform/dos/path_cache.h"
 #include "platform/dos/real_path.h"
 
 namespace quillon {
@@ -26,9 +27,6 @@ namespace quillon {
 namespace {
 
 constexpr int mostLinks = 40;  // as the host follows them before it gives up (ELOOP)
-// Handles kept at most: the door opens files in a few folders, and each handle is a
-// descriptor the program might want for its own files.
-constexpr size_t mostFolders = 64;
 
 // A drive's folder as the host names it after every link; asked once, as the drive table
 // stands for the whole run.
@@ -88,26 +86,14 @@ bool LinkTarget(int folder, const std::string& real, const std::string& name, st
   return true;
 }
 
-// By host path, so that a folder already walked to is found from a part of a path.
-std::unordered_map<std::string, std::shared_ptr<const HostFolder>, HostPathHash, std::equal_to<>>
-    folders;
 void (*beforeLastOpen)() = nullptr;
 
-std::shared_ptr<const HostFolder> Remember(const std::string& key,
-                                           std::shared_ptr<const HostFolder> folder) {
-  if (folders.size() >= mostFolders) folders.clear();  // held places keep theirs open
-  folders.emplace(key, folder);
-  return folder;
-}
-
 std::shared_ptr<const HostFolder> OpenRoot(const DosDrive& drive) {
-  auto known = folders.find(drive.hostDir);
-  if (known != folders.end()) return known->second;
   const std::string& real = RealRoot(drive.hostDir);
   if (real.empty()) return nullptr;
   const int fd = open(drive.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  return Remember(drive.hostDir, std::make_shared<const HostFolder>(fd, real));
+  return std::make_shared<const HostFolder>(fd, real);
 }
 
 int OpenFolder(int parent, const std::string& name) {
@@ -118,11 +104,9 @@ int OpenFolder(int parent, const std::string& name) {
   return fd;
 }
 
-// The folder `path` names, opened by walking from the root of the drive it lies in. Null with
-// errno when the host cannot open it, and with `outside` set when it, or a link on the way,
-// lies outside every drive's folder.
-std::shared_ptr<const HostFolder> FolderAt(const std::string& path, int& links, bool& outside) {
-  if (auto known = folders.find(path); known != folders.end()) return known->second;
+}  // namespace
+
+std::shared_ptr<const HostFolder> WalkToFolder(const std::string& path, int& links, bool& outside) {
   // The drive it lies in: by the names HostPath made, or by a link's real target.
   const DosDrive* in = nullptr;
   size_t below = 0;
@@ -167,33 +151,17 @@ std::shared_ptr<const HostFolder> FolderAt(const std::string& path, int& links, 
         return nullptr;
       }
       if (end < path.size()) target = Normalized(target + path.substr(end));
-      std::shared_ptr<const HostFolder> linked = FolderAt(target, links, outside);
-      return linked ? Remember(path, linked) : nullptr;
+      return WalkToFolder(target, links, outside);
     }
     if (fd >= 0) close(fd);
     fd = next;
     real = real == "/" ? "/" + name : real + "/" + name;
   }
-  if (fd < 0) return Remember(path, folder);  // the root itself
-  return Remember(path, std::make_shared<const HostFolder>(fd, real));
+  if (fd < 0) return folder;  // the root itself
+  return std::make_shared<const HostFolder>(fd, real);
 }
 
-// The folder of the last open, by its path: the door opens file after file in one folder.
-std::string lastFolderPath;
-std::shared_ptr<const HostFolder> lastFolder;
-
-// A folder walked to before is proved inside already; only a new one is walked.
-std::shared_ptr<const HostFolder> KnownFolderAt(std::string_view path, int& links, bool& outside) {
-  if (lastFolder && path == lastFolderPath) return lastFolder;
-  auto known = folders.find(path);
-  std::shared_ptr<const HostFolder> folder =
-      known != folders.end() ? known->second : FolderAt(std::string(path), links, outside);
-  if (folder) {
-    lastFolderPath.assign(path);
-    lastFolder = folder;
-  }
-  return folder;
-}
+namespace {
 
 void SplitLast(std::string_view path, std::string_view& folder, std::string_view& name) {
   const size_t slash = path.find_last_of('/');
@@ -222,11 +190,6 @@ HostFolder::~HostFolder() {
   if (fd >= 0) close(fd);
 }
 
-void ForgetFolderHandles() {
-  folders.clear();
-  lastFolder.reset();
-}
-
 void SetBeforeLastOpenHook(void (*hook)()) { beforeLastOpen = hook; }
 
 uint16_t FindInsideDrives(const std::string& hostPath, char letter, DrivePlace& place) {
@@ -235,7 +198,7 @@ uint16_t FindInsideDrives(const std::string& hostPath, char letter, DrivePlace& 
   place.name.assign(name);
   int links = 0;
   bool outside = false;
-  place.folder = KnownFolderAt(folder, links, outside);
+  place.folder = ThePathCache().FolderAt(folder, links, outside);
   return outside ? Outside(hostPath, letter) : dosOk;
 }
 
@@ -250,7 +213,7 @@ uint16_t OpenInsideDrives(const std::string& hostPath, char letter, int flags, m
     SplitLast(path, folder, name);
     place.name.assign(name);
     bool outside = false;
-    place.folder = KnownFolderAt(folder, links, outside);
+    place.folder = ThePathCache().FolderAt(folder, links, outside);
     if (outside) return Outside(hostPath, letter);
     if (!place.folder) return dosOk;
     if (beforeLastOpen) beforeLastOpen();

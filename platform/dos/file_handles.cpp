@@ -22,6 +22,7 @@
 #include "platform/dos/file_kind.h"
 #include "platform/dos/host_errors.h"
 #include "platform/dos/ofd_locks.h"
+#include "platform/dos/path_cache.h"
 #include "platform/dos/sharing_modes.h"
 
 namespace quillon {
@@ -275,7 +276,7 @@ uint16_t OpenHandle(std::string_view path, uint8_t mode, bool create, bool trunc
       // folder's kept handle is of one removed since (a new one may stand in its place).
       const int missing = errno;
       lookedAgain = true;
-      ForgetDirectoryNames();
+      ThePathCache().Changed(PathChange::diskChanged);
       const std::string again = HostPath(path, error);
       if (error != dosOk) return error;
       if (again != hostPath || !place.folder || FolderRemoved(*place.folder)) {
@@ -290,7 +291,7 @@ uint16_t OpenHandle(std::string_view path, uint8_t mode, bool create, bool trunc
       return dosAccessDenied;
     }
   }
-  if (create) NoteNameMade(hostPath);
+  if (create) ThePathCache().Changed(PathChange::nameMade, hostPath);
   const uint16_t claimed = ClaimOpenedFile(file.fd, claim, hostPath);
   if (claimed != dosOk) return claimed;
   file.hostPath = std::move(hostPath);
@@ -547,7 +548,7 @@ uint16_t DosDelete(const std::string& path) {
   error = FindInsideDrives(hostPath, DriveLetterOf(DriveNumber(path)), place);
   if (error != dosOk) return error;
   if (place.folder && unlinkat(place.folder->fd, place.name.c_str(), 0) == 0) {
-    NoteNameRemoved(hostPath);
+    ThePathCache().Changed(PathChange::nameRemoved, hostPath);
     return dosOk;
   }
   const int failure = errno;
@@ -659,7 +660,7 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
   file.driveNumber = DriveNumber(path);
   // Walked afresh: a kept handle may be of a folder removed or moved since, and the new file
   // must land where the path names now (inside the drives all the same).
-  ForgetFolderHandles();
+  ThePathCache().Changed(PathChange::foldersMoved);
   // A link is followed, so the file it names is replaced and the link stays; but only inside
   // the drives. The old file must take a writer, as it would have to if it were emptied and
   // rewritten.
@@ -739,7 +740,7 @@ uint16_t DosCommitReplacement(uint16_t handle) {
     DosClose(handle);
     return OpenError(failure, replaces);
   }
-  NoteNameMade(replacement.listedPath);
+  ThePathCache().Changed(PathChange::nameMade, replacement.listedPath);
   const std::string replaced = replacement.replaces;
   const std::shared_ptr<const HostFolder> folder = replacement.folder;
   const std::string name = replacement.replacedName;
