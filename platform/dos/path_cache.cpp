@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/dos/host_errors.h"
 
@@ -41,23 +42,28 @@ std::string PathCache::HostPath(std::string_view dosPath, uint16_t& error) {
   if (!parts.fromRoot || parts.folderEnd == std::string_view::npos || parts.folderEnd == 0) {
     std::string host = StartingHostFolder(parts);
     WalkNames(host, root, parts.names, *this);
-    return host.empty() ? "." : host;
+    if (host.empty()) host = ".";
+    return host;
   }
   const std::string_view folderText = parts.names.substr(0, parts.folderEnd);
   std::string host;
+  host.reserve(root.size() + parts.names.size() + 16);  // one allocation for the whole path
   std::string folderHost;  // to be kept, once the last name is looked up too
   bool keep = false;
-  if (const std::string* known = KnownDosFolder(parts.letter, folderText)) {
-    host = *known;
+  if (const DosFolder* known = KnownDosFolder(parts.letter, folderText)) {
+    host = known->host;
+    lastNameListing = known->names;
   } else {
     host = root;
     keep = WalkNames(host, root, folderText, *this);
     if (keep) folderHost = host;
   }
   WalkNames(host, root, parts.names.substr(parts.folderEnd + 1), *this);
+  lastNameListing = nullptr;
   // Kept after the last name, whose lookup may have read a listing and so dropped the rest.
   if (keep) RememberDosFolder(parts.letter, folderText, std::move(folderHost));
-  return host.empty() ? "." : host;
+  if (host.empty()) host = ".";
+  return host;
 }
 
 std::shared_ptr<const HostFolder> PathCache::FolderAt(std::string_view hostPath, int& links,
@@ -114,8 +120,13 @@ void PathCache::Changed(PathChange change, const std::string& hostPath) {
 // read again.)
 std::string_view PathCache::Find(std::string_view folder, std::string_view name) {
   const std::string_view where = folder.empty() ? std::string_view(".") : folder;
-  if (auto known = listings.find(where); known != listings.end()) {
-    const std::string_view found = known->second.Find(name);
+  const FolderNames* listed = std::exchange(lastNameListing, nullptr);
+  if (!listed) {
+    auto known = listings.find(where);
+    if (known != listings.end()) listed = &known->second;
+  }
+  if (listed) {
+    const std::string_view found = listed->Find(name);
     if (!found.empty()) return found;
   }
   if (const FolderNames* fresh = ReadFolder(where)) return fresh->Find(name);
@@ -155,7 +166,7 @@ void PathCache::MakeDosFolderKey(char letter, std::string_view folderText) {
   for (char& c : dosFolderKey) c = c == '/' ? '\\' : DosUpperCase(c);
 }
 
-const std::string* PathCache::KnownDosFolder(char letter, std::string_view folderText) {
+const PathCache::DosFolder* PathCache::KnownDosFolder(char letter, std::string_view folderText) {
   // The door opens file after file in one folder, and the same text needs no key.
   if (lastDosFolder && lastDosFolderText[0] == letter &&
       std::string_view(lastDosFolderText).substr(1) == folderText) {
@@ -170,8 +181,12 @@ const std::string* PathCache::KnownDosFolder(char letter, std::string_view folde
 }
 
 void PathCache::RememberDosFolder(char letter, std::string_view folderText, std::string host) {
+  DosFolder folder{std::move(host), nullptr};
+  if (auto known = listings.find(folder.host); known != listings.end()) {
+    folder.names = &known->second;
+  }
   MakeDosFolderKey(letter, folderText);
-  lastDosFolder = &dosFolders.insert_or_assign(dosFolderKey, std::move(host)).first->second;
+  lastDosFolder = &dosFolders.insert_or_assign(dosFolderKey, std::move(folder)).first->second;
   lastDosFolderText.assign(1, letter).append(folderText);
 }
 

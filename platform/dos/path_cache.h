@@ -35,24 +35,39 @@ class PathCache final : public NameLookup {
   std::string_view Find(std::string_view folder, std::string_view name) override;
 
  private:
+  // A DOS folder's host folder, and its listing when one was read (null when the folder could
+  // not be listed), so that the file's name in it costs no lookup of the listing.
+  struct DosFolder {
+    std::string host;
+    const FolderNames* names;
+  };
+
   const FolderNames* ReadFolder(std::string_view where);
   void ForgetDosFolders();
   void MakeDosFolderKey(char letter, std::string_view folderText);
-  const std::string* KnownDosFolder(char letter, std::string_view folderText);
+  const DosFolder* KnownDosFolder(char letter, std::string_view folderText);
   void RememberDosFolder(char letter, std::string_view folderText, std::string host);
 
-  // By host path, so that the path being built is its own key.
+  // By host path, so that the path being built is its own key. Without them (the host asked
+  // for every name) a whole run took 5,471 ms against 52.6 ms at 10,000 nodes, 7.15 against
+  // 3.33 ms at 250.
   std::unordered_map<std::string, FolderNames, HostPathHash, std::equal_to<>> listings;
   // The host folder of a DOS folder named from a drive's root ("C:\PCB" in upper case with `\`
   // between names). Only a folder whose every name the listings held is kept, and all are
   // dropped whenever a listing is read again or changes: each then is what the names would be
-  // looked up to one by one.
-  std::unordered_map<std::string, std::string, HostPathHash, std::equal_to<>> dosFolders;
+  // looked up to one by one. Without them: 72.6M instructions against 65.5M a run of 10,000
+  // nodes (callgrind), wall time within noise.
+  std::unordered_map<std::string, DosFolder, HostPathHash, std::equal_to<>> dosFolders;
   std::string dosFolderKey;  // made anew for each lookup, in the room of the last
-  // The DOS folder of the last path, by its drive and its folder as written.
+  // The DOS folder of the last path, by its drive and its folder as written: 67.0M
+  // instructions without it against 65.5M at 10,000 nodes.
   std::string lastDosFolderText;
-  const std::string* lastDosFolder = nullptr;
-  // The folders' handles by host path, and the one of the last open.
+  const DosFolder* lastDosFolder = nullptr;
+  // For the one lookup of a path's last name in a known DOS folder, that folder's listing.
+  const FolderNames* lastNameListing = nullptr;
+  // The folders' handles by host path: without them a run of 10,000 nodes took 74.0 ms
+  // against 55.9 ms (78.9M instructions against 65.5M). The one of the last open: 66.4M
+  // instructions without it against 65.5M.
   std::unordered_map<std::string, std::shared_ptr<const HostFolder>, HostPathHash, std::equal_to<>>
       folders;
   std::string lastFolderPath;

@@ -47,16 +47,6 @@ std::string_view WithoutTrailingDots(std::string_view name) {
 
 }  // namespace
 
-char DosUpperCase(char c) { return unsigned(c - 'a') < 26 ? char(c - 'a' + 'A') : c; }
-
-bool SameDosName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i] && DosUpperCase(a[i]) != DosUpperCase(b[i])) return false;
-  }
-  return true;
-}
-
 std::string_view HostNames::Find(std::string_view folder, std::string_view name) {
   found.assign(folder);
   Append(found, name);

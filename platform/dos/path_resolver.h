@@ -12,9 +12,17 @@
 
 namespace quillon {
 
-// ASCII letters in upper case, as DOS compares names; other bytes as they are.
-char DosUpperCase(char c);
-bool SameDosName(std::string_view a, std::string_view b);
+// ASCII letters in upper case, as DOS compares names; other bytes as they are. Inline: every
+// name of a listing that a lookup meets is compared byte by byte.
+inline char DosUpperCase(char c) { return unsigned(c - 'a') < 26 ? char(c - 'a' + 'A') : c; }
+
+inline bool SameDosName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && DosUpperCase(a[i]) != DosUpperCase(b[i])) return false;
+  }
+  return true;
+}
 
 // Where the names of a host folder come from.
 class NameLookup {
