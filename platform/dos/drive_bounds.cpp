@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <map>
@@ -104,12 +105,11 @@ int OpenFolder(int parent, const std::string& name) {
   return fd;
 }
 
-}  // namespace
-
-std::shared_ptr<const HostFolder> WalkToFolder(const std::string& path, int& links, bool& outside) {
-  // The drive it lies in: by the names HostPath made, or by a link's real target.
+// The drive `path` lies in, by the names HostPath made or by a link's real target, and in
+// `below` the length of the drive's folder in it; null when it lies in none.
+const DosDrive* DriveHolding(const std::string& path, size_t& below) {
   const DosDrive* in = nullptr;
-  size_t below = 0;
+  below = 0;
   for (const DosDrive& drive : MappedDrives()) {
     for (const std::string* top : {&drive.hostDir, &RealRoot(drive.hostDir)}) {
       if (!top->empty() && Below(*top, path) && (!in || TopLength(*top) > below)) {
@@ -118,6 +118,23 @@ std::shared_ptr<const HostFolder> WalkToFolder(const std::string& path, int& lin
       }
     }
   }
+  return in;
+}
+
+// The walk goes on at what a link on the way names, the rest of the path after it.
+std::shared_ptr<const HostFolder> FollowLink(const std::string& target, int& links, bool& outside) {
+  if (++links > mostLinks) {
+    errno = ELOOP;
+    return nullptr;
+  }
+  return WalkToFolder(Normalized(target), links, outside);
+}
+
+}  // namespace
+
+std::shared_ptr<const HostFolder> WalkToFolder(const std::string& path, int& links, bool& outside) {
+  size_t below = 0;
+  const DosDrive* in = DriveHolding(path, below);
   if (!in) {
     outside = true;
     errno = EACCES;
@@ -142,20 +159,14 @@ std::shared_ptr<const HostFolder> WalkToFolder(const std::string& path, int& lin
       const bool isLink =
           (failure == ELOOP || failure == ENOTDIR) && LinkTarget(parent, real, name, target);
       if (fd >= 0) close(fd);
-      if (!isLink) {
-        errno = failure;
-        return nullptr;
-      }
-      if (++links > mostLinks) {
-        errno = ELOOP;
-        return nullptr;
-      }
-      if (end < path.size()) target = Normalized(target + path.substr(end));
-      return WalkToFolder(target, links, outside);
+      errno = failure;
+      if (!isLink) return nullptr;
+      return FollowLink(target.append(path, std::min(end, path.size())), links, outside);
     }
     if (fd >= 0) close(fd);
     fd = next;
-    real = real == "/" ? "/" + name : real + "/" + name;
+    if (real != "/") real += '/';
+    real += name;
   }
   if (fd < 0) return folder;  // the root itself
   return std::make_shared<const HostFolder>(fd, real);

@@ -245,6 +245,7 @@ uint16_t WriteProtected(std::string_view path) {
   return NoteError(dosAccessDenied, std::string(path) + ": the disks are write-protected");
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): an open's retries in one loop
 uint16_t OpenHandle(std::string_view path, uint8_t mode, bool create, bool truncate,
                     uint16_t& handle) {
   handle = 0;

@@ -79,6 +79,7 @@ void SetDriveTable(const std::vector<DosDrive>& drives) {
 
 std::vector<DosDrive> MappedDrives() {
   std::vector<DosDrive> drives;
+  drives.reserve(driveTable.size());
   for (const MappedDrive& mapped : driveTable) drives.push_back(mapped.drive);
   return drives;
 }
