@@ -10,6 +10,7 @@
 #include "app/node_activity.h"
 #include "app/synchronet_nodes.h"
 #include "app/wwiv_instances.h"
+#include "quillon/api/fail_door.h"
 #include "quillon/caller_session.h"
 #include "quillon/door.h"
 #include "quillon/files.h"
@@ -66,13 +67,6 @@ constexpr char listUnreadText[] = "Who is on line could not be read just now.";
 
 NodeMonitorFiles files;
 
-[[noreturn]] void FailInRun(const std::string& message) {
-  // The message quotes paths: an "@" in one is a character, not a code.
-  PrintLiteral(message, 1, 1, lightRed);
-  ReportFailure({message});
-  ExitDoor(DoorEnd::failed);
-}
-
 // Right after the open that failed, whose cause it tells.
 void WarnUnreadable(const std::string& path) {
   ReportWarning("Node status file ( " + path + " ) cannot be read, so every node shows as " +
@@ -119,8 +113,8 @@ bool NodeFolderReachable(const std::string& folder, const std::string& probeName
 void ReadConfigLine(std::string& line) {
   ++files.configLine;
   if (!ReadTextLine(doorConfig.configFile, line)) {
-    FailInRun("Configuration file ( " + doorConfig.configName + " ) ends before line " +
-              std::to_string(files.configLine) + "!");
+    quillon::FailDoor("Configuration file ( " + doorConfig.configName + " ) ends before line " +
+                      std::to_string(files.configLine) + "!");
   }
 }
 
@@ -330,8 +324,8 @@ NodeRow ReadNodeRow(int k) {
   const NodeMonitorSettings& settings = nodeMonitorSettings;
   NodeActivity& activity = rowActivity;
   if (ReadNodeActivity(k, activity) == NodeRead::locked) {
-    FailInRun("Node status file ( " + settings.nodeStatusPath + " ) record " + std::to_string(k) +
-              " stays locked!");
+    quillon::FailDoor("Node status file ( " + settings.nodeStatusPath + " ) record " +
+                      std::to_string(k) + " stays locked!");
   }
   NodeRow row;
   if (!activity.active) {
@@ -419,8 +413,8 @@ void OpenNodeFile() {
     case NodeFileLayout::enigma:
       OpenEnigmaBoard(files.enigma, path);
       if (files.enigma.machineFailed) {
-        FailInRun("Node list ( " + UrlForLog(files.enigma.url) +
-                  " ) cannot be read: " + files.enigma.problem);
+        quillon::FailDoor("Node list ( " + UrlForLog(files.enigma.url) +
+                          " ) cannot be read: " + files.enigma.problem);
       }
       files.listUnread = !files.enigma.problem.empty();
       ReportReaderWarnings(files.enigma.warnings);

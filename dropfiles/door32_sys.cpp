@@ -51,6 +51,8 @@ float TakeDoor32Lines(DropTextFile& file) {
   file.ReadItem(emulation);
   file.ReadItem(s.nodeNumber);
 
+  s.realName = realName;
+  s.alias = alias;
   s.userName = alias.empty() ? realName : alias;
   s.graphicsMode = emulation >= firstGraphicsEmulation ? 1 : 0;
   // A comm type the layout does not know has no port to talk through: the caller is local.

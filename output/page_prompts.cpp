@@ -9,10 +9,10 @@
 
 namespace quillon {
 
+PagePromptTexts pagePromptTexts;
+
 namespace {
 
-const std::string morePromptText = "More [@X0CY@X0E]es, [@X0CN@X0E]o, [@X0CC@X0E]ontinous? ";
-const std::string pressAnyKeyText = "                         Press [@X0CANY KEY@X0E] to continue:";
 constexpr int promptColour = yellow;
 
 // Shows the prompt and reads one key into answerText; the key does not end the line. The wait
@@ -31,7 +31,7 @@ void WipePrompt() { EraseToColumn(promptColumn); }
 }  // namespace
 
 std::string MorePrompt() {
-  AskOneKey(morePromptText);
+  AskOneKey(pagePromptTexts.more);
   answerText = UpperCase(answerText);
   if (answerText != "Y" && answerText != "N" && answerText != "C") answerText = "Y";
   WipePrompt();
@@ -39,7 +39,7 @@ std::string MorePrompt() {
 }
 
 void PressAnyKeyPrompt() {
-  AskOneKey(pressAnyKeyText);
+  AskOneKey(pagePromptTexts.pressAnyKey);
   WipePrompt();
 }
 

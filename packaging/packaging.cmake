@@ -1,8 +1,15 @@
-# The release: a Debian package (the program, its manual page, the example board, contrib/) and
-# a door archive as doors are handed around (the program, the manual page, the example board
+# The release: a Debian package (the program, its manual page, the example board, contrib/), a
+# door archive as doors are handed around (the program, the manual page, the example board
 # with its configuration, contrib/, FILE_ID.DIZ, a README of its own and the licence, in one
-# folder). cpack builds both from the target release_files; scripts/release runs it and tries
-# the packages.
+# folder), and the door authors' -doc archive (the HTML reference, the guide and the licence,
+# in one folder). cpack builds them from the target release_files; scripts/release runs it and
+# tries the packages.
+
+# Each archive is one folder named as the archive.
+set(CPACK_QUILLON_ARCHIVE_NAME "quillon-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR}")
+set(CPACK_QUILLON_DOC_ARCHIVE_NAME "quillon-${PROJECT_VERSION}-doc")
+set(archiveFolder ${CPACK_QUILLON_ARCHIVE_NAME})
+set(docArchiveFolder ${CPACK_QUILLON_DOC_ARCHIVE_NAME})
 
 # Debian wants manual pages compressed, without a time stamp inside.
 add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/quillon.1.gz
@@ -39,7 +46,7 @@ add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
 add_custom_target(compressed_changelog ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
 
 # Everything the components below take that a build makes: scripts/release builds this alone.
-add_custom_target(release_files DEPENDS quillon compressed_manual compressed_changelog)
+add_custom_target(release_files DEPENDS quillon compressed_manual compressed_changelog doc)
 
 # Neither component is part of a plain `cmake --install`.
 install(TARGETS quillon RUNTIME DESTINATION bin COMPONENT deb EXCLUDE_FROM_ALL)
@@ -59,18 +66,26 @@ foreach(file ${contribFiles})
   endif()
   get_filename_component(folder ${file} DIRECTORY)
   install(${kind} ${file} DESTINATION share/doc/quillon/${folder} COMPONENT deb EXCLUDE_FROM_ALL)
-  install(${kind} ${file} DESTINATION ${folder} COMPONENT archive EXCLUDE_FROM_ALL)
+  install(${kind} ${file} DESTINATION ${archiveFolder}/${folder} COMPONENT archive
+          EXCLUDE_FROM_ALL)
 endforeach()
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
         DESTINATION share/doc/quillon COMPONENT deb EXCLUDE_FROM_ALL)
 
 # The project's README is for its source tree (scripts/, tests/): the archive has its own.
-install(TARGETS quillon RUNTIME DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
+install(TARGETS quillon RUNTIME DESTINATION ${archiveFolder} COMPONENT archive EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/quillon.1 ${CMAKE_CURRENT_BINARY_DIR}/FILE_ID.DIZ
-              LICENSE DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/README.archive.md DESTINATION . RENAME README.md
+              LICENSE DESTINATION ${archiveFolder} COMPONENT archive EXCLUDE_FROM_ALL)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/README.archive.md DESTINATION ${archiveFolder} RENAME README.md
         COMPONENT archive EXCLUDE_FROM_ALL)
-install(DIRECTORY demo/ DESTINATION example COMPONENT archive EXCLUDE_FROM_ALL)
+install(DIRECTORY demo/ DESTINATION ${archiveFolder}/example COMPONENT archive EXCLUDE_FROM_ALL)
+
+# The door authors' archive: the HTML reference (the target doc) as an installed tree holds it
+# in share/doc/quillon/, and the guide.
+install(DIRECTORY ${referenceDir}/html DESTINATION ${docArchiveFolder}/reference COMPONENT doc
+        EXCLUDE_FROM_ALL)
+install(FILES docs/writing-a-door.md LICENSE DESTINATION ${docArchiveFolder} COMPONENT doc
+        EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGE_NAME quillon)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -93,7 +108,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_QUILLON_ARCHIVE_NAME "quillon-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR}")
 # Each generator takes its own component (packaging/cpack_generators.cmake).
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_generators.cmake)
 include(CPack)

@@ -13,6 +13,7 @@
 #include "platform/pc/cpu.h"
 #include "platform/pc/whole_numbers.h"
 #include "quillon/print.h"
+#include "quillon/prompts.h"
 #include "remote/prompt_wait.h"
 #include "remote/remote_channel.h"
 #include "remote/status_line.h"
@@ -34,7 +35,6 @@ constexpr float halfDay = secondsPerDay / 2;
 // Below this many minutes left every pass checks the time limit, so the warnings come while
 // nobody types.
 constexpr float closeToTimeLimit = 7;
-constexpr int answerColour = lightCyan;
 constexpr int callerChatColour = lightCyan;
 constexpr int sysopChatColour = lightGreen;
 // The last column a prompt and its key may take: the window breaks the line on the 80th, and
@@ -46,6 +46,7 @@ constexpr size_t longestSequence = 16;
 
 // A caller's byte taken while looking for the end of an escape sequence that was none.
 std::string heldCallerKey;
+uint64_t answersCompleted = 0;
 
 float SecondsNow() { return float(WholeBelow(TimeOfDaySeconds())); }
 
@@ -132,6 +133,8 @@ bool CompleteAnswer(const PromptWait& wait) {
     NewLines(1);
     return false;
   }
+  ++answersCompleted;
+  if (wait.bareKey) return true;
   if (outputState.suppressInputNewline == 0) NewLines(1);
   outputState.suppressInputNewline = 0;
   return true;
@@ -169,6 +172,17 @@ enum class Pass { idle, busy, answered };
 
 Pass Answered(bool complete) { return complete ? Pass::answered : Pass::busy; }
 
+bool KeyAllowed(const PromptWait& wait, const std::string& key) {
+  if (wait.allowedKeys.empty()) return true;
+  return wait.allowedKeys.find(UpperCase(key)) != std::string::npos;
+}
+
+double SecondsWaited(const PromptWait& wait) {
+  double waited = TimeOfDaySeconds() - wait.started;
+  if (waited < 0) waited += secondsPerDay;
+  return waited;
+}
+
 Pass WaitPass(PromptWait& wait) {
   callerSession.minutesLeft = MinutesLeftNow();
   if (callerSession.minutesLeft < closeToTimeLimit) CheckTimeLimit(callerSession.minutesLeft);
@@ -194,7 +208,21 @@ Pass WaitPass(PromptWait& wait) {
   const bool sysopKey = KeyPressed(key);
   if (sysopKey && TakeSysopOnlyKey(wait, key)) return Pass::busy;
   if (!sysopKey) key = GetCallerKey();
-  if (key.empty()) return Pass::idle;
+  if (key.empty()) {
+    if (wait.bareKey && !wait.chatActive && wait.giveUpSeconds >= 0 &&
+        SecondsWaited(wait) >= wait.giveUpSeconds)
+      return Pass::answered;
+    return Pass::idle;
+  }
+  if (wait.bareKey && !wait.chatActive) {
+    answerText = key;
+    wait.answeredBySysop = sysopKey;
+    return Answered(CompleteAnswer(wait));
+  }
+  if (wait.maximumLength == singleKey && !wait.chatActive && !KeyAllowed(wait, key)) {
+    if (!sysopKey && uint8_t(key[0]) == escape) SkipSequenceRest();
+    return Pass::busy;
+  }
 
   if (key[0] == carriageReturn) return Answered(CompleteAnswer(wait));
   if (ErasesKey(wait, key)) {
@@ -202,9 +230,9 @@ Pass WaitPass(PromptWait& wait) {
     return Pass::busy;
   }
   if (wait.maximumLength == singleKey) {
-    answerText = key;
+    answerText = wait.allowedKeys.empty() ? key : UpperCase(key);
     // A control key or an escape sequence would act on the caller's terminal, not show.
-    if (!IsControlKey(key)) EchoKey(key);
+    if (!IsControlKey(key)) EchoKey(answerText);
     else if (!sysopKey && uint8_t(key[0]) == escape) SkipSequenceRest();
     return Answered(CompleteAnswer(wait));
   }
@@ -225,14 +253,15 @@ void PrintFittedPrompt(const std::string& prompt, bool roomForKey, int colour) {
 }
 
 void ShowPrompt(const PromptWait& wait) {
+  if (wait.bareKey) return;  // the door's own screen stays as it is
   outputState.lineCount = 0;
   // An empty prompt (a page prompt prints its own text) leaves the column where that began.
   if (!wait.prompt.empty())
     PrintFittedPrompt(wait.prompt, wait.maximumLength == singleKey && wait.lines <= 0, wait.colour);
   if (wait.lines > 0) NewLines(wait.lines);
   // What was typed so far, by the caller or in a chat: shown, never obeyed.
-  PrintLiteral(answerText, 0, 0, answerColour);
-  SwitchBothSides(answerColour);
+  PrintLiteral(answerText, 0, 0, wait.answerColour);
+  SwitchBothSides(wait.answerColour);
 }
 
 void ShowPromptAgain(const PromptWait& wait) {
@@ -264,12 +293,19 @@ void InputAnswer(const std::string& prompt, int lines, int maximumLength, int co
   wait.maximumLength = maximumLength;
   wait.colour = colour;
   wait.deadline = KeyboardDeadline();
+  RunPromptWait(wait);
+}
+
+void RunPromptWait(PromptWait& wait) {
   answerText.clear();
   if (doorConfig.checkOnly) return;  // nobody is there to answer
+  wait.started = TimeOfDaySeconds();
   ShowPrompt(wait);
   for (Pass pass = WaitPass(wait); pass != Pass::answered; pass = WaitPass(wait))
     if (pass == Pass::idle) GiveUpTimeSlice();
 }
+
+uint64_t AnswersCompleted() { return answersCompleted; }
 
 std::string GetCallerKey() {
   std::string key;

@@ -10,6 +10,17 @@ struct PromptWait {
   int lines = 0;
   int maximumLength = 0;
   int colour = 0;
+  int answerColour = 11;  // light cyan, as InputAnswer echoes
+  // A single key answers only when its upper-case form is one of these ('\r' for Enter); the
+  // others are passed over unseen. Empty: any key answers.
+  std::string allowedKeys;
+  // Any key answers as it came, not shown and ending no line, and nothing is shown before
+  // the wait; it gives up once `giveUpSeconds` have passed (outside a chat) when that is 0 or
+  // more, leaving answerText empty.
+  bool bareKey = false;
+  double giveUpSeconds = -1;
+  double started = 0;            // time of day the wait began, seconds
+  bool answeredBySysop = false;  // the key of a bare wait came from the local keyboard
   float deadline = 0;
   std::string clockShown;  // "HH:MM" and minutes left as the status line shows them
   float minutesShown = 0;

@@ -1,6 +1,6 @@
-// A bulletin reader for callers, built on the quillon door framework. Its configuration file
-// holds the framework's four lines (drop file, board name, sysop's first and last name), then
-// the menu's text file, then one bulletin file per line:
+// A bulletin reader for callers, built on the quillon door framework's modern layer. Its
+// configuration file holds the framework's four lines (drop file, board name, sysop's first
+// and last name), then the menu's text file, then one bulletin file per line:
 //
 //   C:\PCB\NODE1\PCBOARD.SYS
 //   The Quill & Anchor
@@ -15,39 +15,28 @@
 #include <string>
 #include <vector>
 
-#include "quillon/quillon.h"
-
-using namespace quillon;
+#include "quillon/api.h"
 
 namespace {
 
-constexpr int firstOwnLine = 5;  // the configuration lines before it are the framework's
-constexpr int longestAnswer = 4;
+constexpr size_t longestAnswer = 4;
 
-struct BulletinSettings {
+struct Settings {
   std::string menuPath;
   std::vector<std::string> bulletinPaths;  // bulletin 1 first
 };
 
-[[noreturn]] void FailInRun(const std::string& message) {
-  PrintText(message, 1, 1, lightRed);
-  ReportFailure({message});
-  ExitDoor(DoorEnd::failed);
-}
-
 // Line 5 names the menu; every later line that is not blank names the next bulletin.
-BulletinSettings ReadSettings() {
-  BulletinSettings settings;
-  std::string line;
-  if (!ReadTextLine(doorConfig.configFile, line)) {
-    FailInRun("Configuration file ( " + doorConfig.configName + " ) ends before line " +
-              std::to_string(firstOwnLine) + "!");
+Settings ReadSettings() {
+  const std::vector<std::string>& lines = quillon::ConfigurationLines();
+  if (lines.empty()) {
+    quillon::FailDoor("Configuration file ( " + quillon::ConfigurationName() +
+                      " ) ends before line 5!");
   }
-  settings.menuPath = Trim(line);
-  while (ReadTextLine(doorConfig.configFile, line)) {
-    if (!Trim(line).empty()) settings.bulletinPaths.push_back(Trim(line));
+  Settings settings{lines[0], {}};
+  for (size_t i = 1; i < lines.size(); ++i) {
+    if (!lines[i].empty()) settings.bulletinPaths.push_back(lines[i]);
   }
-  CloseText(doorConfig.configFile);
   return settings;
 }
 
@@ -62,44 +51,50 @@ size_t ChosenBulletin(const std::string& answer, size_t count) {
   return number <= count ? number : 0;
 }
 
+std::string Trimmed(std::string text) {
+  text.erase(0, text.find_first_not_of(' '));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 // The bulletin the caller picks, asked again below the menu until the number is one; 0 for
 // Enter or Q.
 size_t AskForBulletin(const std::string& question, size_t count) {
   for (;;) {
-    NewLines(1);
-    InputAnswer(question, 0, longestAnswer, yellow);
+    quillon::Print("", {.newLines = 1});
     // What the caller typed is never printed back: only the door's own texts are shown.
-    const std::string answer = UpperCase(Trim(answerText));
-    if (answer.empty() || answer == "Q") return 0;
+    const std::string answer =
+        Trimmed(quillon::Ask(question, longestAnswer, quillon::Colour::yellow));
+    if (answer.empty() || answer == "Q" || answer == "q") return 0;
     const size_t chosen = ChosenBulletin(answer, count);
     if (chosen != 0) return chosen;
-    PrintText(count == 0 ? std::string("There are no bulletins yet.")
-                         : "There is no such bulletin: choose a number from 1 to " +
-                               std::to_string(count) + ".",
-              1, 1, lightRed);
+    quillon::Print(count == 0 ? std::string("There are no bulletins yet.")
+                              : "There is no such bulletin: choose a number from 1 to " +
+                                    std::to_string(count) + ".",
+                   {.colour = quillon::Colour::lightRed, .newLines = 1, .bell = true});
   }
 }
 
-[[noreturn]] void ReadBulletins() {
-  StartDoor();
-  doorConfig.doorName = "Quillon Bulletins";
-  doorConfig.doorVersion = "1.0";
-  const BulletinSettings settings = ReadSettings();
+void ReadBulletins() {
+  quillon::StartDoor();
+  const Settings settings = ReadSettings();
   const size_t count = settings.bulletinPaths.size();
   const std::string question =
       "@X0EBulletin to read (@X0F1-" + std::to_string(count) + "@X0E), or @X0FQ@X0E to quit? ";
   for (;;) {
     // The menu's codes and macros are the sysop's; an ANSI caller gets MENUG. when there is one.
-    DisplayFile(settings.menuPath, 1, 1, 0);
+    quillon::ShowFile(settings.menuPath);
     const size_t chosen = AskForBulletin(question, count);
     if (chosen == 0) break;
     // More prompts every page, the abort keys, and a key to press before the menu comes back.
-    DisplayFile(settings.bulletinPaths[chosen - 1], 1, 1, 1);
+    quillon::ShowFile(settings.bulletinPaths[chosen - 1], {.pressAnyKeyAfter = true});
   }
-  PrintText("Back to @BOARDNAME@...", 0, 1, lightCyan);
-  ExitDoor();
+  quillon::Print("Back to @BOARDNAME@...", {.colour = quillon::Colour::lightCyan, .newLines = 1});
+  quillon::ExitDoor();
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunDoorProgram(argc, argv, ReadBulletins); }
+int main(int argc, char** argv) {
+  return quillon::RunDoor(argc, argv, {"Quillon Bulletins", "1.0"}, ReadBulletins);
+}

@@ -1,6 +1,8 @@
 #pragma once
-// The quillon door framework, whole: a door includes this (or the headers it needs) and links
-// the quillon library (CMake: find_package(quillon) and quillon::quillon; or pkg-config quillon).
+/// \file
+/// The quillon door framework, whole: a door includes this (or the headers it needs) and links
+/// the quillon library (CMake: find_package(quillon) and quillon::quillon; or pkg-config
+/// quillon).
 #include "quillon/caller_session.h"
 #include "quillon/code_page.h"
 #include "quillon/door.h"
@@ -13,3 +15,6 @@
 #include "quillon/text_file.h"
 #include "quillon/time_limit.h"
 #include "quillon/web.h"
+
+/// \namespace quillon
+/// Every name of the quillon door framework.

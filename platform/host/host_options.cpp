@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/pc/program_name.h"
+#include "quillon/version.h"
 
 namespace quillon {
 
@@ -200,6 +201,7 @@ OptionsOutcome SetNumber(std::string_view option, std::string_view value,
 // The framework's own program is "quillon 0.1.0"; a door on it says what it runs on.
 std::string VersionText() {
   const std::string framework = "quillon " QUILLON_VERSION;
+  if (!ProgramTitle().empty()) return ProgramTitle() + " (" + framework + ")";
   return ProgramName() == "quillon" ? framework : ProgramName() + " (" + framework + ")";
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/dos/sysop_files.h"
+#include "quillon/version.h"
 
 namespace quillon {
 

@@ -6,6 +6,7 @@ namespace {
 
 std::string programName = "quillon";
 bool named = false;
+std::string programTitle;
 
 }  // namespace
 
@@ -20,5 +21,9 @@ const std::string& ProgramName() { return programName; }
 bool ProgramNamed() { return named; }
 
 std::string MessagePrefix() { return programName + ": "; }
+
+void SetProgramTitle(const std::string& title) { programTitle = title; }
+
+const std::string& ProgramTitle() { return programTitle; }
 
 }  // namespace quillon

@@ -11,5 +11,9 @@ const std::string& ProgramName();
 bool ProgramNamed();
 // What follows the program's name in a message line: "NAME: ".
 std::string MessagePrefix();
+// What --version says of the program before the framework's version ("Quillon Bulletins 1.0");
+// empty until set, and then the program's name stands there.
+void SetProgramTitle(const std::string& title);
+const std::string& ProgramTitle();
 
 }  // namespace quillon

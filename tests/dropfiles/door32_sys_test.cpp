@@ -63,6 +63,8 @@ TEST_F(Door32Sys, ReadsTheElevenLines) {
     EXPECT_EQ(s.comPort, 1);
     EXPECT_EQ(s.userRecordNumber, 417);
     EXPECT_EQ(s.userName, "Jdoe");
+    EXPECT_EQ(s.realName, "Jane Doe");
+    EXPECT_EQ(s.alias, "Jdoe");
     EXPECT_EQ(s.securityLevel, 110);
     EXPECT_EQ(allowance, 45);
     EXPECT_EQ(s.graphicsMode, 1);

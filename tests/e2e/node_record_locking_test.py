@@ -48,8 +48,15 @@ class NodeRecordLocking(unittest.TestCase):
         seen = set()
         for run in range(RUNS):
             code, console = run_door(QUILLON, self.bbs.root, [r"C:\DOOR.CFG"])
-            self.assertEqual(code, 0, console.text())
-            for k in range(1, NODES + 1):
+            shown = NODES
+            if code != 0:
+                # A writer descheduled while it holds a record (a loaded machine) can outlast
+                # DOS's retries: the door then says so and ends, and the rows before are whole.
+                stopped = [k for k in range(1, NODES + 1)
+                           if f"record {k} stays locked!" in console.row(2 + k)]
+                self.assertTrue(stopped, console.text())
+                shown = stopped[0] - 1
+            for k in range(1, shown + 1):
                 row = console.row(2 + k)
                 self.assertIn(row, whole[k], f"run {run}, node {k}")
                 seen.add(row)

@@ -148,7 +148,8 @@ class BulletinDoor(unittest.TestCase):
 
 
 class TheDoorsOwnName(unittest.TestCase):
-    """The machine's texts name the door a BBS runs, not the framework's own program."""
+    """The machine's texts name the door a BBS runs, not the framework's own program; its
+    --version gives the door's own title and version."""
 
     def run_door(self, *args):
         return subprocess.run([BULLETINS, *args], capture_output=True, text=True, timeout=30,
@@ -160,7 +161,7 @@ class TheDoorsOwnName(unittest.TestCase):
         self.assertTrue(shown.stdout.startswith("usage: bulletins [HOST OPTIONS] [--] CONFIG"),
                         shown.stdout)
         shown = self.run_door("--version")
-        self.assertRegex(shown.stdout, r"^bulletins \(quillon \d+\.\d+\.\d+\)\n$")
+        self.assertRegex(shown.stdout, r"^Quillon Bulletins 1\.0 \(quillon \d+\.\d+\.\d+\)\n$")
         shown = self.run_door("--bogus")
         self.assertEqual(shown.returncode, 2)
         self.assertEqual(shown.stderr, "bulletins: unknown option '--bogus'\n"

@@ -2,9 +2,10 @@
 built from a copy of the sources installed with it, away from the source tree, against that
 prefix alone: with
 its own CMakeLists.txt (find_package(quillon)) and with pkg-config. Every public header
-compiles on its own. The door CMake built is left in OUT for the end-to-end test. The archive
+compiles on its own. The doors CMake built are left in OUT/NAME/build for the end-to-end tests. The archive
 defines no name outside the framework's namespace, and a door whose own globals have the names
-the framework uses inside builds both ways and runs."""
+the framework uses inside builds both ways and runs. The guide's first complete program, as
+installed, builds with pkg-config and runs, so that the guide cannot fall behind the headers."""
 import glob
 import os
 import re
@@ -23,8 +24,11 @@ from fixture_bbs import FixtureBbs, pcboard14, text_file  # noqa: E402
 BUILD, SOURCE, OUT = sys.argv[1:4]
 del sys.argv[1:4]
 
-#Where a mangled name 's outermost scope is one of these, the symbol is the framework' s own or
-#the standard library's (templates and inline functions it instantiated).
+# The example doors installed with the framework, each with its example configuration.
+EXAMPLES = {"bulletins": "BULLETIN.CFG", "oneliners": "ONELINER.CFG"}
+
+# Where a mangled name's outermost scope is one of these, the symbol is the framework's own or
+# the standard library's (templates and inline functions it instantiated).
 OWN_OR_STANDARD = re.compile(r"(7quillon|St|Sa|Ss|Si|So|Sd|9__gnu_cxx|10__cxxabiv1)")
 
 COMMON_NAMES_CMAKE = """cmake_minimum_required(VERSION 3.25)
@@ -43,7 +47,8 @@ def global_names(archive):
         fields = line.split()
         if len(fields) != 3:
             continue
-        name = fields[2]
+        # AddressSanitizer marks each global of ours with an indicator named after it.
+        name = fields[2].removeprefix("__odr_asan.")
         if name.startswith("DW.ref."):  # the unwinder's reference to a personality routine
             continue
         if not name.startswith("_Z"):
@@ -56,6 +61,16 @@ def global_names(archive):
         if not OWN_OR_STANDARD.match(scope):
             found.append(name)
     return sorted(set(found))
+
+
+def guide_program(guide):
+    """The first C++ block of the guide that is a whole program."""
+    with open(guide, encoding="utf-8") as text:
+        blocks = re.findall(r"^```cpp\n(.*?)^```", text.read(), re.S | re.M)
+    programs = [block for block in blocks if "int main(" in block]
+    if not programs:
+        raise AssertionError(f"{guide} holds no complete program")
+    return programs[0]
 
 
 def run(*args, env=None, source=None):
@@ -72,10 +87,12 @@ class DoorLibrary(unittest.TestCase):
         cls.prefix = os.path.join(cls.scratch.name, "prefix")
         run("cmake", "--install", BUILD, "--prefix", cls.prefix)
         shutil.rmtree(OUT, ignore_errors=True)
-#The installed sources, copied, so that nothing of the source tree is near the build.
-        installed = glob.glob(f"{cls.prefix}/share/doc/*/examples/bulletins")
-        cls.door = os.path.join(OUT, "source")
-        shutil.copytree(installed[0], cls.door)
+        # The installed sources, copied, so that nothing of the source tree is near the build.
+        cls.doors = {}
+        for name in EXAMPLES:
+            installed = glob.glob(f"{cls.prefix}/share/doc/*/examples/{name}")
+            cls.doors[name] = os.path.join(OUT, name, "source")
+            shutil.copytree(installed[0], cls.doors[name])
 
     @classmethod
     def tearDownClass(cls):
@@ -83,33 +100,42 @@ class DoorLibrary(unittest.TestCase):
 
     def test_the_guide_and_the_door_come_with_it(self):
         self.assertTrue(glob.glob(f"{self.prefix}/share/doc/*/writing-a-door.md"))
-        for name in ("CMakeLists.txt", "bulletins.cpp", "README.md", "board/BULLETIN.CFG"):
-            self.assertTrue(os.path.isfile(os.path.join(self.door, name)), name)
+        self.assertTrue(glob.glob(f"{self.prefix}/share/doc/*/CHANGELOG.md"))
+        for door, config in EXAMPLES.items():
+            for name in ("CMakeLists.txt", f"{door}.cpp", "README.md", f"board/{config}"):
+                self.assertTrue(os.path.isfile(os.path.join(self.doors[door], name)), name)
 
     def test_cmake_package(self):
-        build = os.path.join(OUT, "build")
-        run("cmake", "-S", self.door, "-B", build, f"-DCMAKE_PREFIX_PATH={self.prefix}")
-        run("cmake", "--build", build)
-        self.assertTrue(os.access(os.path.join(build, "bulletins"), os.X_OK))
-        with open(os.path.join(build, "CMakeFiles", "bulletins.dir", "flags.make")) as flags:
-            includes = flags.read()
-        self.assertIn(os.path.join(self.prefix, "include"), includes)
-        self.assertNotIn(SOURCE, includes, "the door sees the installed headers only")
+        for door in EXAMPLES:
+            with self.subTest(door):
+                build = os.path.join(OUT, door, "build")
+                run("cmake", "-S", self.doors[door], "-B", build,
+                    f"-DCMAKE_PREFIX_PATH={self.prefix}")
+                run("cmake", "--build", build)
+                self.assertTrue(os.access(os.path.join(build, door), os.X_OK))
+                with open(os.path.join(build, "CMakeFiles", f"{door}.dir", "flags.make")) as flags:
+                    includes = flags.read()
+                self.assertIn(os.path.join(self.prefix, "include"), includes)
+                self.assertNotIn(SOURCE, includes, "the door sees the installed headers only")
 
     def test_pkg_config(self):
         env = dict(os.environ, PKG_CONFIG_PATH=glob.glob(f"{self.prefix}/lib*/**/pkgconfig",
                                                          recursive=True)[0])
         flags = run("pkg-config", "--cflags", "--libs", "quillon", env=env).split()
         self.assertNotIn(SOURCE, " ".join(flags))
-        program = os.path.join(self.scratch.name, "bulletins-pc")
-        run(os.environ.get("CXX", "c++"), "-std=c++20", "-Wall", "-Wextra", "-Werror", "-o",
-            program, os.path.join(self.door, "bulletins.cpp"), *flags)
-        self.assertTrue(os.access(program, os.X_OK))
+        for door in EXAMPLES:
+            program = os.path.join(self.scratch.name, f"{door}-pc")
+            run(os.environ.get("CXX", "c++"), "-std=c++20", "-Wall", "-Wextra", "-Werror", "-o",
+                program, os.path.join(self.doors[door], f"{door}.cpp"), *flags)
+            self.assertTrue(os.access(program, os.X_OK))
 
     def test_each_public_header_stands_alone(self):
         include = os.path.join(self.prefix, "include")
-        headers = sorted(glob.glob(os.path.join(include, "quillon", "*.h")))
-        self.assertIn(os.path.join(include, "quillon", "quillon.h"), headers)
+        headers = sorted(glob.glob(os.path.join(include, "quillon", "**", "*.h"),
+                                   recursive=True))
+        for whole in ("quillon.h", "api.h", "version.h"):
+            self.assertIn(os.path.join(include, "quillon", whole), headers)
+        self.assertIn(os.path.join(include, "quillon", "api", "wait_for_key.h"), headers)
         for header in headers:
             name = os.path.relpath(header, include)
             with self.subTest(name):
@@ -121,6 +147,32 @@ class DoorLibrary(unittest.TestCase):
         archive = glob.glob(f"{self.prefix}/lib*/**/libquillon.a", recursive=True)[0]
         names = global_names(archive)
         self.assertEqual(names, [], run("c++filt", *names) if names else "")
+
+    def test_the_guides_first_program_builds_and_runs(self):
+        guide = glob.glob(f"{self.prefix}/share/doc/*/writing-a-door.md")[0]
+        source = os.path.join(self.scratch.name, "hello.cpp")
+        with open(source, "w") as program:
+            program.write(guide_program(guide))
+        env = dict(os.environ, PKG_CONFIG_PATH=glob.glob(f"{self.prefix}/lib*/**/pkgconfig",
+                                                         recursive=True)[0])
+        flags = run("pkg-config", "--cflags", "--libs", "quillon", env=env).split()
+        door = os.path.join(self.scratch.name, "hello")
+        run(os.environ.get("CXX", "c++"), "-std=c++20", "-Wall", "-Wextra", "-Werror", "-o", door,
+            source, *flags)
+        self.assertRegex(run(door, "--version"), r"^Hello 1\.0 \(quillon \d+\.\d+\.\d+\)\n$")
+        bbs = FixtureBbs()
+        self.addCleanup(bbs.cleanup)
+        bbs.write("HELLO.CFG", text_file([r"C:\PCB\PCBOARD.SYS", "Test BBS", "Sam", "Sysop"]))
+        bbs.write("Pcb/PCBoard.Sys", pcboard14({11: b"Y", 13: b"38400", 18: b"38400",
+                                                125: b"1"}))
+        session = DoorSession(door, bbs.root, [r"C:\HELLO.CFG"])
+        self.addCleanup(session.close)
+        session.pump(lambda: "(Y/n)?" in session.caller.view.text(), what="the guide's question")
+        self.assertIn("Hello, JANE DOE!", session.caller.view.text())
+        session.caller_types(b"n")
+        self.assertEqual(session.finish(), 0, session.console.text())
+        self.assertIn(b"Back to Test BBS...", session.caller.received)
+        self.assertNotIn(b"Ding.", session.caller.received)
 
     def test_a_door_may_use_the_names_the_framework_uses_inside(self):
         source = os.path.join(self.scratch.name, "common-names")

@@ -2,7 +2,8 @@
 -x) holds the program, its manual page, the example board and the setups, declares every
 library the program loads, passes lintian, and the program there passes its own check on the
 shipped example board; the door archive holds what a door archive holds, its README's command
-serves the same board; both keep the setups' scripts runnable.
+serves the same board; both keep the setups' scripts runnable; the -doc archive holds the
+reference of every public header, whole, and the guide.
 
     package_test.py SOURCE_DIR   (scripts/release in a fresh clone of SOURCE_DIR in a
                                   temporary folder: it runs this test with --packages)
@@ -97,9 +98,10 @@ class FreshClone(unittest.TestCase):
                          result.stdout.decode()[-6000:] + result.stderr.decode()[-6000:])
         self.assertRegex(result.stderr, rb"\nOK\b")   # the packages were tried
         made = sorted(os.listdir(os.path.join(clone, "release")))
-        self.assertEqual(len(made), 2, made)
-        self.assertRegex(made[0], r"^quillon-.*-linux-.*\.tar\.gz$")
-        self.assertRegex(made[1], r"^quillon_.*_.*\.deb$")
+        self.assertEqual(len(made), 3, made)
+        self.assertRegex(made[0], r"^quillon-.*-doc\.tar\.gz$")
+        self.assertRegex(made[1], r"^quillon-.*-linux-.*\.tar\.gz$")
+        self.assertRegex(made[2], r"^quillon_.*_.*\.deb$")
 
 
 @unittest.skipUnless(PACKAGES, "made by scripts/release from a fresh clone")
@@ -294,6 +296,59 @@ class DoorArchive(unittest.TestCase):
                                 stdin=subprocess.DEVNULL, timeout=60)
         self.assertEqual(result.returncode, 0, result.stdout.decode() + result.stderr.decode())
         self.assertIn(b"The door would serve a caller (exit code 0).", result.stdout)
+
+
+@unittest.skipUnless(PACKAGES, "made by scripts/release from a fresh clone")
+class DocArchive(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.archive = one("quillon-*-doc.tar.gz")
+        cls.folder = tempfile.mkdtemp(prefix="quillon-doc-")
+        subprocess.run(["tar", "xzf", cls.archive, "-C", cls.folder], check=True)
+        (cls.name,) = os.listdir(cls.folder)
+        cls.top = os.path.join(cls.folder, cls.name)
+        cls.html = os.path.join(cls.top, "reference/html")
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder)
+
+    def read(self, page):
+        with open(os.path.join(self.html, page), encoding="utf-8") as text:
+            return text.read()
+
+    def test_holds_the_reference_of_this_release_and_the_guide(self):
+        self.assertEqual(self.name + ".tar.gz", os.path.basename(self.archive))
+        for name in ["reference/html/index.html", "writing-a-door.md", "LICENSE"]:
+            self.assertTrue(os.path.isfile(os.path.join(self.top, name)), name)
+        version = re.match(r"quillon-(.*)-doc$", self.name).group(1)
+        self.assertRegex(self.read("index.html"), r'id="projectnumber">(&#160;)?' +
+                         re.escape(version) + "<")
+        with open(os.path.join(TREE, "docs/writing-a-door.md")) as guide, \
+                open(os.path.join(self.top, "writing-a-door.md")) as shipped:
+            self.assertEqual(shipped.read(), guide.read())
+
+    def test_every_public_header_has_its_page(self):
+        listed = set(re.findall(r'href="[^"]+_8h\.html"[^>]*>([^<]+)<', self.read("files.html")))
+        headers = {name for _, _, names in os.walk(os.path.join(TREE, "include/quillon"))
+                   for name in names if name.endswith(".h")}
+        self.assertTrue(headers)
+        self.assertLessEqual(headers, listed)
+
+    def test_no_page_links_to_one_that_is_missing(self):
+        pages = [name for name in os.listdir(self.html) if name.endswith(".html")]
+        self.assertGreater(len(pages), len(os.listdir(os.path.join(TREE, "include/quillon"))))
+        for page in pages:
+            for link in re.findall(r'href="([^"]*)"', self.read(page)):
+                target = link.split("#")[0]
+                if target and ":" not in target:   # the page's own anchors and the web aside
+                    self.assertTrue(os.path.exists(os.path.join(self.html, target)), (page, link))
+
+    def test_files_are_readable_by_all_and_written_by_none_but_the_owner(self):
+        with tarfile.open(self.archive) as tar:
+            modes = {member.name: member.mode & 0o7777 for member in tar.getmembers()}
+        for name, mode in modes.items():
+            self.assertIn(mode, (0o644, 0o755), name)
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "quillon/version.h"
 #include "tests/temp_folder.h"
 
 namespace quillon {
