@@ -45,7 +45,8 @@ bool ComPortLine(const std::string& line, bool colon) {
 }
 
 bool TextOnly(const std::string& bytes) {
-  for (unsigned char c : bytes) {
+  for (const char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c < ' ' && c != '\r' && c != '\n' && c != '\t' && c != 0x1A) return false;
   }
   return true;

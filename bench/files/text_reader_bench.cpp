@@ -46,7 +46,7 @@ void BM_ReadLines(benchmark::State& state) {
     }
     CloseText(file);
   }
-  state.SetBytesProcessed(int64_t(state.iterations() * bytes));
+  state.SetBytesProcessed(state.iterations() * int64_t(bytes));
   // Seconds per MB read.
   state.counters["per_MB"] = benchmark::Counter(
       double(bytes) / double(megabyte),

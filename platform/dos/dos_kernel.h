@@ -91,6 +91,9 @@ std::shared_ptr<const HostFolder> WalkToFolder(const std::string& path, int& lin
 void SetBeforeLastOpenHook(void (*hook)());
 // Everything the path cache keeps is dropped (PathChange::diskChanged).
 void ForgetDirectoryNames();
+// The names in the remembered listing of the folder of `hostPath` (a path HostPath made), read
+// during this run; false when none is remembered.
+bool ListedBeside(const std::string& hostPath, std::vector<std::string>& names);
 
 void StoreSharingRetries(uint16_t retries, uint16_t delayCount);
 // How many more tries the sharing-retry setting gives a request that met a conflict, and the

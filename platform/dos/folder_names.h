@@ -17,6 +17,12 @@ class FolderNames {
   // `name` as written when the folder holds it, else of the names it matches ignoring case
   // the first in byte order; empty for none.
   std::string_view Find(std::string_view name) const;
+  template <typename Visit>
+  void ForEachName(const Visit& visit) const {
+    for (const Entry& entry : entries)
+      if (!entry.gone) visit(Name(entry));
+  }
+
   // The DOS layer made or removed a name here itself.
   void Insert(std::string_view name);
   void Remove(std::string_view name);

@@ -113,6 +113,16 @@ void PathCache::Changed(PathChange change, const std::string& hostPath) {
   }
 }
 
+bool PathCache::ListedBeside(const std::string& hostPath, std::vector<std::string>& names) const {
+  std::string_view folder, name;
+  SplitLast(hostPath, folder, name);
+  auto known = listings.find(folder);
+  if (known == listings.end() || name.empty()) return false;
+  names.clear();
+  known->second.ForEachName([&](std::string_view entry) { names.emplace_back(entry); });
+  return true;
+}
+
 // The listing read before answers without asking the host again: a file gone since makes its
 // open fail, and the opener then says the disk changed and looks again. A name the listing
 // lacks may have been made since, so the folder is read anew before the answer is no. (A file

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/dos/dos_kernel.h"
 #include "platform/dos/folder_names.h"
@@ -30,6 +31,8 @@ class PathCache final : public NameLookup {
   // The folder at `hostPath`, as WalkToFolder opens it, the handle kept between calls.
   std::shared_ptr<const HostFolder> FolderAt(std::string_view hostPath, int& links, bool& outside);
   void Changed(PathChange change, const std::string& hostPath = {});
+  // The names of the kept listing of the folder `hostPath` lies in; false for none kept.
+  bool ListedBeside(const std::string& hostPath, std::vector<std::string>& names) const;
 
   // The names of a folder from its listing, read when there is none or the name is not in it.
   std::string_view Find(std::string_view folder, std::string_view name) override;

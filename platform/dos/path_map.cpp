@@ -92,6 +92,10 @@ uint16_t DosSelectDrive(char letter) {
 
 char DosCurrentDrive() { return currentDrive; }
 
+bool ListedBeside(const std::string& hostPath, std::vector<std::string>& names) {
+  return ThePathCache().ListedBeside(hostPath, names);
+}
+
 void ForgetDirectoryNames() { ThePathCache().Changed(PathChange::diskChanged); }
 
 std::string HostPath(std::string_view dosPath, uint16_t& error) {

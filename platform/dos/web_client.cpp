@@ -38,6 +38,7 @@ WebAnswer DosWebGet(const WebRequest& request) {
   const int error = StartThread(worker, [&fetch, fetcher] {
     fetch.answer = fetcher(fetch.request);
     fetch.done = true;
+    MachineGuard guard;
     WakeMachine();
   });
   if (error != 0) {

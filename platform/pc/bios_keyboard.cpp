@@ -10,17 +10,16 @@ namespace quillon {
 
 namespace {
 
-// Keys waiting for room in the buffer (machine lock held); while it holds any, the buffer is
-// full, so no key can pass one typed before it.
-std::deque<uint16_t> keyQueue;
+// Keys waiting for room in the buffer; while it holds any, the buffer is full, so no key can
+// pass one typed before it.
+std::deque<uint16_t> keyQueue QUILLON_GUARDED_BY(machineLock);
 
 uint16_t NextSlot(uint16_t offset) {
   offset = uint16_t(offset + 2);
   return offset == keyboardBufferEnd ? keyboardBufferStart : offset;
 }
 
-// Machine lock held.
-bool StoreKey(uint16_t key) {
+bool StoreKey(uint16_t key) QUILLON_REQUIRES(machineLock) {
   uint16_t tail = PeekWord(biosDataSegment, keyboardTail);
   uint16_t next = NextSlot(tail);
   if (next == PeekWord(biosDataSegment, keyboardHead)) return false;
@@ -29,14 +28,13 @@ bool StoreKey(uint16_t key) {
   return true;
 }
 
-// Moves queued keys into the room the program made in the buffer (machine lock held).
-void FillBuffer() {
+// Moves queued keys into the room the program made in the buffer.
+void FillBuffer() QUILLON_REQUIRES(machineLock) {
   while (!keyQueue.empty() && StoreKey(keyQueue.front())) keyQueue.pop_front();
 }
 
-// The slot of the oldest key; false when the buffer is empty (machine lock held).
-bool OldestKey(uint16_t& head) {
-  AssertMachineLockHeld();
+// The slot of the oldest key; false when the buffer is empty.
+bool OldestKey(uint16_t& head) QUILLON_REQUIRES(machineLock) {
   FillBuffer();
   head = PeekWord(biosDataSegment, keyboardHead);
   return head != PeekWord(biosDataSegment, keyboardTail);
@@ -48,8 +46,8 @@ bool PushKey(uint8_t character, uint8_t scanCode) {
   {
     MachineGuard guard;
     if (!StoreKey(Word(scanCode, character))) return false;
+    WakeMachine();
   }
-  WakeMachine();
   return true;
 }
 
@@ -61,15 +59,12 @@ bool TypeKey(uint8_t character, uint8_t scanCode) {
       if (keyQueue.size() >= keyQueueCapacity) return false;
       keyQueue.push_back(key);
     }
+    WakeMachine();
   }
-  WakeMachine();
   return true;
 }
 
-void ResetKeyQueue() {
-  MachineGuard guard;
-  keyQueue.clear();
-}
+void ResetKeyQueue() { keyQueue.clear(); }
 
 bool KeyWaiting() {
   MachineGuard guard;

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/pc/cpu.h"
+
 namespace quillon {
 
 constexpr uint8_t biosKeyboardInterrupt = 0x16;
@@ -31,16 +33,16 @@ constexpr uint8_t scanAlt1 = 0x78;  // Alt-1..Alt-9, Alt-0 are 78h..81h
 constexpr size_t keyQueueCapacity = 4096;
 
 // Stores a key as the keyboard interrupt would; false when the buffer is full (the key is lost).
-bool PushKey(uint8_t character, uint8_t scanCode);
+bool PushKey(uint8_t character, uint8_t scanCode) QUILLON_EXCLUDES(machineLock);
 // A key typed: into the buffer, or after the keys waiting in the queue when the buffer is
 // full; false only when the queue is full too (the key is lost).
-bool TypeKey(uint8_t character, uint8_t scanCode);
-// Empties the queue (power-on).
-void ResetKeyQueue();
+bool TypeKey(uint8_t character, uint8_t scanCode) QUILLON_EXCLUDES(machineLock);
+// Empties the queue (power-on; machine lock held).
+void ResetKeyQueue() QUILLON_REQUIRES(machineLock);
 
 // Non-blocking forms of the two services, for the host and for tests.
-bool KeyWaiting();
-bool TakeKey(uint16_t& key);
+bool KeyWaiting() QUILLON_EXCLUDES(machineLock);
+bool TakeKey(uint16_t& key) QUILLON_EXCLUDES(machineLock);
 
 void BiosKeyboardService(struct Registers& regs);
 

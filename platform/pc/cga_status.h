@@ -14,11 +14,11 @@ constexpr uint8_t cgaVerticalRetrace = 0x08;
 class CgaStatus : public PortDevice {
  public:
   void Reset() { retrace = false; }
-  uint8_t Read(uint16_t) override {
+  uint8_t Read(uint16_t) override QUILLON_REQUIRES(machineLock) {
     retrace = !retrace;
     return retrace ? cgaDisplayInactive | cgaVerticalRetrace : 0;
   }
-  void Write(uint16_t, uint8_t) override {}
+  void Write(uint16_t, uint8_t) override QUILLON_REQUIRES(machineLock) {}
 
  private:
   bool retrace = false;

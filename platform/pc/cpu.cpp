@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -16,15 +17,18 @@ namespace quillon {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// Recursive, and knows the thread that holds it, for the checks of MachineLockHeld.
-class MachineLock {
+
+// Knows the thread that holds it, for the checks of MachineLockHeld. Not recursive: the
+// analysis would not follow a lock taken twice, and nothing takes it twice.
+class OwnedLock {
  public:
   void lock() {
+    assert(!HeldHere() && "the machine lock taken again by its holder");
     mutex.lock();
-    if (depth++ == 0) owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
   }
   void unlock() {
-    if (--depth == 0) owner.store(std::thread::id{}, std::memory_order_relaxed);
+    owner.store(std::thread::id{}, std::memory_order_relaxed);
     mutex.unlock();
   }
   // Only the holder can find its own id here, so the answer needs no further order.
@@ -33,27 +37,26 @@ class MachineLock {
   }
 
  private:
-  std::recursive_mutex mutex;
-  int depth = 0;  // guarded by mutex
+  std::mutex mutex;
   std::atomic<std::thread::id> owner{};
 };
 
-using LockHolder = std::unique_lock<MachineLock>;
+// Made on first use: a far-side thread or a static constructor may lock before this file's
+// globals are.
+OwnedLock& Lock() {
+  static OwnedLock lock;
+  return lock;
+}
 
 // Read and written by the program's thread alone (interrupts are taken on it too), so an INT
 // needs no lock; atomic all the same, as the rest of the CPU state is.
 std::atomic<InterruptHandler> vectors[256];
 
-MachineLock& Lock() {
-  static MachineLock lock;
-  return lock;
-}
-
 std::condition_variable_any wakeSignal;
-bool wakePending = false;  // guarded by Lock()
+bool wakePending QUILLON_GUARDED_BY(machineLock) = false;
 // The program's thread, once it has waited: an interrupt it raises itself (a timer tick, a THR
 // write's) is taken at its own next safe point and must not cut its next wait short.
-std::thread::id waiter;  // guarded by Lock()
+std::thread::id waiter QUILLON_GUARDED_BY(machineLock);
 
 // Written only by the program's thread; atomic so that the fast checks need no lock.
 std::atomic<bool> interruptFlag{true};
@@ -76,44 +79,52 @@ bool Flag() { return interruptFlag.load(std::memory_order_relaxed); }
 
 // What the CPU does between two instructions: take each pending request, calling its handler
 // with the flag clear and without the lock, so far-side threads go on while it runs.
-void TakeInterrupts(LockHolder& lock) {
+void TakeInterrupts() QUILLON_REQUIRES(machineLock) {
   while (Flag() && InterruptRequested()) {
     InterruptHandler handler = vectors[AcknowledgeInterrupt()].load(std::memory_order_relaxed);
     interruptFlag.store(false, std::memory_order_relaxed);
-    lock.unlock();
+    machineLock.unlock();
+    // The handler's own services take the lock; still held here, the first would deadlock.
+    AssertMachineLockNotHeld();
     Registers regs;
     CallHandler(handler, regs);
-    lock.lock();
+    machineLock.lock();
     interruptFlag.store(true, std::memory_order_relaxed);  // IRET
   }
 }
 
 bool raisingTicks = false;  // program thread only
 
-void TakeTicksAndInterrupts(LockHolder& lock) {
+void TakeTicksAndInterrupts() QUILLON_REQUIRES(machineLock) {
   // The safe points of a tick's own handlers take other requests, not the next tick.
-  if (raisingTicks) return TakeInterrupts(lock);
+  if (raisingTicks) return TakeInterrupts();
   raisingTicks = true;
   const bool each = sleptThroughTicks;
   for (int ticks = 0; RaiseDueTimerTick(each && ticks < ticksTakenEachLimit); ++ticks)
-    TakeInterrupts(lock);
+    TakeInterrupts();
   sleptThroughTicks = false;
   raisingTicks = false;
-  TakeInterrupts(lock);
+  TakeInterrupts();
 }
 
-void TakeInterruptsAndClock(LockHolder& lock) {
-  TakeTicksAndInterrupts(lock);
+void TakeInterruptsAndClock() QUILLON_REQUIRES(machineLock) {
+  TakeTicksAndInterrupts();
   if (!UartsNeedClock()) return;
   // With the flag set and every deliverable request taken, the program has had its chance
   // to service the UARTs.
   UartsClock(Flag());
-  TakeInterrupts(lock);
+  TakeInterrupts();
+}
+
+bool Woken() QUILLON_REQUIRES(machineLock) {
+  return wakePending || (Flag() && InterruptRequested());
 }
 
 // One wait for an event, at most until `until`.
-void WaitForEvent(Clock::time_point until) {
-  LockHolder lock(Lock());
+void WaitForEvent(Clock::time_point until) QUILLON_EXCLUDES(machineLock) {
+  // Held by an outer guard, the lock would stay held through the wait: nothing could wake it.
+  AssertMachineLockNotHeld();
+  MachineGuard guard;
   waiter = std::this_thread::get_id();
   // While a UART changes with time (bytes wait for its receiver) or waits for its service, a
   // hook on the tick may be what serves it, between passes of the program that read it too:
@@ -121,8 +132,10 @@ void WaitForEvent(Clock::time_point until) {
   const int ticks = UartsNeedClock() || UartsAwaitService() ? 1 : ticksSleptThroughLimit;
   // A frame the console held back is drawn when its time comes, not at the next tick.
   until = std::min({until, TimerTickAfter(ticks), UartsNextDeadline(Flag()), HeldFrameDue()});
-  wakeSignal.wait_until(lock, until,
-                        [] { return wakePending || (Flag() && InterruptRequested()); });
+  // The wait releases the lock and takes it again before it returns.
+  while (!Woken()) {
+    if (wakeSignal.wait_until(machineLock, until) == std::cv_status::timeout) break;
+  }
   wakePending = false;
   sleptThroughTicks = true;
 }
@@ -164,31 +177,35 @@ void ResetCpu() {
   waiter = {};
 }
 
-MachineGuard::MachineGuard() { Lock().lock(); }
-MachineGuard::~MachineGuard() { Lock().unlock(); }
+MachineLock machineLock;
+
+void MachineLock::lock() { Lock().lock(); }
+void MachineLock::unlock() { Lock().unlock(); }
+
+MachineGuard::MachineGuard() { machineLock.lock(); }
+MachineGuard::~MachineGuard() { machineLock.unlock(); }
 
 bool MachineLockHeld() { return Lock().HeldHere(); }
 
 void SafePoint() {
   if (!(Flag() && InterruptRequested()) && !UartsNeedClock() && !TimerTickDue()) return;
-  LockHolder lock(Lock());
-  TakeInterruptsAndClock(lock);
+  MachineGuard guard;
+  TakeInterruptsAndClock();
 }
 
 void WakeForInterrupt() {
-  MachineGuard guard;
   if (std::this_thread::get_id() == waiter) return;
   wakePending = true;
   wakeSignal.notify_all();
 }
 
 void WakeMachine() {
-  MachineGuard guard;
   wakePending = true;
   wakeSignal.notify_all();
 }
 
 void GiveUpTimeSlice() {
+  AssertMachineLockNotHeld();
   SafePoint();
   RefreshDisplay(false);
   WaitForEvent(Clock::now() + sliceLimit);
@@ -197,6 +214,7 @@ void GiveUpTimeSlice() {
 }
 
 void IdleWait(std::chrono::microseconds duration) {
+  AssertMachineLockNotHeld();
   auto until = Clock::now() + duration;
   do {
     SafePoint();

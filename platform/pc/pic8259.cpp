@@ -14,7 +14,7 @@ namespace {
 constexpr uint8_t masterBiosMask = 0xB8;  // timer, keyboard, cascade and floppy enabled
 constexpr uint8_t slaveBiosMask = 0xFF;
 
-uint32_t irqSources[16];  // who drives each IRQ line
+uint32_t irqSources[16] QUILLON_GUARDED_BY(machineLock);  // who drives each IRQ line
 std::atomic<bool> intr{false};
 
 int HighestPriority(uint8_t bits) { return bits ? std::countr_zero(bits) : 8; }
@@ -22,7 +22,7 @@ int HighestPriority(uint8_t bits) { return bits ? std::countr_zero(bits) : 8; }
 Pic8259& PicOf(int irq) { return irq < 8 ? masterPic : slavePic; }
 
 // The slave's INT drives the master's IR2; the master's INT is the CPU's INTR.
-void UpdateInterruptLines() {
+void UpdateInterruptLines() QUILLON_REQUIRES(machineLock) {
   masterPic.SetInput(cascadeIrq, slavePic.PendingLevel() >= 0);
   bool request = masterPic.PendingLevel() >= 0;
   bool was = intr.exchange(request, std::memory_order_relaxed);
@@ -112,7 +112,6 @@ uint8_t Pic8259::Acknowledge(int level) {
 }
 
 void ResetPics() {
-  MachineGuard guard;
   for (auto& sources : irqSources) sources = 0;
   masterPic.Reset(masterVectorBase, masterBiosMask);
   slavePic.Reset(slaveVectorBase, slaveBiosMask);

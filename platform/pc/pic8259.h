@@ -4,6 +4,7 @@
 // edge-triggered inputs, non-specific and specific EOI.
 #include <cstdint>
 
+#include "platform/pc/cpu.h"
 #include "platform/pc/io_bus.h"
 
 namespace quillon {
@@ -41,50 +42,51 @@ constexpr uint8_t IrqVector(int irq) {
 }
 
 struct Pic8259 : PortDevice {
-  uint8_t irr = 0;
-  uint8_t isr = 0;
-  uint8_t imr = 0;
-  uint8_t vectorBase = 0;  // ICW2
+  uint8_t irr QUILLON_GUARDED_BY(machineLock) = 0;
+  uint8_t isr QUILLON_GUARDED_BY(machineLock) = 0;
+  uint8_t imr QUILLON_GUARDED_BY(machineLock) = 0;
+  uint8_t vectorBase QUILLON_GUARDED_BY(machineLock) = 0;  // ICW2
 
   // Hidden state.
   enum class Expect { ocw, icw2, icw3, icw4 };
-  Expect expect = Expect::ocw;  // what the data port takes next
-  uint8_t inputs = 0;           // levels on IR0-IR7, for the edge detection
-  bool single = false;          // ICW1: no slave, so no ICW3
-  bool needIcw4 = false;
-  bool readIsr = false;  // OCW3: the command port reads ISR instead of IRR
+  Expect expect QUILLON_GUARDED_BY(machineLock) = Expect::ocw;  // what the data port takes next
+  uint8_t inputs QUILLON_GUARDED_BY(machineLock) = 0;   // levels on IR0-IR7, for the edge detection
+  bool single QUILLON_GUARDED_BY(machineLock) = false;  // ICW1: no slave, so no ICW3
+  bool needIcw4 QUILLON_GUARDED_BY(machineLock) = false;
+  // OCW3: the command port reads ISR instead of IRR.
+  bool readIsr QUILLON_GUARDED_BY(machineLock) = false;
 
   // The state the BIOS leaves: initialised with `base`, lines masked by `mask`.
-  void Reset(uint8_t base, uint8_t mask);
-  uint8_t Read(uint16_t offset) override;
-  void Write(uint16_t offset, uint8_t value) override;
+  void Reset(uint8_t base, uint8_t mask) QUILLON_REQUIRES(machineLock);
+  uint8_t Read(uint16_t offset) override QUILLON_REQUIRES(machineLock);
+  void Write(uint16_t offset, uint8_t value) override QUILLON_REQUIRES(machineLock);
 
-  void SetInput(int level, bool high);
+  void SetInput(int level, bool high) QUILLON_REQUIRES(machineLock);
   // The highest-priority unmasked request above everything in service, or -1.
-  int PendingLevel() const;
+  int PendingLevel() const QUILLON_REQUIRES(machineLock);
   // INTA: moves the request into service and gives its vector (IR7's for a vanished one).
-  uint8_t Acknowledge(int level);
+  uint8_t Acknowledge(int level) QUILLON_REQUIRES(machineLock);
 
  private:
-  void WriteCommand(uint8_t value);
-  void WriteData(uint8_t value);
+  void WriteCommand(uint8_t value) QUILLON_REQUIRES(machineLock);
+  void WriteData(uint8_t value) QUILLON_REQUIRES(machineLock);
 };
 
 extern Pic8259 masterPic, slavePic;
 
-// BIOS state of both, mapped at their ports.
-void ResetPics();
+// BIOS state of both, mapped at their ports (machine lock held).
+void ResetPics() QUILLON_REQUIRES(machineLock);
 
 // Several devices may drive one IRQ line (COM1 and COM3 share IRQ 4): the line is high while
 // any of them drives it. `source` is a bit that identifies the device. Machine lock held.
-void SetIrqLine(int irq, uint32_t source, bool high);
+void SetIrqLine(int irq, uint32_t source, bool high) QUILLON_REQUIRES(machineLock);
 // A short pulse: one request, merged with one not yet taken (the timer tick). Machine lock
 // held.
-void PulseIrq(int irq);
+void PulseIrq(int irq) QUILLON_REQUIRES(machineLock);
 
 // INTR, the master's request to the CPU; read without the lock as a fast check.
 bool InterruptRequested();
 // INTA for the CPU (machine lock held, InterruptRequested true): the vector to call.
-uint8_t AcknowledgeInterrupt();
+uint8_t AcknowledgeInterrupt() QUILLON_REQUIRES(machineLock);
 
 }  // namespace quillon

@@ -34,13 +34,15 @@ struct PitChannel {
 
 class Pit8253 : public PortDevice {
  public:
-  void Reset();
-  uint8_t Read(uint16_t offset) override;
-  void Write(uint16_t offset, uint8_t value) override;
-  const PitChannel& Channel(int number) const { return channels[number]; }
+  void Reset() QUILLON_REQUIRES(machineLock);
+  uint8_t Read(uint16_t offset) override QUILLON_REQUIRES(machineLock);
+  void Write(uint16_t offset, uint8_t value) override QUILLON_REQUIRES(machineLock);
+  const PitChannel& Channel(int number) const QUILLON_REQUIRES(machineLock) {
+    return channels[number];
+  }
 
  private:
-  PitChannel channels[3];
+  PitChannel channels[3] QUILLON_GUARDED_BY(machineLock);
 };
 
 extern Pit8253 pit;

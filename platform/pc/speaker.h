@@ -15,8 +15,8 @@ constexpr uint8_t refreshToggle = 0x10;  // flips on every read, as the DRAM ref
 class SpeakerPort : public PortDevice {
  public:
   void Reset();
-  uint8_t Read(uint16_t offset) override;
-  void Write(uint16_t offset, uint8_t value) override;
+  uint8_t Read(uint16_t offset) override QUILLON_REQUIRES(machineLock);
+  void Write(uint16_t offset, uint8_t value) override QUILLON_REQUIRES(machineLock);
 
  private:
   uint8_t control = 0;

@@ -19,8 +19,7 @@ constexpr int timerIrq = 0;
 constexpr Clock::rep stopped = Clock::time_point::max().time_since_epoch().count();
 
 // Channel 0's count as the program set it (0 counts 65536, the BIOS's value).
-Clock::duration TickPeriod() {
-  MachineGuard guard;
+Clock::duration TickPeriod() QUILLON_REQUIRES(machineLock) {
   double count = pit.Channel(0).reload ? pit.Channel(0).reload : 65536;
   auto period = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(count / pitInputHz));

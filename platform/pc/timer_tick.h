@@ -13,22 +13,24 @@
 #include <chrono>
 #include <cstdint>
 
+#include "platform/pc/cpu.h"
+
 namespace quillon {
 
-void StartTimerTick();
-void StopTimerTick();
+void StartTimerTick() QUILLON_EXCLUDES(machineLock);
+void StopTimerTick() QUILLON_EXCLUDES(machineLock);
 // What ResetMachine does: starts the tick unless StopTimerTick said otherwise.
-void BootTimerTick();
+void BootTimerTick() QUILLON_EXCLUDES(machineLock);
 
 // Whether a tick is due; a quick check without the machine lock.
 bool TimerTickDue();
 // Raises IRQ 0 when a tick is due and says whether it did. With the machine lock held. `each`:
 // the next tick is due one period after this one, so ticks that came while the program slept
 // are each raised in turn; else every tick due so far merges into this one.
-bool RaiseDueTimerTick(bool each);
+bool RaiseDueTimerTick(bool each) QUILLON_REQUIRES(machineLock);
 // When the `count`th tick from now is due (1: the next); the greatest time point while the tick
-// is off.
-std::chrono::steady_clock::time_point TimerTickAfter(int count);
+// is off. Machine lock held.
+std::chrono::steady_clock::time_point TimerTickAfter(int count) QUILLON_REQUIRES(machineLock);
 // How many ticks have been raised so far, merged ones included (what a test waits on).
 uint64_t TimerTicksRaised();
 

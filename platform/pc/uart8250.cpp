@@ -21,7 +21,7 @@ using TimePoint = SteadyClock::time_point;
 constexpr uint16_t powerOnDivisor = 1;
 constexpr int overrunCharacterTimes = 2;
 
-Wire* wireOnOpen = nullptr;         // guarded by the machine lock
+Wire* wireOnOpen QUILLON_GUARDED_BY(machineLock) = nullptr;
 std::atomic<uint8_t> clockMask{0};  // UARTs that wait on time, one bit each
 
 // In loopback the modem control outputs feed the modem status inputs.
@@ -343,7 +343,6 @@ void DeliverWaiting(Wire& wire, std::deque<uint8_t>& waiting) {
 }
 
 void ResetUarts() {
-  MachineGuard guard;
   wireOnOpen = nullptr;
   for (int i = 0; i < comPortCount; ++i) {
     Uart8250& uart = uarts[i];

@@ -28,87 +28,93 @@ struct LineByte {
 
 struct Uart8250 : PortDevice {
   // Registers, as the datasheet names them.
-  uint8_t rbr = 0;
-  uint8_t thr = 0;
-  uint8_t ier = 0;
-  uint8_t lcr = 0;
-  uint8_t mcr = 0;
-  uint8_t lsr = 0;
-  uint8_t msr = 0;
-  uint8_t scr = 0;
-  uint16_t divisor = 0;  // DLM:DLL; 0 divides by 65536
+  uint8_t rbr QUILLON_GUARDED_BY(machineLock) = 0;
+  uint8_t thr QUILLON_GUARDED_BY(machineLock) = 0;
+  uint8_t ier QUILLON_GUARDED_BY(machineLock) = 0;
+  uint8_t lcr QUILLON_GUARDED_BY(machineLock) = 0;
+  uint8_t mcr QUILLON_GUARDED_BY(machineLock) = 0;
+  uint8_t lsr QUILLON_GUARDED_BY(machineLock) = 0;
+  uint8_t msr QUILLON_GUARDED_BY(machineLock) = 0;
+  uint8_t scr QUILLON_GUARDED_BY(machineLock) = 0;
+  uint16_t divisor QUILLON_GUARDED_BY(machineLock) = 0;  // DLM:DLL; 0 divides by 65536
 
   // Hidden state.
-  bool thrInterrupt = false;  // THR-empty interrupt pending: set when THR empties (or ETBEI is
-                              // enabled while it is empty), cleared by a THR write or an IIR
-                              // read that reports it
-  bool thrHeld = false;       // THR waits for the wire to take it
-  uint8_t modemInputs = 0;    // the wire's DCD, RI, DSR, CTS (MSR bits 4-7)
+  // THR-empty interrupt pending: set when THR empties (or ETBEI is enabled while it is
+  // empty), cleared by a THR write or an IIR read that reports it.
+  bool thrInterrupt QUILLON_GUARDED_BY(machineLock) = false;
+  bool thrHeld QUILLON_GUARDED_BY(machineLock) = false;  // THR waits for the wire to take it
+  // The wire's DCD, RI, DSR, CTS (MSR bits 4-7).
+  uint8_t modemInputs QUILLON_GUARDED_BY(machineLock) = 0;
   // Bytes that arrived while RBR was full, oldest first. One that has waited more than two
   // character times overwrites RBR (overrun), as the receiver shift register would. That is
   // decided only at safe points with interrupts enabled, after the pending ones were taken, so
   // a port whose interrupt is serviced loses nothing however late the program's thread runs.
   static constexpr int lineQueueSize = 256;
-  LineByte lineQueue[lineQueueSize];
-  int lineHead = 0, lineCount = 0;
-  bool receiveRefused = false;  // the wire has bytes the receiver could not take
-  bool lineProgrammed = false;  // the program has set divisor or LCR since power-on
-  int comIndex = 0;             // 0-3: COM1-COM4
-  Wire* wire = nullptr;
+  LineByte lineQueue[lineQueueSize] QUILLON_GUARDED_BY(machineLock);
+  int lineHead QUILLON_GUARDED_BY(machineLock) = 0;
+  int lineCount QUILLON_GUARDED_BY(machineLock) = 0;
+  // The wire has bytes the receiver could not take.
+  bool receiveRefused QUILLON_GUARDED_BY(machineLock) = false;
+  // The program has set divisor or LCR since power-on.
+  bool lineProgrammed QUILLON_GUARDED_BY(machineLock) = false;
+  int comIndex QUILLON_GUARDED_BY(machineLock) = 0;  // 0-3: COM1-COM4
+  Wire* wire QUILLON_GUARDED_BY(machineLock) = nullptr;
 
   // Power-on values; keeps the wire.
-  void Reset();
-  uint8_t Read(uint16_t offset) override;
-  void Write(uint16_t offset, uint8_t value) override;
+  void Reset() QUILLON_REQUIRES(machineLock);
+  uint8_t Read(uint16_t offset) override QUILLON_REQUIRES(machineLock);
+  void Write(uint16_t offset, uint8_t value) override QUILLON_REQUIRES(machineLock);
 
   // The wire's side (machine lock held); see wire.h.
-  bool Receive(uint8_t byte);
-  void SetModemInputs(uint8_t lines);
-  void WireReady();
+  bool Receive(uint8_t byte) QUILLON_REQUIRES(machineLock);
+  void SetModemInputs(uint8_t lines) QUILLON_REQUIRES(machineLock);
+  void WireReady() QUILLON_REQUIRES(machineLock);
 
   // Time passes: with `serviceChance` (the program could have taken this UART's interrupt just
   // now) bytes kept waiting too long overrun RBR.
-  void Clock(std::chrono::steady_clock::time_point now, bool serviceChance);
+  void Clock(std::chrono::steady_clock::time_point now, bool serviceChance)
+      QUILLON_REQUIRES(machineLock);
   // The next time Clock has something to do, or time_point::max().
-  std::chrono::steady_clock::time_point NextDeadline(bool serviceChance) const;
+  std::chrono::steady_clock::time_point NextDeadline(bool serviceChance) const
+      QUILLON_REQUIRES(machineLock);
 
-  uint8_t InterruptIdentification() const;
-  void UpdateIrq();
+  uint8_t InterruptIdentification() const QUILLON_REQUIRES(machineLock);
+  void UpdateIrq() QUILLON_REQUIRES(machineLock);
 
   // Connects `to` (machine lock held; the UART has no wire).
-  void Bind(Wire& to);
-  void Unbind();
+  void Bind(Wire& to) QUILLON_REQUIRES(machineLock);
+  void Unbind() QUILLON_REQUIRES(machineLock);
 
  private:
-  void WriteThr(uint8_t value);
-  void WriteIer(uint8_t value);
-  void WriteMcr(uint8_t value);
-  void LineSettingsChanged();
-  void UpdateModemStatus();
-  void HandOver();
-  void CheckTransmitter();
-  bool Arrive(uint8_t byte);
-  void TakeFromLine();
-  void NotifyReceiverReady();
-  uint8_t ReadRbr();
-  uint8_t ReadIir();
-  uint8_t ReadLsr();
-  uint8_t ReadMsr();
+  void WriteThr(uint8_t value) QUILLON_REQUIRES(machineLock);
+  void WriteIer(uint8_t value) QUILLON_REQUIRES(machineLock);
+  void WriteMcr(uint8_t value) QUILLON_REQUIRES(machineLock);
+  void LineSettingsChanged() QUILLON_REQUIRES(machineLock);
+  void UpdateModemStatus() QUILLON_REQUIRES(machineLock);
+  void HandOver() QUILLON_REQUIRES(machineLock);
+  void CheckTransmitter() QUILLON_REQUIRES(machineLock);
+  bool Arrive(uint8_t byte) QUILLON_REQUIRES(machineLock);
+  void TakeFromLine() QUILLON_REQUIRES(machineLock);
+  void NotifyReceiverReady() QUILLON_REQUIRES(machineLock);
+  uint8_t ReadRbr() QUILLON_REQUIRES(machineLock);
+  uint8_t ReadIir() QUILLON_REQUIRES(machineLock);
+  uint8_t ReadLsr() QUILLON_REQUIRES(machineLock);
+  uint8_t ReadMsr() QUILLON_REQUIRES(machineLock);
 };
 
 extern Uart8250 uarts[comPortCount];  // COM1-COM4
 
 // Power-on state of all four, mapped at their ports; wires are detached (and a wire waiting
-// for the first opened port is forgotten).
-void ResetUarts();
+// for the first opened port is forgotten). Machine lock held.
+void ResetUarts() QUILLON_REQUIRES(machineLock);
 
 // COM n (1-4) talks through `wire` from now on: its modem lines appear in MSR, what it sends
 // goes to the wire. Each of these takes the machine lock.
-void AttachWire(int com, Wire& wire);
-void DetachWire(Wire& wire);
+void AttachWire(int com, Wire& wire) QUILLON_EXCLUDES(machineLock);
+void DetachWire(Wire& wire) QUILLON_EXCLUDES(machineLock);
 // `wire` goes to the first COM port whose MCR gets DTR or OUT2 set (the port the program
 // opens), since the host does not know which one the program will use.
-void AttachWireOnOpen(Wire& wire);
+void AttachWireOnOpen(Wire& wire) QUILLON_EXCLUDES(machineLock);
 
 // For the CPU (machine lock held, except UartsNeedClock, a lock-free check): at safe points
 // while some UART's receiver waits on time, and in waits for its next deadline. `serviceChance`:
@@ -116,8 +122,9 @@ void AttachWireOnOpen(Wire& wire);
 bool UartsNeedClock();
 // Some UART has an interrupt pending that nobody has serviced: a driver whose interrupt was
 // lost finds it on a timer tick (machine lock held).
-bool UartsAwaitService();
-void UartsClock(bool serviceChance);
-std::chrono::steady_clock::time_point UartsNextDeadline(bool serviceChance);
+bool UartsAwaitService() QUILLON_REQUIRES(machineLock);
+void UartsClock(bool serviceChance) QUILLON_REQUIRES(machineLock);
+std::chrono::steady_clock::time_point UartsNextDeadline(bool serviceChance)
+    QUILLON_REQUIRES(machineLock);
 
 }  // namespace quillon

@@ -51,6 +51,8 @@ def global_names(archive):
         name = fields[2].removeprefix("__odr_asan.")
         if name.startswith("DW.ref."):  # the unwinder's reference to a personality routine
             continue
+        if name == "__clang_call_terminate":  # clang's own, for an exception leaving noexcept
+            continue
         if not name.startswith("_Z"):
             found.append(name)
             continue

@@ -26,8 +26,8 @@ void RecordingBiosVideo(Registers& regs) {
 class PortRecorder : public PortDevice {
  public:
   PortRecorder(uint16_t portBase, PortDevice& recorded) : base(portBase), chip(recorded) {}
-  uint8_t Read(uint16_t offset) override { return chip.Read(offset); }
-  void Write(uint16_t offset, uint8_t value) override {
+  uint8_t Read(uint16_t offset) override QUILLON_REQUIRES(machineLock) { return chip.Read(offset); }
+  void Write(uint16_t offset, uint8_t value) override QUILLON_REQUIRES(machineLock) {
     portWrites.emplace_back(uint16_t(base + offset), value);
     chip.Write(offset, value);
   }

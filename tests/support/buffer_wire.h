@@ -22,30 +22,32 @@ class BufferWire : public Wire {
   ~BufferWire() override;
 
   // Bytes from the caller; those the UART cannot take yet wait here, in order.
-  void Send(std::string_view bytes);
+  void Send(std::string_view bytes) QUILLON_EXCLUDES(machineLock);
   // What the UART has sent since the last call.
-  std::string TakeSent();
+  std::string TakeSent() QUILLON_EXCLUDES(machineLock);
   // DCD, RI, DSR and CTS as MSR bits (msrDcd | msrRi | msrDsr | msrCts).
-  void SetLines(uint8_t lines);
+  void SetLines(uint8_t lines) QUILLON_EXCLUDES(machineLock);
   // DTR and RTS as the UART drives them (mcrDtr | mcrRts).
-  uint8_t ControlLines();
+  uint8_t ControlLines() QUILLON_EXCLUDES(machineLock);
   // Bytes sent by the caller that the UART has not taken yet.
-  size_t Waiting();
+  size_t Waiting() QUILLON_EXCLUDES(machineLock);
   // While held, the wire refuses bytes, as a line whose host buffer is full.
-  void HoldTransmit(bool hold);
+  void HoldTransmit(bool hold) QUILLON_EXCLUDES(machineLock);
   // While held, takes `count` more bytes, as a slow line does as its buffer empties.
-  void PassBytes(size_t count);
+  void PassBytes(size_t count) QUILLON_EXCLUDES(machineLock);
 
-  bool Transmit(uint8_t byte) override;
-  void SetControlLines(uint8_t mcrLines) override { controlLines = mcrLines; }
-  void ReceiverReady() override;
+  bool Transmit(uint8_t byte) override QUILLON_REQUIRES(machineLock);
+  void SetControlLines(uint8_t mcrLines) override QUILLON_REQUIRES(machineLock) {
+    controlLines = mcrLines;
+  }
+  void ReceiverReady() override QUILLON_REQUIRES(machineLock);
 
  private:
-  std::deque<uint8_t> toUart;
-  std::string sent;
-  uint8_t controlLines = 0;
-  bool held = false;
-  size_t passing = 0;  // bytes taken while held
+  std::deque<uint8_t> toUart QUILLON_GUARDED_BY(machineLock);
+  std::string sent QUILLON_GUARDED_BY(machineLock);
+  uint8_t controlLines QUILLON_GUARDED_BY(machineLock) = 0;
+  bool held QUILLON_GUARDED_BY(machineLock) = false;
+  size_t passing QUILLON_GUARDED_BY(machineLock) = 0;  // bytes taken while held
 };
 
 }  // namespace quillon

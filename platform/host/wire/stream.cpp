@@ -28,6 +28,9 @@ constexpr auto modemPollTime = std::chrono::milliseconds(100);
 constexpr auto pacedQueueTime = std::chrono::milliseconds(250);
 constexpr size_t pacedQueueFloor = 16;
 constexpr auto pacedGrain = std::chrono::milliseconds(40);
+// A grain cut short by an emptied queue is followed by the next no sooner than this: a program
+// that writes at about the line's rate gets a grain every 10 ms, not one packet a byte.
+constexpr auto pacedGrainSpacing = std::chrono::milliseconds(10);
 
 using Clock = std::chrono::steady_clock;
 
@@ -135,6 +138,8 @@ void StreamWire::Stop() {
   if (thread.joinable() && threadProcess != getpid()) {
     thread.detach();
   } else if (thread.joinable()) {
+    // The thread takes the lock to see that it is to stop: joined with it held, it never would.
+    AssertMachineLockNotHeld();
     {
       MachineGuard guard;
       stopping = true;
@@ -251,7 +256,8 @@ bool StreamWire::ReleaseDue(TimePoint now, TimePoint& next) {
   // the delay of this grain at most, so the caller never gets a burst, even where one rate's
   // last few bytes are followed by the next rate's first grain.
   lineFreeAt = std::max(lineFreeAt, now - run.characterTime * int64_t(grain));
-  const TimePoint dueAt = lineFreeAt + run.characterTime * int64_t(grain - 1);
+  const TimePoint dueAt = std::max(lineFreeAt + run.characterTime * int64_t(grain - 1),
+                                   lastGrainAt + pacedGrainSpacing);
   if (now < dueAt) {
     next = dueAt;
     return false;
@@ -259,6 +265,7 @@ bool StreamWire::ReleaseDue(TimePoint now, TimePoint& next) {
   Leave(std::string_view(pacedQueue).substr(pacedStart, grain));
   TakeFront(pacedQueue, pacedStart, grain, queueCapacity);
   lineFreeAt += run.characterTime * int64_t(grain);
+  lastGrainAt = now;
   run.bytes -= grain;
   if (run.bytes == 0) pacedRuns.pop_front();
   // Half the queue's room at once: the program refills it in one wake-up.

@@ -57,25 +57,22 @@ class StreamWire : public Wire {
   int WakeError() const { return wakeError; }
   // 0, or why the serial device last refused the speed and framing the UART was given: every
   // byte since is noise. Machine lock held.
-  int SettingsError() const {
-    AssertMachineLockHeld();
-    return settingsError;
-  }
+  int SettingsError() const QUILLON_REQUIRES(machineLock) { return settingsError; }
 
   // Before Start: a filter between the descriptor and the UART, after those added before it
   // (the first added is nearest the descriptor).
   void AddFilter(std::unique_ptr<LineFilter> filter);
   // Before Start: the line keeps the speed SetLineSettings gives it.
-  void SetPace(bool on);
+  void SetPace(bool on) QUILLON_EXCLUDES(machineLock);
   // 0, or why its thread could not be started: the wire then moves nothing, and is only to be
   // destroyed.
-  [[nodiscard]] int Start();
+  [[nodiscard]] int Start() QUILLON_EXCLUDES(machineLock);
   // Waits until what the UART sent has been written to the descriptor or the line hung up, or
   // until the descriptor has taken nothing for `limit`; answers how many bytes were left, or
   // were dropped by the hang-up.
-  Unsent Flush(std::chrono::milliseconds limit);
+  Unsent Flush(std::chrono::milliseconds limit) QUILLON_EXCLUDES(machineLock);
   // Ends the thread and detaches the wire from its UART.
-  void Stop();
+  void Stop() QUILLON_EXCLUDES(machineLock);
 
   // True when host descriptor `fd` is the file, socket or terminal this wire reads or writes.
   bool Uses(int fd) const;
@@ -85,10 +82,10 @@ class StreamWire : public Wire {
   // HangUpAll has been called.
   static bool HungUp();
 
-  bool Transmit(uint8_t byte) override;
-  void SetControlLines(uint8_t mcrLines) override;
-  void SetLineSettings(uint16_t divisor, uint8_t lcr) override;
-  void ReceiverReady() override;
+  bool Transmit(uint8_t byte) override QUILLON_REQUIRES(machineLock);
+  void SetControlLines(uint8_t mcrLines) override QUILLON_REQUIRES(machineLock);
+  void SetLineSettings(uint16_t divisor, uint8_t lcr) override QUILLON_REQUIRES(machineLock);
+  void ReceiverReady() override QUILLON_REQUIRES(machineLock);
 
  private:
   using TimePoint = std::chrono::steady_clock::time_point;
@@ -99,16 +96,16 @@ class StreamWire : public Wire {
     size_t grainBytes = 1;
   };
 
-  void Run();
-  void ReadLine(char* buffer, size_t room);
-  void Leave(std::string_view bytes);
-  bool ReleaseDue(TimePoint now, TimePoint& next);
-  void SetTiming();
-  size_t Waiting() const;
-  void WriteLine();
-  void PollModem();
-  void ApplyDeviceSettings();
-  void DropLine();
+  void Run() QUILLON_EXCLUDES(machineLock);
+  void ReadLine(char* buffer, size_t room) QUILLON_EXCLUDES(machineLock);
+  void Leave(std::string_view bytes) QUILLON_REQUIRES(machineLock);
+  bool ReleaseDue(TimePoint now, TimePoint& next) QUILLON_REQUIRES(machineLock);
+  void SetTiming() QUILLON_REQUIRES(machineLock);
+  size_t Waiting() const QUILLON_REQUIRES(machineLock);
+  void WriteLine() QUILLON_EXCLUDES(machineLock);
+  void PollModem() QUILLON_EXCLUDES(machineLock);
+  void ApplyDeviceSettings() QUILLON_EXCLUDES(machineLock);
+  void DropLine() QUILLON_REQUIRES(machineLock);
   void Signal();
 
   const int readFd;
@@ -123,31 +120,35 @@ class StreamWire : public Wire {
   std::thread thread;
   pid_t threadProcess = 0;  // a forked child has no thread to wait for
 
-  // Guarded by the machine lock.
-  bool connected = true;
-  bool stopping = false;
-  std::string out;  // bytes for the descriptor not yet written, from outStart
-  size_t outStart = 0;
-  bool transmitRefused = false;
-  std::deque<uint8_t> in;  // bytes read that the UART has not taken yet
-  uint8_t controlLines = 0;
-  uint16_t divisor = 1;  // 115200 bit/s 8N1 until the program sets the line
-  uint8_t lcr = 0x03;
-  bool uartSent = false;  // the UART has sent a byte on the line
-  size_t dropped = 0;     // bytes that were still to go when the line hung up
+  bool connected QUILLON_GUARDED_BY(machineLock) = true;
+  bool stopping QUILLON_GUARDED_BY(machineLock) = false;
+  // Bytes for the descriptor not yet written, from outStart.
+  std::string out QUILLON_GUARDED_BY(machineLock);
+  size_t outStart QUILLON_GUARDED_BY(machineLock) = 0;
+  bool transmitRefused QUILLON_GUARDED_BY(machineLock) = false;
+  // Bytes read that the UART has not taken yet.
+  std::deque<uint8_t> in QUILLON_GUARDED_BY(machineLock);
+  uint8_t controlLines QUILLON_GUARDED_BY(machineLock) = 0;
+  // 115200 bit/s 8N1 until the program sets the line.
+  uint16_t divisor QUILLON_GUARDED_BY(machineLock) = 1;
+  uint8_t lcr QUILLON_GUARDED_BY(machineLock) = 0x03;
+  bool uartSent QUILLON_GUARDED_BY(machineLock) = false;  // the UART has sent a byte on the line
+  // Bytes that were still to go when the line hung up.
+  size_t dropped QUILLON_GUARDED_BY(machineLock) = 0;
   // Paced: the UART's bytes waiting for their character time, from pacedStart (before the
   // filters), in runs of one rate each; the UART's timing now, for the bytes it writes next.
-  bool paced = false;
-  std::string pacedQueue;
-  size_t pacedStart = 0;
-  std::deque<PacedRun> pacedRuns;
-  std::chrono::nanoseconds characterTime{};
-  size_t queueCapacity = 0;
-  size_t grainBytes = 1;
-  TimePoint lineFreeAt{};  // when the queue's first byte may go
-  bool controlsChanged = false;
-  bool settingsChanged = false;
-  int settingsError = 0;
+  bool paced QUILLON_GUARDED_BY(machineLock) = false;
+  std::string pacedQueue QUILLON_GUARDED_BY(machineLock);
+  size_t pacedStart QUILLON_GUARDED_BY(machineLock) = 0;
+  std::deque<PacedRun> pacedRuns QUILLON_GUARDED_BY(machineLock);
+  std::chrono::nanoseconds characterTime QUILLON_GUARDED_BY(machineLock){};
+  size_t queueCapacity QUILLON_GUARDED_BY(machineLock) = 0;
+  size_t grainBytes QUILLON_GUARDED_BY(machineLock) = 1;
+  TimePoint lineFreeAt QUILLON_GUARDED_BY(machineLock){};   // when the queue's first byte may go
+  TimePoint lastGrainAt QUILLON_GUARDED_BY(machineLock){};  // when the last grain left
+  bool controlsChanged QUILLON_GUARDED_BY(machineLock) = false;
+  bool settingsChanged QUILLON_GUARDED_BY(machineLock) = false;
+  int settingsError QUILLON_GUARDED_BY(machineLock) = 0;
 };
 
 }  // namespace quillon

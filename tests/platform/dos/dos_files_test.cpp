@@ -1120,6 +1120,19 @@ TEST_F(DosFiles, TheNextCommitRemovesWhatAKilledWriteLeft) {
   writer.Finish();
 }
 
+// The names the lookup listed are the folder's own only when no link led there; through one,
+// the folder is read itself, and a leftover goes all the same.
+TEST_F(DosFiles, ALeftoverGoesWhenALinkLedToItsFolder) {
+  Make("pcb/door.sys", "old");
+  Make("pcb/.door.sys.12", "half");
+  fs::last_write_time(root + "/pcb/.door.sys.12",
+                      fs::file_time_type::clock::now() - std::chrono::hours(1));
+  fs::create_directory_symlink("pcb", root + "/link");
+  EXPECT_EQ(ReplaceWholeFile("C:\\LINK\\DOOR.SYS", "new"), dosOk);
+  EXPECT_FALSE(fs::exists(root + "/pcb/.door.sys.12"));
+  EXPECT_EQ(Content("pcb/door.sys"), "new");
+}
+
 }  // namespace
 
 }  // namespace quillon

@@ -266,7 +266,10 @@ TEST_F(BiosTest, SpeakerToneOnChannelTwoRingsOnceForATwoToneBeep) {
   Out(0x43, 0xB6);
   Out(0x42, 0x00);
   Out(0x42, 0x0F);
-  EXPECT_EQ(pit.Channel(2).reload, 0x0F00);
+  {
+    MachineGuard guard;
+    EXPECT_EQ(pit.Channel(2).reload, 0x0F00);
+  }
   uint8_t before = In(0x61);
   Out(0x61, before | 0x03);
   Out(0x61, before);

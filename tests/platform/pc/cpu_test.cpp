@@ -153,15 +153,25 @@ uint32_t BiosTicks() {
 
 std::atomic<int> userTicks{0};
 
+#ifndef NDEBUG
+// What the analysis refuses to compile, for the run-time checks to catch: the lock taken again
+// by its holder, a call that needs it made without it, a wait made with it held.
+void LockAgain() QUILLON_NO_THREAD_SAFETY_ANALYSIS {
+  MachineGuard outer;
+  MachineGuard inner;
+}
+void RaiseIrqUnlocked() QUILLON_NO_THREAD_SAFETY_ANALYSIS { SetIrqLine(3, 1, true); }
+void WaitLocked() QUILLON_NO_THREAD_SAFETY_ANALYSIS {
+  MachineGuard guard;
+  GiveUpTimeSlice();
+}
+#endif
+
 TEST_F(CpuTest, TheMachineLockKnowsItsHolder) {
   EXPECT_FALSE(MachineLockHeld());
   {
-    MachineGuard outer;
-    {
-      MachineGuard inner;
-      EXPECT_TRUE(MachineLockHeld());
-    }
-    EXPECT_TRUE(MachineLockHeld()) << "still held by the outer guard";
+    MachineGuard guard;
+    EXPECT_TRUE(MachineLockHeld());
     bool heldElsewhere = true;
     std::thread([&] { heldElsewhere = MachineLockHeld(); }).join();
     EXPECT_FALSE(heldElsewhere);
@@ -169,7 +179,9 @@ TEST_F(CpuTest, TheMachineLockKnowsItsHolder) {
   EXPECT_FALSE(MachineLockHeld());
 #ifndef NDEBUG
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(SetIrqLine(3, 1, true), "MachineLockHeld");
+  EXPECT_DEATH(LockAgain(), "taken again by its holder");
+  EXPECT_DEATH(RaiseIrqUnlocked(), "MachineLockHeld");
+  EXPECT_DEATH(WaitLocked(), "!MachineLockHeld");
 #endif
 }
 

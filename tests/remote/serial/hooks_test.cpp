@@ -122,7 +122,7 @@ TEST_F(SilentIrqTest, APortWhoseIrqNeverCameIsKnownAtTheFirstTickThatBytesWaitFo
     SetPortAddress(1, com1, c.irq, result);
     Open(1, 300);
     SetCtsFlow(1, true, result);
-    if (c.maskLater) Out(masterMask, In(masterMask) | 1 << c.irq);
+    if (c.maskLater) Out(masterMask, uint8_t(In(masterMask) | 1 << c.irq));
     line.SetLines(c.lines);
     line.HoldTransmit(true);
     ASSERT_EQ(Write(std::string(200, 'x')), PortOk);

@@ -56,8 +56,10 @@ TEST_F(OpenCloseTest, LineSettingsMakeTheLineControlValue) {
 // Passes everything on to COM1's UART and counts the writes.
 struct WriteCounter : PortDevice {
   int writes = 0;
-  uint8_t Read(uint16_t offset) override { return uarts[0].Read(offset); }
-  void Write(uint16_t offset, uint8_t value) override {
+  uint8_t Read(uint16_t offset) override QUILLON_REQUIRES(machineLock) {
+    return uarts[0].Read(offset);
+  }
+  void Write(uint16_t offset, uint8_t value) override QUILLON_REQUIRES(machineLock) {
     ++writes;
     uarts[0].Write(offset, value);
   }

@@ -592,6 +592,29 @@ TEST_F(WireTest, PacedLineSendsEachByteAtTheRateItWasWrittenAtUpToTheExitFlush) 
   }
 }
 
+// A program that writes at about the line's rate (a byte, then the next once the first has
+// left) gets its bytes in grains 10 ms apart, not a packet a byte.
+TEST_F(WireTest, PacedLineSpacesGrainsCutShortByAnEmptyQueue) {
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
+  FarEnd far{ends[1]};
+  auto wire = PacedLine(ends[0]);
+  ASSERT_TRUE(wire);
+  ProgramLine(1);
+  std::string received;
+  std::vector<Arrival> arrivals;
+  SendByUart("a");
+  arrivals = ReceiveStamped(far.fd, 1, received);
+  SendByUart("b");
+  const std::vector<Arrival> second = ReceiveStamped(far.fd, 2, received);
+  EXPECT_EQ(wire->Flush(std::chrono::seconds(5)).bytes, 0u);
+  wire->Stop();
+  ASSERT_EQ(received, "ab");
+  ASSERT_EQ(arrivals.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_GE(second[0].at - arrivals[0].at, std::chrono::milliseconds(10));
+}
+
 struct UnsentCase {
   const char* name;
   bool farReads;
