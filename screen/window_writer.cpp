@@ -112,7 +112,7 @@ constexpr std::array<ByteSet, 2> controlBytes = [] {
 }();
 static_assert(
     [] {
-      for (int byte = firstGlyph; byte < 256; ++byte)
+      for (size_t byte = firstGlyph; byte < 256; ++byte)
         if (controlBytes[0][byte] || controlBytes[1][byte]) return false;
       return true;
     }(),
