@@ -88,17 +88,15 @@ struct InsideOpen {
 // was what failed).
 InsideOpen OpenInsideDrives(const std::string& hostPath, char letter, int flags, mode_t mode,
                             DrivePlace& place);
-// The folder handles kept between opens are closed (a place held elsewhere keeps its own).
-void ForgetFolderHandles();
+// The folder `path` (a host path) names, opened by walking from the root of the drive it
+// lies in, links on the way followed only inside the drives; nothing kept. Null with errno
+// when the host cannot open it, and with `outside` set when it, or a link on the way, lies
+// outside every drive's folder. The path cache keeps what it opens.
+std::shared_ptr<const HostFolder> WalkToFolder(const std::string& path, int& links, bool& outside);
 // For tests: runs between a folder's handle being found and the open of the name in it.
 void SetBeforeLastOpenHook(void (*hook)());
-// The directory listings HostPath remembers are dropped: a name it found there was not on
-// disk any more.
+// Everything the path cache keeps is dropped (PathChange::diskChanged).
 void ForgetDirectoryNames();
-// The DOS layer itself made, or removed, the last name of `hostPath` (a path HostPath made):
-// the remembered listing of its folder follows.
-void NoteNameMade(const std::string& hostPath);
-void NoteNameRemoved(const std::string& hostPath);
 // The names in the remembered listing of the folder of `hostPath` (a path HostPath made), read
 // during this run; false when none is remembered.
 bool ListedBeside(const std::string& hostPath, std::vector<std::string>& names);

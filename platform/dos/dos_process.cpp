@@ -123,6 +123,7 @@ uint16_t RunChild(const std::string& program, const std::string& tail, uint8_t& 
   }
   std::vector<std::string> arguments = ChildArguments(hostProgram, isInterpreter, tail);
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 

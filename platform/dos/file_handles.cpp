@@ -22,6 +22,7 @@
 #include "platform/dos/file_kind.h"
 #include "platform/dos/host_errors.h"
 #include "platform/dos/ofd_locks.h"
+#include "platform/dos/path_cache.h"
 #include "platform/dos/sharing_modes.h"
 #include "platform/dos/waits_on_regular_files.h"
 
@@ -250,6 +251,7 @@ uint16_t WriteProtected(std::string_view path) {
   return NoteError(dosAccessDenied, std::string(path) + ": the disks are write-protected");
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): an open's retries in one loop
 uint16_t OpenHandle(std::string_view path, uint8_t mode, bool create, bool truncate,
                     uint16_t& handle) {
   handle = 0;
@@ -284,7 +286,7 @@ uint16_t OpenHandle(std::string_view path, uint8_t mode, bool create, bool trunc
       // The remembered listing named a file that has gone since, or missed a new one; or the
       // folder's kept handle is of one removed since (a new one may stand in its place).
       lookedAgain = true;
-      ForgetDirectoryNames();
+      ThePathCache().Changed(PathChange::diskChanged);
       const std::string again = HostPath(path, error);
       if (error != dosOk) return error;
       if (again != hostPath || !place.folder || FolderRemoved(*place.folder)) {
@@ -298,7 +300,7 @@ uint16_t OpenHandle(std::string_view path, uint8_t mode, bool create, bool trunc
       return dosAccessDenied;
     }
   }
-  if (create) NoteNameMade(hostPath);
+  if (create) ThePathCache().Changed(PathChange::nameMade, hostPath);
   const uint16_t claimed = ClaimOpenedFile(file.fd.Get(), claim, hostPath);
   if (claimed != dosOk) return claimed;
   file.hostPath = std::move(hostPath);
@@ -555,7 +557,7 @@ uint16_t DosDelete(const std::string& path) {
   const int found = FindInsideDrives(hostPath, DriveLetterOf(DriveNumber(path)), place);
   if (found == leadsOutside) return dosAccessDenied;
   if (found == 0 && unlinkat(place.folder->fd.Get(), place.name.c_str(), 0) == 0) {
-    NoteNameRemoved(hostPath);
+    ThePathCache().Changed(PathChange::nameRemoved, hostPath);
     return dosOk;
   }
   const int failure = found != 0 ? found : errno;
@@ -650,8 +652,9 @@ void RemoveLeftoverCopies(const HostFolder& folder, const Replacement& replaceme
         fstatat(folder.fd.Get(), entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
     if (leftover && unlinkat(folder.fd.Get(), entry.c_str(), 0) == 0) {
-      NoteNameRemoved(replacement.listedPath.substr(0, replacement.listedPath.rfind('/') + 1) +
-                      entry);
+      ThePathCache().Changed(
+          PathChange::nameRemoved,
+          replacement.listedPath.substr(0, replacement.listedPath.rfind('/') + 1) + entry);
     }
   }
 }
@@ -691,7 +694,7 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
   file.driveNumber = DriveNumber(path);
   // Walked afresh: a kept handle may be of a folder removed or moved since, and the new file
   // must land where the path names now (inside the drives all the same).
-  ForgetFolderHandles();
+  ThePathCache().Changed(PathChange::foldersMoved);
   // A link is followed, so the file it names is replaced and the link stays; but only inside
   // the drives. The old file must take a writer, as it would have to if it were emptied and
   // rewritten.
@@ -769,7 +772,7 @@ uint16_t DosCommitReplacement(uint16_t handle) {
     DosClose(handle);
     return OpenError(failure, replaces);
   }
-  NoteNameMade(replacement.listedPath);
+  ThePathCache().Changed(PathChange::nameMade, replacement.listedPath);
   const std::unique_ptr<Replacement> done = std::move(file->replacement);
   const HostFolder& folder = *done->folder;
   const bool committed = CommitDirectory(folder);

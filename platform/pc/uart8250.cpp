@@ -45,7 +45,8 @@ std::chrono::nanoseconds CharacterTime(uint16_t divisor, uint8_t lcr) {
   int stopHalfBits = !(lcr & lcrTwoStopBits) ? 2 : dataBits == 5 ? 3 : 4;
   int64_t halfBits = 2 * (1 + dataBits + parityBits) + stopHalfBits;
   int64_t rateDivisor = divisor ? divisor : 65536;
-  return std::chrono::nanoseconds(halfBits * rateDivisor * 1'000'000'000 / (2 * uartBaseRate));
+  return std::chrono::nanoseconds(halfBits * rateDivisor * 1'000'000'000 /
+                                  (2 * int64_t{uartBaseRate}));
 }
 
 void Uart8250::Reset() {
@@ -109,7 +110,7 @@ void Uart8250::Write(uint16_t offset, uint8_t value) {
       LineSettingsChanged();
       break;
     case uartMcr: WriteMcr(value); break;
-    case uartLsr: break;  // writable only for factory tests
+    case uartLsr:  // writable only for factory tests
     case uartMsr: break;
     case uartScr: scr = value; break;
     default: break;

@@ -94,7 +94,7 @@ class OtherBbsRecordLock {
  public:
   OtherBbsRecordLock(const std::string& hostFile, int record) : fd(open(hostFile.c_str(), O_RDWR)) {
     lock.l_whence = SEEK_SET;
-    lock.l_start = (record - 1) * 15;
+    lock.l_start = off_t{record - 1} * 15;
     lock.l_len = 15;
   }
   ~OtherBbsRecordLock() { close(fd); }

@@ -356,6 +356,7 @@ void ChooseLine(bool handOverFollows) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): a branch per kind of line, a list
 bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire,
               const LineOptions& options) {
   wire.reset();

@@ -331,6 +331,7 @@ void StreamWire::DropLine() {
   }
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): the far side's waits in one loop
 void StreamWire::Run() {
   char buffer[inCapacity];
   TimePoint modemPollAt = Clock::now();
