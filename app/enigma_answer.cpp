@@ -90,9 +90,12 @@ class NodesReader {
   bool string(json::string_t& value) {
     if (!Scalar()) return false;
     if (!InEntry()) return true;
-    if (field == Field::action) entry.action = std::move(value);
-    if (field == Field::username) entry.username = std::move(value);
-    if (field == Field::location) entry.location = std::move(value);
+    switch (field) {
+      case Field::action: entry.action = std::move(value); break;
+      case Field::username: entry.username = std::move(value); break;
+      case Field::location: entry.location = std::move(value); break;
+      default: break;
+    }
     return true;
   }
   bool binary(json::binary_t&) { return Scalar(); }
@@ -209,7 +212,7 @@ class NodesReader {
 };
 
 std::string StatusProblem(const WebAnswer& answer) {
-  const std::string status = "HTTP " + std::to_string(answer.status);
+  std::string status = "HTTP " + std::to_string(answer.status);
   switch (answer.status) {
     case 401:
       return status + (answer.keySent ? ": the nodes endpoint did not take the API key"

@@ -117,26 +117,33 @@ long TrailingNumber(const std::string& path) {
   return std::stol(path.substr(start, std::min<size_t>(end - start + 1, 9)));
 }
 
+// Line 19 holds no number: the nearest line that does tells how far the lines shifted. The
+// run goes on, but with every row read from the wrong lines.
+void ReportNodeCountElsewhere(const std::vector<std::string>& lines) {
+  auto line = [&](int number) { return lines[size_t(number - 1)]; };
+  const int count = int(lines.size());
+  for (int distance = 1; distance <= 3; ++distance) {
+    for (int sign : {-1, 1}) {
+      const int number = nodeCountLine + sign * distance;
+      if (number < 1 || number > count || !IsWholeNumber(line(number))) continue;
+      Problem("line 19 should hold the number of nodes, but line " + std::to_string(number) +
+              " does: " + std::to_string(distance) +
+              (sign < 0 ? " line(s) missing" : " line(s) too many") + " above it, so lines " +
+              std::to_string(nodeFileLine) + " to " + std::to_string(number) +
+              " hold the texts of other lines");
+      return;
+    }
+  }
+  Problem("line 19 should hold the number of nodes: \"" + line(nodeCountLine) + "\"");
+}
+
 // A miscounted line shifts every line after it. Two signs of it: line 19 holds no number
 // while a line near it does, and caller logs named by node number that skip or repeat one.
 void ReportShiftedLines(const std::vector<std::string>& lines, int nodeCount) {
   auto line = [&](int number) { return lines[size_t(number - 1)]; };
   const int count = int(lines.size());
   if (count >= nodeCountLine && !HoldsNumber(line(nodeCountLine))) {
-    // The run goes on, but with every row read from the wrong lines.
-    for (int distance = 1; distance <= 3; ++distance) {
-      for (int sign : {-1, 1}) {
-        const int number = nodeCountLine + sign * distance;
-        if (number < 1 || number > count || !IsWholeNumber(line(number))) continue;
-        Problem("line 19 should hold the number of nodes, but line " + std::to_string(number) +
-                " does: " + std::to_string(distance) +
-                (sign < 0 ? " line(s) missing" : " line(s) too many") + " above it, so lines " +
-                std::to_string(nodeFileLine) + " to " + std::to_string(number) +
-                " hold the texts of other lines");
-        return;
-      }
-    }
-    Problem("line 19 should hold the number of nodes: \"" + line(nodeCountLine) + "\"");
+    ReportNodeCountElsewhere(lines);
     return;
   }
   // Logs numbered k, or k plus the same offset, for node k.
@@ -210,6 +217,49 @@ void ReportDropFile() {
   }
 }
 
+// Line 19 and the caller logs after it, each as the door takes it.
+void ReportNodeLines(const std::vector<std::string>& lines, bool callerLogs) {
+  auto line = [&](int number) {
+    return size_t(number) <= lines.size() ? lines[size_t(number - 1)] : std::string();
+  };
+  const int count = int(lines.size());
+  int nodeCount = 0;
+  if (count >= nodeCountLine) {
+    const float given = NumberItem(line(nodeCountLine));
+    // Below one the table shows one node; a fraction is cut off, as the table counts.
+    nodeCount = given < 1 ? 0 : int(given);
+    ReportConfigLine(nodeCountLine, line(nodeCountLine),
+                     "the number of nodes: " + Trim(NumberText(float(nodeCount))) +
+                         (nodeCount < 1 ? " (the table shows node 1)" : ""));
+  }
+  for (int k = 1; k <= nodeCount && nodeCountLine + k <= count; ++k) {
+    const int number = nodeCountLine + k;
+    if (!callerLogs) {
+      ReportConfigLine(
+          number, line(number),
+          "node " + std::to_string(k) + "'s line: not used " + "by this node file's layout");
+      continue;
+    }
+    ReportConfigLine(number, line(number), "the caller log of node " + std::to_string(k));
+    // A node that never had a caller has no log yet; its row names no door.
+    ReportDosFile(line(number), "the caller log of node " + std::to_string(k), true);
+  }
+  for (int number = nodeCountLine + nodeCount + 1; number <= count; ++number) {
+    ReportConfigLine(number, line(number), "not read");
+  }
+
+  const int wanted = nodeCountLine + nodeCount;
+  if (count < wanted) {
+    Problem("the file ends at line " + std::to_string(count) + ", but line 19 asks for " +
+            std::to_string(wanted) + " lines (" + std::to_string(nodeCount) +
+            " caller logs after it): " + std::to_string(wanted - count) + " missing");
+  } else if (count > wanted && nodeCount >= 1) {
+    Problem("lines " + std::to_string(wanted + 1) + " to " + std::to_string(count) +
+            " follow the last caller log and are not read: is the number on line 19 too small?");
+  }
+  ReportShiftedLines(lines, nodeCount);
+}
+
 void ReportConfiguration() {
   const std::vector<std::string> lines = ReadAllConfigLines();
   Report("Configuration file " + doorConfig.configPath + " = " +
@@ -247,41 +297,7 @@ void ReportConfiguration() {
     if (number > count) break;
     ReportCodedLine(number, line(number), std::string("status ") + statusLetterLines[i]);
   }
-  int nodeCount = 0;
-  if (count >= nodeCountLine) {
-    const float given = NumberItem(line(nodeCountLine));
-    // Below one the table shows one node; a fraction is cut off, as the table counts.
-    nodeCount = given < 1 ? 0 : int(given);
-    ReportConfigLine(nodeCountLine, line(nodeCountLine),
-                     "the number of nodes: " + Trim(NumberText(float(nodeCount))) +
-                         (nodeCount < 1 ? " (the table shows node 1)" : ""));
-  }
-  for (int k = 1; k <= nodeCount && nodeCountLine + k <= count; ++k) {
-    const int number = nodeCountLine + k;
-    if (!callerLogs) {
-      ReportConfigLine(
-          number, line(number),
-          "node " + std::to_string(k) + "'s line: not used " + "by this node file's layout");
-      continue;
-    }
-    ReportConfigLine(number, line(number), "the caller log of node " + std::to_string(k));
-    // A node that never had a caller has no log yet; its row names no door.
-    ReportDosFile(line(number), "the caller log of node " + std::to_string(k), true);
-  }
-  for (int number = nodeCountLine + nodeCount + 1; number <= count; ++number) {
-    ReportConfigLine(number, line(number), "not read");
-  }
-
-  const int wanted = nodeCountLine + nodeCount;
-  if (count < wanted) {
-    Problem("the file ends at line " + std::to_string(count) + ", but line 19 asks for " +
-            std::to_string(wanted) + " lines (" + std::to_string(nodeCount) +
-            " caller logs after it): " + std::to_string(wanted - count) + " missing");
-  } else if (count > wanted && nodeCount >= 1) {
-    Problem("lines " + std::to_string(wanted + 1) + " to " + std::to_string(count) +
-            " follow the last caller log and are not read: is the number on line 19 too small?");
-  }
-  ReportShiftedLines(lines, nodeCount);
+  ReportNodeLines(lines, callerLogs);
 }
 
 void ReportCaller() {

@@ -29,8 +29,9 @@ std::string WriteDropFile() {
     case BbsType::DOORSYS: return WriteDoorSys();
     case BbsType::WILDCAT: return WriteCallinfoBbs();
     case BbsType::RBBS: return WriteDorinfo();
-    case BbsType::LOCAL: break;   // no BBS wrote a file
-    case BbsType::DOOR32: break;  // read-only by convention
+    case BbsType::LOCAL:   // no BBS wrote a file
+    case BbsType::DOOR32:  // read-only by convention
+      break;
   }
   return "";
 }

@@ -65,7 +65,7 @@ std::vector<std::string> WrapReportLine(const std::string& text) {
       next = ++cut;
     }
     lines.push_back(rest.substr(0, cut));
-    rest = indent + rest.substr(next);
+    rest = std::string(indent).append(rest, next);
   }
   lines.push_back(rest);
   return lines;

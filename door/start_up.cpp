@@ -148,7 +148,7 @@ std::string BbsTypeName(BbsType type) {
 
 void StartDoor() {
   // Room for the failure's words and the largest write-back (a drop file is read whole).
-  EndDoorWhenMemoryRunsOut(2 * longestDropFileBytes);
+  EndDoorWhenMemoryRunsOut(2 * size_t{longestDropFileBytes});
   ReadDoorSetup();
   // DOOR32.SYS names the caller's connection itself; every other layout's caller is on the
   // line the host was given.

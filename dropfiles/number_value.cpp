@@ -26,6 +26,21 @@ Integer RoundTo(double value) {
   return Integer(rounded);
 }
 
+// The exponent that starts at `i` ("E+5", "d-2") as strtod reads it; empty for none. It
+// counts only with at least one digit: "1E" is 1.
+std::string Exponent(std::string_view compact, size_t i) {
+  if (i >= compact.size() ||
+      !(compact[i] == 'E' || compact[i] == 'e' || compact[i] == 'D' || compact[i] == 'd')) {
+    return {};
+  }
+  size_t j = i + 1;
+  std::string scale = "e";
+  if (j < compact.size() && (compact[j] == '+' || compact[j] == '-')) scale += compact[j++];
+  const size_t firstDigit = j;
+  for (; j < compact.size() && IsDigit(compact[j]); ++j) scale += compact[j];
+  return j > firstDigit ? scale : std::string();
+}
+
 }  // namespace
 
 double NumberValue(std::string_view text) {
@@ -45,16 +60,7 @@ double NumberValue(std::string_view text) {
   }
   if (!anyDigit) return 0;
 
-  // An exponent counts only with at least one digit: "1E" is 1.
-  if (i < compact.size() &&
-      (compact[i] == 'E' || compact[i] == 'e' || compact[i] == 'D' || compact[i] == 'd')) {
-    size_t j = i + 1;
-    std::string scale = "e";
-    if (j < compact.size() && (compact[j] == '+' || compact[j] == '-')) scale += compact[j++];
-    const size_t firstDigit = j;
-    for (; j < compact.size() && IsDigit(compact[j]); ++j) scale += compact[j];
-    if (j > firstDigit) number += scale;
-  }
+  number += Exponent(compact, i);
   return std::strtod(number.c_str(), nullptr);
 }
 

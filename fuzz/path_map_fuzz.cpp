@@ -1,4 +1,5 @@
-// DOS paths onto host paths: whatever the path, what it names lies inside a mapped drive.
+// DOS paths onto host paths: whatever the path, what it names lies inside a mapped drive, and
+// the path cache names what the resolver names with the host asked afresh.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/path_resolver.h"
 #include "platform/pc/cpu.h"
 
 namespace quillon {
@@ -56,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string host = HostPath(path, error);
   if (error == dosOk && !Inside(host, root + "/c") && !Inside(host, root + "/d")) std::abort();
   if (error != dosOk && !host.empty()) std::abort();
+  HostNames fresh;
+  uint16_t freshError = 0;
+  if (ResolveDosPath(path, fresh, freshError) != host || freshError != error) std::abort();
   return 0;
 }
 

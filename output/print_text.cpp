@@ -58,20 +58,17 @@ void EmitLiteralText(std::string_view text) {
   if (!LocalSession() && CarrierPresent() == 0) HandleCarrierLoss();
 }
 
-// The room of the last padded text, kept for the next: a table pads every field it prints.
-std::string spareRoom;
-
 // What PrintText and PrintLiteral do around the text itself.
 void PrintWith(std::string_view text, int bell, int newlines, int colour,
                void (*emit)(std::string_view)) {
   SendToCaller(ColourSequence(colour, outputState.currentBackground));
-  // Padded for a tab column only: the text is not copied otherwise. A print within this one
-  // (a prompt a macro asks for) finds no spare room and takes its own.
+  // Padded for a tab column only: the text is not copied otherwise. (Its buffer kept from
+  // print to print made no difference: 65,484,921 instructions a run of 10,000 nodes with it,
+  // 65,484,374 without, as a row's fields are mostly composed by PrintRow.)
   std::string padded;
   std::string_view shown = text;
   if (outputState.tabColumn != 0) {
     int pad = std::max(0, outputState.tabColumn - LocalCursorColumn());
-    padded.swap(spareRoom);
     padded.assign(size_t(pad), ' ').append(text);
     shown = padded;
     outputState.tabColumn = 0;
@@ -83,7 +80,6 @@ void PrintWith(std::string_view text, int bell, int newlines, int colour,
     outputState.timeCheckSkip = "Y";
   }
   emit(shown);
-  if (padded.capacity() > spareRoom.capacity()) spareRoom.swap(padded);
   if (bell == 1) RingBell();
   if (newlines > 0) NewLines(newlines);
 }
@@ -108,7 +104,8 @@ void PrintRowFieldByField(std::span<const RowField> fields, int colour) {
 
 namespace {
 
-// The row's text, kept from row to row.
+// The row's text, kept from row to row: a run of 10,000 nodes takes 65.5M instructions with
+// it and 69.0M when each row allocates its own (callgrind; wall time within noise).
 std::string rowRoom;
 
 // A coded text that PrintLiteral shows exactly as PrintText would: no code, no control byte.
@@ -154,7 +151,8 @@ void PrintRow(std::span<const RowField> fields, int colour) {
 namespace {
 
 // Whether any of the eight bytes is below 20h or is 7Fh, all at once: a byte of 80h and up has
-// its top bit set and is never taken for one below 20h.
+// its top bit set and is never taken for one below 20h. A run of 10,000 nodes takes 65.5M
+// instructions so and 66.9M with each byte tested alone (callgrind; wall time within noise).
 bool HasUnprintable(uint64_t bytes) {
   constexpr uint64_t each = 0x0101010101010101;
   constexpr uint64_t tops = each * 0x80;

@@ -183,6 +183,38 @@ double SecondsWaited(const PromptWait& wait) {
   return waited;
 }
 
+// A key the wait got, from the caller or from the sysop's keyboard.
+Pass TakeKey(PromptWait& wait, const std::string& key, bool sysopKey) {
+  if (wait.bareKey && !wait.chatActive) {
+    answerText = key;
+    wait.answeredBySysop = sysopKey;
+    return Answered(CompleteAnswer(wait));
+  }
+  if (wait.maximumLength == singleKey && !wait.chatActive && !KeyAllowed(wait, key)) {
+    if (!sysopKey && uint8_t(key[0]) == escape) SkipSequenceRest();
+    return Pass::busy;
+  }
+
+  if (key[0] == carriageReturn) return Answered(CompleteAnswer(wait));
+  if (ErasesKey(wait, key)) {
+    EraseLastKey(answerText);
+    return Pass::busy;
+  }
+  if (wait.maximumLength == singleKey) {
+    answerText = wait.allowedKeys.empty() ? key : UpperCase(key);
+    // A control key or an escape sequence would act on the caller's terminal, not show.
+    if (!IsControlKey(key)) EchoKey(answerText);
+    else if (!sysopKey && uint8_t(key[0]) == escape) SkipSequenceRest();
+    return Answered(CompleteAnswer(wait));
+  }
+  if (wait.maximumLength > 0 && int(answerText.size()) >= wait.maximumLength) return Pass::busy;
+  if (wait.chatActive) SwitchBothSides(sysopKey ? sysopChatColour : callerChatColour);
+  answerText += key;
+  wait.deadline = KeyboardDeadline();
+  EchoKey(key);
+  return Pass::busy;
+}
+
 Pass WaitPass(PromptWait& wait) {
   callerSession.minutesLeft = MinutesLeftNow();
   if (callerSession.minutesLeft < closeToTimeLimit) CheckTimeLimit(callerSession.minutesLeft);
@@ -214,34 +246,7 @@ Pass WaitPass(PromptWait& wait) {
       return Pass::answered;
     return Pass::idle;
   }
-  if (wait.bareKey && !wait.chatActive) {
-    answerText = key;
-    wait.answeredBySysop = sysopKey;
-    return Answered(CompleteAnswer(wait));
-  }
-  if (wait.maximumLength == singleKey && !wait.chatActive && !KeyAllowed(wait, key)) {
-    if (!sysopKey && uint8_t(key[0]) == escape) SkipSequenceRest();
-    return Pass::busy;
-  }
-
-  if (key[0] == carriageReturn) return Answered(CompleteAnswer(wait));
-  if (ErasesKey(wait, key)) {
-    EraseLastKey(answerText);
-    return Pass::busy;
-  }
-  if (wait.maximumLength == singleKey) {
-    answerText = wait.allowedKeys.empty() ? key : UpperCase(key);
-    // A control key or an escape sequence would act on the caller's terminal, not show.
-    if (!IsControlKey(key)) EchoKey(answerText);
-    else if (!sysopKey && uint8_t(key[0]) == escape) SkipSequenceRest();
-    return Answered(CompleteAnswer(wait));
-  }
-  if (wait.maximumLength > 0 && int(answerText.size()) >= wait.maximumLength) return Pass::busy;
-  if (wait.chatActive) SwitchBothSides(sysopKey ? sysopChatColour : callerChatColour);
-  answerText += key;
-  wait.deadline = KeyboardDeadline();
-  EchoKey(key);
-  return Pass::busy;
+  return TakeKey(wait, key, sysopKey);
 }
 
 }  // namespace

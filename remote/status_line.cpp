@@ -210,8 +210,10 @@ const TextWindow* StatusWindowRecord() {
 }
 
 // The record compared as bytes: the saved one is a copy of it, so equal bytes mean equal
-// fields, and a record that differs only in its padding is merely drawn again.
+// fields, and a record that differs only in its padding is merely drawn again. A run of
+// 10,000 nodes takes 65.5M instructions so and 66.5M with the fields' operator== (callgrind).
 bool SameWindow(const TextWindow& window, const TextWindow& saved) {
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): padding only costs a redraw
   return std::memcmp(&window, &saved, sizeof window) == 0;
 }
 

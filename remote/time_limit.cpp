@@ -50,8 +50,9 @@ void CheckTimeLimit(float& minutesLeft) {
 
 void CreditChatTime(int32_t chatStart) {
   auto now = int32_t(TimeOfDaySeconds());
-  if (chatStart > now) now += secondsPerDay;  // the chat went past midnight
-  float minutes = float((now - chatStart) / 60);
+  if (chatStart > now) now += secondsPerDay;            // the chat went past midnight
+  const int32_t wholeMinutes = (now - chatStart) / 60;  // as the BBS counts a caller's time
+  float minutes = float(wholeMinutes);
   callerSession.endMinute += minutes;
   callerSession.timeAdjustment += minutes;
 }

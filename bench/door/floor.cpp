@@ -112,6 +112,61 @@ void WriteBack(const std::string& path, const std::string& data) {
   }
 }
 
+std::string ReadWhole(const std::string& path) {
+  std::string bytes;
+  if (int fd = open(path.c_str(), O_RDONLY); fd >= 0) {
+    char block[4096];
+    for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;) bytes.append(block, size_t(got));
+    close(fd);
+  }
+  return bytes;
+}
+
+// Node k's status record, read under a shared lock of its bytes; false for an inactive node.
+bool ReadActiveRecord(int status, int k, bool locks, char* record) {
+  if (status < 0) return false;
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_start = off_t(k - 1) * 53;
+  lock.l_len = 53;
+  if (locks) fcntl(status, F_OFD_SETLK, &lock);
+  const bool active =
+      pread(status, record, 53, lock.l_start) == 53 && std::memcmp(record + 2, "  ", 2) != 0;
+  lock.l_type = F_UNLCK;
+  if (locks) fcntl(status, F_OFD_SETLK, &lock);
+  return active;
+}
+
+// The door the last record of a caller log names, into `info`; false for none.
+bool DoorInLog(const std::string& path, std::string& info) {
+  const int log = open(path.c_str(), O_RDONLY);
+  if (log < 0) return false;
+  bool door = false;
+  char last[64];
+  const off_t length = lseek(log, 0, SEEK_END);
+  if (length >= 64 && pread(log, last, 64, (length / 64 - 1) * 64) == 64) {
+    const std::string line(last, 62);
+    const size_t close = line.find(')', 19);
+    if (close != std::string::npos) {
+      info = line.substr(19, close - 19);
+      door = true;
+    }
+  }
+  close(log);
+  return door;
+}
+
+// An active node's status text by its record's letter, or the node it chats with.
+std::string StatusText(const char* record, std::map<char, std::string>& texts) {
+  std::string text;
+  const char first = record[0];
+  if (texts.count(first)) text = texts[first];
+  if (first == ' ') text = texts['B'];
+  if (std::atoi(std::string(record, 2).c_str()) > 0)
+    text = "Chatting with node " + Trim(std::string(record, 2));
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,14 +181,8 @@ int main(int argc, char** argv) {
   if (config.size() < 19) return 1;
   int ownNode = 0;
   const std::string dropPath = HostPath(config[0]);
-  std::string dropFile;
-  if (int fd = open(dropPath.c_str(), O_RDONLY); fd >= 0) {
-    char block[4096];
-    for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;)
-      dropFile.append(block, size_t(got));
-    close(fd);
-    if (dropFile.size() > 111) ownNode = static_cast<unsigned char>(dropFile[111]);
-  }
+  const std::string dropFile = ReadWhole(dropPath);
+  if (dropFile.size() > 111) ownNode = static_cast<unsigned char>(dropFile[111]);
   const std::string letters = "ABDEGLOPRTUX";
   std::map<char, std::string> texts;
   for (size_t i = 0; i < letters.size(); ++i) texts[letters[i]] = config[6 + i];
@@ -151,48 +200,20 @@ int main(int argc, char** argv) {
   const int status = open(HostPath(config[5]).c_str(), O_RDONLY);
   for (int k = 1; k <= nodes; ++k) {
     char record[53];
-    bool active = false;
-    if (status >= 0) {
-      struct flock lock {};
-      lock.l_type = F_RDLCK;
-      lock.l_start = off_t(k - 1) * 53;
-      lock.l_len = 53;
-      if (locks) fcntl(status, F_OFD_SETLK, &lock);
-      active = pread(status, record, 53, lock.l_start) == 53 && std::memcmp(record + 2, "  ", 2);
-      lock.l_type = F_UNLCK;
-      if (locks) fcntl(status, F_OFD_SETLK, &lock);
-    }
-    if (!active) {
+    if (!ReadActiveRecord(status, k, locks, record)) {
       out.At(3, std::to_string(k));
       out.At(7, "(Inactive Node)");
       out.End();
       continue;
     }
-    std::string text, info = TrimRight(std::string(record + 29, 24));
+    std::string text = StatusText(record, texts), info = TrimRight(std::string(record + 29, 24));
     bool door = false;
-    const char first = record[0];
-    if (texts.count(first)) text = texts[first];
-    if (first == ' ') text = texts['B'];
-    if (std::atoi(std::string(record, 2).c_str()) > 0)
-      text = "Chatting with node " + Trim(std::string(record, 2));
-    if (first == 'D') {
+    if (record[0] == 'D') {
       if (k == ownNode) {
         text = "Checking whose online";
         info = "ONLINE";
       } else if (size_t(k) + 18 < config.size()) {
-        if (int log = open(HostPath(config[18 + size_t(k)]).c_str(), O_RDONLY); log >= 0) {
-          char last[64];
-          const off_t length = lseek(log, 0, SEEK_END);
-          if (length >= 64 && pread(log, last, 64, (length / 64 - 1) * 64) == 64) {
-            const std::string line(last, 62);
-            const size_t close = line.find(')', 19);
-            if (close != std::string::npos) {
-              info = line.substr(19, close - 19);
-              door = true;
-            }
-          }
-          close(log);
-        }
+        door = DoorInLog(HostPath(config[18 + size_t(k)]), info);
       }
     }
     out.At(3, Trim(std::string(record + 2, 2)));

@@ -48,9 +48,9 @@ void BM_ReadLines(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * int64_t(bytes));
   // Seconds per MB read.
-  state.counters["per_MB"] =
-      benchmark::Counter(double(bytes / megabyte), benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
+  state.counters["per_MB"] = benchmark::Counter(
+      double(bytes) / double(megabyte),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["lines"] = double(lines);
   state.counters["longest_kept"] = double(longest);
 }

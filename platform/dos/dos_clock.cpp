@@ -1,9 +1,11 @@
-// The DOS clock: the host's local time, moved by an offset that tests (and INT 21h 2Bh) set.
+// The DOS clock: the host's local time, moved by an offset that tests (and INT 21h 2Bh) set,
+// and with the machine's clock when a test steps that.
 #include <chrono>
 #include <cmath>
 #include <ctime>
 
 #include "platform/dos/dos_kernel.h"
+#include "platform/pc/machine_clock.h"
 #include "platform/pc/whole_numbers.h"
 
 namespace quillon {
@@ -18,7 +20,9 @@ double clockRate = 1;           // DOS seconds per host second, counted from rat
 double rateSince = 0;           // host seconds since the epoch
 
 double HostSeconds() {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch() +
+                                       MachineClockAhead())
+      .count();
 }
 
 struct ClockReading {

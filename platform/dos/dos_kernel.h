@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/owned_fd.h"
 
 namespace quillon {
 
@@ -57,42 +58,45 @@ std::vector<DosDrive> MappedDrives();
 // A host folder inside the drives, opened by walking to it from its drive's root without
 // following any link the host could swap; `real` is where it lies, with no link in it.
 struct HostFolder {
-  HostFolder(int openFd, std::string realPath) : fd(openFd), real(std::move(realPath)) {}
-  ~HostFolder();
-  HostFolder(const HostFolder&) = delete;
-  HostFolder& operator=(const HostFolder&) = delete;
+  HostFolder(OwnedFd handle, std::string realPath)
+      : fd(std::move(handle)), real(std::move(realPath)) {}
   std::string PathOf(const std::string& name) const;  // a name in it, as the host names it
-  int fd;
+  OwnedFd fd;
   std::string real;
 };
-// Where a host path's last name lies: its folder (null when the host could not open it,
-// errno then telling why) and the name in it.
+// Where a host path's last name lies: its folder (null when the host could not open it) and
+// the name in it.
 struct DrivePlace {
   std::shared_ptr<const HostFolder> folder;
   std::string name;
 };
+// Why a host file inside the drives could not be reached: the host's errno, or leadsOutside
+// when a link leads outside every drive's folder (dosAccessDenied is then noted, with
+// "HOSTPATH: it lies outside drive L:" as the cause; `letter` is the drive the DOS path named).
+constexpr int leadsOutside = -1;
 // The folder of `hostPath` (a path HostPath made), every link on the way followed only while
-// it stays inside a mapped drive's folder; the last name is not followed. dosAccessDenied,
-// with "HOSTPATH: it lies outside drive L:" as the cause, when a link leads outside; `letter`
-// is the drive the DOS path named.
-uint16_t FindInsideDrives(const std::string& hostPath, char letter, DrivePlace& place);
+// it stays inside a mapped drive's folder; the last name is not followed. 0, or why not.
+int FindInsideDrives(const std::string& hostPath, char letter, DrivePlace& place);
+// An open inside the drives: the descriptor, or (when it is not valid) why not.
+struct InsideOpen {
+  OwnedFd fd;
+  int failure = 0;  // the host's errno, or leadsOutside
+};
 // Opens `hostPath` with openat `flags` and `mode` relative to its folder, a link as last name
 // followed the same way (O_NOFOLLOW is added: the link is read, never followed by the host);
-// `place` is where the file lies after every link. dosOk with `fd` -1 and errno set when the
-// host refused the open (place.folder null when a folder on the way was what failed).
-uint16_t OpenInsideDrives(const std::string& hostPath, char letter, int flags, mode_t mode,
-                          DrivePlace& place, int& fd);
-// The folder handles kept between opens are closed (a place held elsewhere keeps its own).
-void ForgetFolderHandles();
+// `place` is where the file lies after every link (place.folder null when a folder on the way
+// was what failed).
+InsideOpen OpenInsideDrives(const std::string& hostPath, char letter, int flags, mode_t mode,
+                            DrivePlace& place);
+// The folder `path` (a host path) names, opened by walking from the root of the drive it
+// lies in, links on the way followed only inside the drives; nothing kept. Null with errno
+// when the host cannot open it, and with `outside` set when it, or a link on the way, lies
+// outside every drive's folder. The path cache keeps what it opens.
+std::shared_ptr<const HostFolder> WalkToFolder(const std::string& path, int& links, bool& outside);
 // For tests: runs between a folder's handle being found and the open of the name in it.
 void SetBeforeLastOpenHook(void (*hook)());
-// The directory listings HostPath remembers are dropped: a name it found there was not on
-// disk any more.
+// Everything the path cache keeps is dropped (PathChange::diskChanged).
 void ForgetDirectoryNames();
-// The DOS layer itself made, or removed, the last name of `hostPath` (a path HostPath made):
-// the remembered listing of its folder follows.
-void NoteNameMade(const std::string& hostPath);
-void NoteNameRemoved(const std::string& hostPath);
 // The names in the remembered listing of the folder of `hostPath` (a path HostPath made), read
 // during this run; false when none is remembered.
 bool ListedBeside(const std::string& hostPath, std::vector<std::string>& names);

@@ -115,15 +115,15 @@ uint16_t RunChild(const std::string& program, const std::string& tail, uint8_t& 
     char letter;
     if (!DriveLetter(program, letter)) letter = DosCurrentDrive();
     DrivePlace place;
-    int fd;
-    error = OpenInsideDrives(hostProgram, letter, O_RDONLY | O_NONBLOCK, 0, place, fd);
-    if (error != dosOk) return error;
-    if (fd < 0) return SpawnError(errno, hostProgram);
-    close(fd);
+    const InsideOpen opened =
+        OpenInsideDrives(hostProgram, letter, O_RDONLY | O_NONBLOCK, 0, place);
+    if (opened.failure == leadsOutside) return dosAccessDenied;
+    if (opened.failure != 0) return SpawnError(opened.failure, hostProgram);
     hostProgram = place.folder->PathOf(place.name);
   }
   std::vector<std::string> arguments = ChildArguments(hostProgram, isInterpreter, tail);
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
@@ -140,7 +140,8 @@ uint16_t RunChild(const std::string& program, const std::string& tail, uint8_t& 
 
   // The child runs on the sysop's terminal, never on the door's own standard input and
   // output, which may be the caller's line.
-  const int terminal = OpenChildTerminal();
+  OwnedFd childTerminal(OpenChildTerminal());
+  const int terminal = childTerminal.Get();
   posix_spawn_file_actions_t descriptors;
   posix_spawn_file_actions_init(&descriptors);
   if (terminal >= 0) {
@@ -158,7 +159,7 @@ uint16_t RunChild(const std::string& program, const std::string& tail, uint8_t& 
       posix_spawn(&child, hostProgram.c_str(), &descriptors, &attributes, argv.data(), environ);
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&descriptors);
-  if (terminal >= 0) close(terminal);
+  childTerminal.Reset();  // the child has its own
   if (spawned != 0) {
     ChildEnded();
     return SpawnError(spawned, hostProgram);

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <map>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "platform/dos/dos_kernel.h"
+#include "platform/dos/path_cache.h"
 #include "platform/dos/real_path.h"
 
 namespace quillon {
@@ -26,9 +28,6 @@ namespace quillon {
 namespace {
 
 constexpr int mostLinks = 40;  // as the host follows them before it gives up (ELOOP)
-// Handles kept at most: the door opens files in a few folders, and each handle is a
-// descriptor the program might want for its own files.
-constexpr size_t mostFolders = 64;
 
 // A drive's folder as the host names it after every link; asked once, as the drive table
 // stands for the whole run.
@@ -88,26 +87,14 @@ bool LinkTarget(int folder, const std::string& real, const std::string& name, st
   return true;
 }
 
-// By host path, so that a folder already walked to is found from a part of a path.
-std::unordered_map<std::string, std::shared_ptr<const HostFolder>, HostPathHash, std::equal_to<>>
-    folders;
 void (*beforeLastOpen)() = nullptr;
 
-std::shared_ptr<const HostFolder> Remember(const std::string& key,
-                                           std::shared_ptr<const HostFolder> folder) {
-  if (folders.size() >= mostFolders) folders.clear();  // held places keep theirs open
-  folders.emplace(key, folder);
-  return folder;
-}
-
 std::shared_ptr<const HostFolder> OpenRoot(const DosDrive& drive) {
-  auto known = folders.find(drive.hostDir);
-  if (known != folders.end()) return known->second;
   const std::string& real = RealRoot(drive.hostDir);
   if (real.empty()) return nullptr;
-  const int fd = open(drive.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  return Remember(drive.hostDir, std::make_shared<const HostFolder>(fd, real));
+  OwnedFd fd(open(drive.hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.Valid()) return nullptr;
+  return std::make_shared<const HostFolder>(std::move(fd), real);
 }
 
 int OpenFolder(int parent, const std::string& name) {
@@ -118,14 +105,11 @@ int OpenFolder(int parent, const std::string& name) {
   return fd;
 }
 
-// The folder `path` names, opened by walking from the root of the drive it lies in. Null with
-// errno when the host cannot open it, and with `outside` set when it, or a link on the way,
-// lies outside every drive's folder.
-std::shared_ptr<const HostFolder> FolderAt(const std::string& path, int& links, bool& outside) {
-  if (auto known = folders.find(path); known != folders.end()) return known->second;
-  // The drive it lies in: by the names HostPath made, or by a link's real target.
+// The drive `path` lies in, by the names HostPath made or by a link's real target, and in
+// `below` the length of the drive's folder in it; null when it lies in none.
+const DosDrive* DriveHolding(const std::string& path, size_t& below) {
   const DosDrive* in = nullptr;
-  size_t below = 0;
+  below = 0;
   for (const DosDrive& drive : MappedDrives()) {
     for (const std::string* top : {&drive.hostDir, &RealRoot(drive.hostDir)}) {
       if (!top->empty() && Below(*top, path) && (!in || TopLength(*top) > below)) {
@@ -134,6 +118,23 @@ std::shared_ptr<const HostFolder> FolderAt(const std::string& path, int& links, 
       }
     }
   }
+  return in;
+}
+
+// The walk goes on at what a link on the way names, the rest of the path after it.
+std::shared_ptr<const HostFolder> FollowLink(const std::string& target, int& links, bool& outside) {
+  if (++links > mostLinks) {
+    errno = ELOOP;
+    return nullptr;
+  }
+  return WalkToFolder(Normalized(target), links, outside);
+}
+
+}  // namespace
+
+std::shared_ptr<const HostFolder> WalkToFolder(const std::string& path, int& links, bool& outside) {
+  size_t below = 0;
+  const DosDrive* in = DriveHolding(path, below);
   if (!in) {
     outside = true;
     errno = EACCES;
@@ -142,7 +143,7 @@ std::shared_ptr<const HostFolder> FolderAt(const std::string& path, int& links, 
   std::shared_ptr<const HostFolder> folder = OpenRoot(*in);
   if (!folder) return nullptr;
   std::string real = folder->real;
-  int fd = -1;  // our own, below the root
+  OwnedFd own;  // the folder reached, below the root
   size_t pos = below + 1;
   while (pos < path.size()) {
     size_t end = path.find('/', pos);
@@ -150,50 +151,27 @@ std::shared_ptr<const HostFolder> FolderAt(const std::string& path, int& links, 
     const std::string name = path.substr(pos, end - pos);
     pos = end + 1;
     if (name.empty()) continue;
-    const int parent = fd >= 0 ? fd : folder->fd;
-    const int next = OpenFolder(parent, name);
-    if (next < 0) {
+    const int parent = own.Valid() ? own.Get() : folder->fd.Get();
+    OwnedFd next(OpenFolder(parent, name));
+    if (!next.Valid()) {
       const int failure = errno;
       std::string target;
       const bool isLink =
           (failure == ELOOP || failure == ENOTDIR) && LinkTarget(parent, real, name, target);
-      if (fd >= 0) close(fd);
-      if (!isLink) {
-        errno = failure;
-        return nullptr;
-      }
-      if (++links > mostLinks) {
-        errno = ELOOP;
-        return nullptr;
-      }
-      if (end < path.size()) target = Normalized(target + path.substr(end));
-      std::shared_ptr<const HostFolder> linked = FolderAt(target, links, outside);
-      return linked ? Remember(path, linked) : nullptr;
+      own.Reset();
+      errno = failure;
+      if (!isLink) return nullptr;
+      return FollowLink(target.append(path, std::min(end, path.size())), links, outside);
     }
-    if (fd >= 0) close(fd);
-    fd = next;
-    real = real == "/" ? "/" + name : real + "/" + name;
+    own = std::move(next);
+    if (real != "/") real += '/';
+    real += name;
   }
-  if (fd < 0) return Remember(path, folder);  // the root itself
-  return Remember(path, std::make_shared<const HostFolder>(fd, real));
+  if (!own.Valid()) return folder;  // the root itself
+  return std::make_shared<const HostFolder>(std::move(own), real);
 }
 
-// The folder of the last open, by its path: the door opens file after file in one folder.
-std::string lastFolderPath;
-std::shared_ptr<const HostFolder> lastFolder;
-
-// A folder walked to before is proved inside already; only a new one is walked.
-std::shared_ptr<const HostFolder> KnownFolderAt(std::string_view path, int& links, bool& outside) {
-  if (lastFolder && path == lastFolderPath) return lastFolder;
-  auto known = folders.find(path);
-  std::shared_ptr<const HostFolder> folder =
-      known != folders.end() ? known->second : FolderAt(std::string(path), links, outside);
-  if (folder) {
-    lastFolderPath.assign(path);
-    lastFolder = folder;
-  }
-  return folder;
-}
+namespace {
 
 void SplitLast(std::string_view path, std::string_view& folder, std::string_view& name) {
   const size_t slash = path.find_last_of('/');
@@ -207,9 +185,9 @@ void SplitLast(std::string_view path, std::string_view& folder, std::string_view
   if (name.empty()) name = ".";
 }
 
-uint16_t Outside(const std::string& hostPath, char letter) {
-  return NoteError(dosAccessDenied,
-                   hostPath + ": it lies outside drive " + std::string(1, letter) + ":");
+int Outside(const std::string& hostPath, char letter) {
+  NoteError(dosAccessDenied, hostPath + ": it lies outside drive " + std::string(1, letter) + ":");
+  return leadsOutside;
 }
 
 }  // namespace
@@ -218,30 +196,21 @@ std::string HostFolder::PathOf(const std::string& name) const {
   return real == "/" ? "/" + name : real + "/" + name;
 }
 
-HostFolder::~HostFolder() {
-  if (fd >= 0) close(fd);
-}
-
-void ForgetFolderHandles() {
-  folders.clear();
-  lastFolder.reset();
-}
-
 void SetBeforeLastOpenHook(void (*hook)()) { beforeLastOpen = hook; }
 
-uint16_t FindInsideDrives(const std::string& hostPath, char letter, DrivePlace& place) {
+int FindInsideDrives(const std::string& hostPath, char letter, DrivePlace& place) {
   std::string_view folder, name;
   SplitLast(hostPath, folder, name);
   place.name.assign(name);
   int links = 0;
   bool outside = false;
-  place.folder = KnownFolderAt(folder, links, outside);
-  return outside ? Outside(hostPath, letter) : dosOk;
+  place.folder = ThePathCache().FolderAt(folder, links, outside);
+  if (outside) return Outside(hostPath, letter);
+  return place.folder ? 0 : errno;
 }
 
-uint16_t OpenInsideDrives(const std::string& hostPath, char letter, int flags, mode_t mode,
-                          DrivePlace& place, int& fd) {
-  fd = -1;
+InsideOpen OpenInsideDrives(const std::string& hostPath, char letter, int flags, mode_t mode,
+                            DrivePlace& place) {
   std::string_view path = hostPath;
   std::string target;  // where the last link led
   int links = 0;
@@ -250,18 +219,20 @@ uint16_t OpenInsideDrives(const std::string& hostPath, char letter, int flags, m
     SplitLast(path, folder, name);
     place.name.assign(name);
     bool outside = false;
-    place.folder = KnownFolderAt(folder, links, outside);
-    if (outside) return Outside(hostPath, letter);
-    if (!place.folder) return dosOk;
+    place.folder = ThePathCache().FolderAt(folder, links, outside);
+    if (outside) return {OwnedFd(), Outside(hostPath, letter)};
+    if (!place.folder) return {OwnedFd(), errno};
     if (beforeLastOpen) beforeLastOpen();
-    fd = openat(place.folder->fd, place.name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != ELOOP) return dosOk;
+    OwnedFd fd(
+        openat(place.folder->fd.Get(), place.name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (fd.Valid()) return {std::move(fd), 0};
+    const int failure = errno;
     std::string next;
-    if (!LinkTarget(place.folder->fd, place.folder->real, place.name, next)) return dosOk;
-    if (++links > mostLinks) {
-      errno = ELOOP;
-      return dosOk;
+    if (failure != ELOOP ||
+        !LinkTarget(place.folder->fd.Get(), place.folder->real, place.name, next)) {
+      return {OwnedFd(), failure};
     }
+    if (++links > mostLinks) return {OwnedFd(), ELOOP};
     target = std::move(next);
     path = target;
   }

@@ -22,6 +22,7 @@
 #include "platform/dos/file_kind.h"
 #include "platform/dos/host_errors.h"
 #include "platform/dos/ofd_locks.h"
+#include "platform/dos/path_cache.h"
 #include "platform/dos/sharing_modes.h"
 #include "platform/dos/waits_on_regular_files.h"
 
@@ -55,7 +56,7 @@ struct LockedRange {
 // with the names of the file and of the new copy there.
 struct Replacement {
   std::string replaces;
-  int oldFd = -1;
+  OwnedFd oldFd;
   std::shared_ptr<const HostFolder> folder;
   std::string replacedName;
   std::string copyName;
@@ -63,7 +64,7 @@ struct Replacement {
 };
 
 struct OpenFile {
-  int fd = -1;
+  OwnedFd fd;
   bool canRead = false;  // the access the DOS open asked for
   bool canWrite = false;
   bool hostWritable = false;  // the descriptor can take write locks
@@ -99,7 +100,7 @@ timespec Now() {
 const timespec runStart = Now();
 
 OpenFile* FindOpen(uint16_t handle) {
-  if (handle < firstFileHandle || handle >= openFiles.size() || openFiles[handle].fd < 0) {
+  if (handle < firstFileHandle || handle >= openFiles.size() || !openFiles[handle].fd.Valid()) {
     return nullptr;
   }
   return &openFiles[handle];
@@ -152,31 +153,31 @@ uint16_t OpenError(int error, const std::string& hostPath, bool folderFound = tr
 
 // An open that never waits: a FIFO without a writer or a serial device without carrier would
 // hold it forever. A regular file's lease asks it to wait, and so it may.
-uint16_t OpenWithoutWaiting(const std::string& hostPath, char letter, int flags, DrivePlace& place,
-                            int& fd) {
-  const uint16_t error = OpenInsideDrives(hostPath, letter, flags | O_NONBLOCK, 0666, place, fd);
-  if (error != dosOk || fd >= 0 || errno != EWOULDBLOCK) return error;
-  return OpenInsideDrives(hostPath, letter, flags, 0666, place, fd);
+InsideOpen OpenWithoutWaiting(const std::string& hostPath, char letter, int flags,
+                              DrivePlace& place) {
+  InsideOpen opened = OpenInsideDrives(hostPath, letter, flags | O_NONBLOCK, 0666, place);
+  if (opened.failure != EWOULDBLOCK) return opened;
+  return OpenInsideDrives(hostPath, letter, flags, 0666, place);
 }
 
 // Read-write whenever the host allows it, whatever DOS access was asked for: the handle's
 // byte-range locks then exclude other processes' readers and writers, as DOS locks do, and
 // the sharing marks (read locks) can be taken. DOS access is checked by DOS itself. Only
-// inside the drives: dosAccessDenied (cause noted) when the path leads outside, else dosOk
-// with `fd` the descriptor, or -1 and errno.
-uint16_t OpenHost(const std::string& hostPath, char letter, const SharingClaim& claim, bool create,
-                  bool& hostWritable, DrivePlace& place, int& fd) {
+// inside the drives.
+InsideOpen OpenHost(const std::string& hostPath, char letter, const SharingClaim& claim,
+                    bool create, bool& hostWritable, DrivePlace& place) {
   const int flags = O_NOCTTY | (create ? O_CREAT : 0);
-  uint16_t error = OpenWithoutWaiting(hostPath, letter, O_RDWR | flags, place, fd);
-  if (error != dosOk || fd >= 0) {
+  InsideOpen opened = OpenWithoutWaiting(hostPath, letter, O_RDWR | flags, place);
+  const int failure = opened.failure;
+  if (opened.fd.Valid() || failure == leadsOutside) {
     hostWritable = true;
-    return error;
+    return opened;
   }
-  const bool tryNarrower = errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY;
-  if (!tryNarrower || (claim.read && claim.write)) return dosOk;
+  const bool tryNarrower =
+      failure == EACCES || failure == EPERM || failure == EROFS || failure == ETXTBSY;
+  if (!tryNarrower || (claim.read && claim.write)) return opened;
   hostWritable = claim.write;
-  return OpenWithoutWaiting(hostPath, letter, (claim.write ? O_WRONLY : O_RDONLY) | flags, place,
-                            fd);
+  return OpenWithoutWaiting(hostPath, letter, (claim.write ? O_WRONLY : O_RDONLY) | flags, place);
 }
 
 std::string TooLongForDos(uint64_t bytes) {
@@ -210,7 +211,7 @@ uint16_t CheckDosFile(int fd, const std::string& hostPath) {
 // A socket, or a device with nobody on its far side, refuses the open itself (ENXIO).
 uint16_t NotAFileError(const DrivePlace& place, const std::string& hostPath) {
   struct stat status;
-  if (fstatat(place.folder->fd, place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+  if (fstatat(place.folder->fd.Get(), place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
       S_ISREG(status.st_mode)) {
     return OpenError(ENXIO, hostPath);
   }
@@ -218,7 +219,7 @@ uint16_t NotAFileError(const DrivePlace& place, const std::string& hostPath) {
                    hostPath + ": is " + KindOfFile(status.st_mode) + ", not a regular file");
 }
 
-// A DOS file whose sharing allows the claim; the descriptor is closed when not.
+// A DOS file whose sharing allows the claim.
 uint16_t ClaimOpenedFile(int fd, const SharingClaim& claim, const std::string& hostPath) {
   uint16_t result = CheckDosFile(fd, hostPath);
   if (result == dosOk) {
@@ -227,19 +228,18 @@ uint16_t ClaimOpenedFile(int fd, const SharingClaim& claim, const std::string& h
       NoteError(result, hostPath + ": in use by another program that shares it with nobody");
     }
   }
-  if (result != dosOk) close(fd);
   return result;
 }
 
 bool FolderRemoved(const HostFolder& folder) {
   struct stat status;
-  return fstat(folder.fd, &status) != 0 || status.st_nlink == 0;
+  return fstat(folder.fd.Get(), &status) != 0 || status.st_nlink == 0;
 }
 
 // The lowest handle not in use; dosTooManyFiles when all are.
 uint16_t FreeHandle(uint16_t& slot) {
   slot = firstFileHandle;
-  while (slot < openFiles.size() && openFiles[slot].fd >= 0) ++slot;
+  while (slot < openFiles.size() && openFiles[slot].fd.Valid()) ++slot;
   if (slot == handleCount) return dosTooManyFiles;
   if (slot >= openFiles.size()) openFiles.resize(slot + 1);
   return dosOk;
@@ -251,6 +251,7 @@ uint16_t WriteProtected(std::string_view path) {
   return NoteError(dosAccessDenied, std::string(path) + ": the disks are write-protected");
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): an open's retries in one loop
 uint16_t OpenHandle(std::string_view path, uint8_t mode, bool create, bool truncate,
                     uint16_t& handle) {
   handle = 0;
@@ -272,39 +273,40 @@ uint16_t OpenHandle(std::string_view path, uint8_t mode, bool create, bool trunc
   for (;;) {
     // A file outside is never opened at all (a FIFO or a device would act on the open), and
     // an open that makes a file through a link that leads nowhere yet never makes it there.
-    error = OpenHost(hostPath, DriveLetterOf(file.driveNumber), claim, create, file.hostWritable,
-                     place, file.fd);
-    if (error != dosOk) return error;
-    if (file.fd >= 0) break;
-    if (errno == EINTR) continue;
-    if ((errno == ENOENT || errno == ENOTDIR) && !lookedAgain) {
+    InsideOpen opened = OpenHost(hostPath, DriveLetterOf(file.driveNumber), claim, create,
+                                 file.hostWritable, place);
+    if (opened.fd.Valid()) {
+      file.fd = std::move(opened.fd);
+      break;
+    }
+    const int failure = opened.failure;
+    if (failure == leadsOutside) return dosAccessDenied;
+    if (failure == EINTR) continue;
+    if ((failure == ENOENT || failure == ENOTDIR) && !lookedAgain) {
       // The remembered listing named a file that has gone since, or missed a new one; or the
       // folder's kept handle is of one removed since (a new one may stand in its place).
-      const int missing = errno;
       lookedAgain = true;
-      ForgetDirectoryNames();
+      ThePathCache().Changed(PathChange::diskChanged);
       const std::string again = HostPath(path, error);
       if (error != dosOk) return error;
       if (again != hostPath || !place.folder || FolderRemoved(*place.folder)) {
         hostPath = again;
         continue;
       }
-      errno = missing;
     }
-    if (errno == ENXIO && place.folder) return NotAFileError(place, hostPath);
-    if (IsOrdinaryHostError(errno)) return OpenError(errno, hostPath, place.folder != nullptr);
-    if (!RetryAfterCriticalError(errno, false, file.driveNumber, "open", hostPath)) {
+    if (failure == ENXIO && place.folder) return NotAFileError(place, hostPath);
+    if (IsOrdinaryHostError(failure)) return OpenError(failure, hostPath, place.folder != nullptr);
+    if (!RetryAfterCriticalError(failure, false, file.driveNumber, "open", hostPath)) {
       return dosAccessDenied;
     }
   }
-  if (create) NoteNameMade(hostPath);
-  const uint16_t claimed = ClaimOpenedFile(file.fd, claim, hostPath);
+  if (create) ThePathCache().Changed(PathChange::nameMade, hostPath);
+  const uint16_t claimed = ClaimOpenedFile(file.fd.Get(), claim, hostPath);
   if (claimed != dosOk) return claimed;
   file.hostPath = std::move(hostPath);
-  if (truncate && ftruncate(file.fd, 0) != 0) {
+  if (truncate && ftruncate(file.fd.Get(), 0) != 0) {
     ReportHostError("empty", file.hostPath, errno);
     NoteError(dosAccessDenied, file.hostPath + ": " + std::strerror(errno));
-    close(file.fd);
     return dosAccessDenied;
   }
   openFiles[slot] = std::move(file);
@@ -330,7 +332,7 @@ bool Overlap(const LockedRange& range, uint32_t offset, uint32_t length) {
 
 uint16_t SetRangeLock(OpenFile& file, short type, uint32_t offset, uint32_t length) {
   struct flock lock = OfdRange(type, off_t{offset}, off_t{length});
-  if (OfdLockControl(file.fd, F_OFD_SETLK, lock) == 0) return dosOk;
+  if (OfdLockControl(file.fd.Get(), F_OFD_SETLK, lock) == 0) return dosOk;
   if (errno == EAGAIN || errno == EACCES) return dosLockViolation;
   // As DOS without SHARE answers a lock request.
   ReportHostError("lock a range of", file.hostPath, errno);
@@ -355,7 +357,7 @@ uint16_t LockRange(uint16_t handle, uint32_t offset, uint32_t length, bool share
 uint16_t SetWholeFileLock(OpenFile& file, int operation) {
   int result;
   do {
-    result = flock(file.fd, operation | LOCK_NB);
+    result = flock(file.fd.Get(), operation | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   if (result == 0) return dosOk;
   if (errno == EWOULDBLOCK) return dosLockViolation;
@@ -387,11 +389,10 @@ uint16_t DosClose(uint16_t handle) {
   // A replacement closed before its commit is thrown away, whatever became of its bytes.
   const bool written = file->canWrite && !file->replacement;
   const std::string hostPath = std::move(file->hostPath);
-  const int closed = close(file->fd);
+  const int closed = file->fd.Close();
   const int error = errno;
   if (const Replacement* replacement = file->replacement.get()) {
-    unlinkat(replacement->folder->fd, replacement->copyName.c_str(), 0);
-    if (replacement->oldFd >= 0) close(replacement->oldFd);
+    unlinkat(replacement->folder->fd.Get(), replacement->copyName.c_str(), 0);
   }
   *file = OpenFile{};
   if (closed == 0 || error == EINTR || !written) return dosOk;  // after EINTR it is closed too
@@ -407,7 +408,8 @@ uint16_t DosRead(uint16_t handle, void* buffer, uint16_t count, uint16_t& done) 
   auto* bytes = static_cast<uint8_t*>(buffer);
   uint16_t result = dosOk;
   while (done < count) {
-    const ssize_t got = pread(file->fd, bytes + done, count - done, off_t(file->position + done));
+    const ssize_t got =
+        pread(file->fd.Get(), bytes + done, count - done, off_t(file->position + done));
     if (got > 0) {
       done = uint16_t(done + got);
     } else if (got == 0) {
@@ -438,7 +440,8 @@ uint16_t DosWrite(uint16_t handle, const void* buffer, uint16_t count, uint16_t&
   uint16_t result = dosOk;
   WaitForTheDisk();
   while (done < count) {
-    const ssize_t put = pwrite(file->fd, bytes + done, count - done, off_t(file->position + done));
+    const ssize_t put =
+        pwrite(file->fd.Get(), bytes + done, count - done, off_t(file->position + done));
     if (put > 0) {
       done = uint16_t(done + put);
     } else if (put < 0 && errno == EINTR) {
@@ -469,7 +472,7 @@ uint16_t DosSeek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t& posi
     case seekFromCurrent: moved = int64_t(file->position) + offset; break;
     case seekFromEnd: {
       off_t length;
-      if (!HostFileLength(file->fd, length)) return dosInvalidFunction;
+      if (!HostFileLength(file->fd.Get(), length)) return dosInvalidFunction;
       // It has grown past what DOS can address since it was opened.
       if (uint64_t(length) > longestDosFile) {
         return NoteError(dosInvalidFunction, file->hostPath + TooLongForDos(uint64_t(length)));
@@ -494,7 +497,7 @@ uint16_t DosFileLength(uint16_t handle, uint32_t& length) {
   OpenFile* file = FindOpen(handle);
   if (!file) return dosInvalidHandle;
   off_t bytes;
-  if (!HostFileLength(file->fd, bytes)) {
+  if (!HostFileLength(file->fd.Get(), bytes)) {
     ReportHostError("measure", file->hostPath, errno);
     return dosAccessDenied;
   }
@@ -551,13 +554,13 @@ uint16_t DosDelete(const std::string& path) {
   if (error != dosOk) return error;
   // The link itself goes, not what it names; a link whose folder lies outside is left alone.
   DrivePlace place;
-  error = FindInsideDrives(hostPath, DriveLetterOf(DriveNumber(path)), place);
-  if (error != dosOk) return error;
-  if (place.folder && unlinkat(place.folder->fd, place.name.c_str(), 0) == 0) {
-    NoteNameRemoved(hostPath);
+  const int found = FindInsideDrives(hostPath, DriveLetterOf(DriveNumber(path)), place);
+  if (found == leadsOutside) return dosAccessDenied;
+  if (found == 0 && unlinkat(place.folder->fd.Get(), place.name.c_str(), 0) == 0) {
+    ThePathCache().Changed(PathChange::nameRemoved, hostPath);
     return dosOk;
   }
-  const int failure = errno;
+  const int failure = found != 0 ? found : errno;
   if (!IsOrdinaryHostError(failure) && failure != EBUSY) {
     ReportHostError("delete", hostPath, failure);
   }
@@ -585,19 +588,20 @@ uint32_t RandomSeed() {
 // alone (0600) from the start, whatever the umask, and locked while it is written, so that
 // the next run can tell a leftover from a copy another program is still writing.
 // Made in the folder's handle, never through a link (O_EXCL).
-int CreateBeside(const HostFolder& folder, const std::string& name, std::string& created) {
+// Not valid, with errno, when it could not be made.
+OwnedFd CreateBeside(const HostFolder& folder, const std::string& name, std::string& created) {
   static std::minstd_rand random{RandomSeed()};
   for (int attempt = 0; attempt < 100; ++attempt) {
     created = "." + name + "." + std::to_string(random() % copyNumbers);
-    const int fd = openat(folder.fd, created.c_str(),
-                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd >= 0) {
-      flock(fd, LOCK_EX | LOCK_NB);
+    OwnedFd fd(openat(folder.fd.Get(), created.c_str(),
+                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+    if (fd.Valid()) {
+      flock(fd.Get(), LOCK_EX | LOCK_NB);
       return fd;
     }
-    if (errno != EEXIST) return -1;
+    if (errno != EEXIST) return fd;
   }
-  return -1;
+  return OwnedFd();
 }
 
 // ".NAME.nnnnnn", a copy CreateBeside made for a file called NAME.
@@ -620,13 +624,11 @@ bool NamesBeside(const HostFolder& folder, const Replacement& replacement,
                  std::vector<std::string>& names) {
   if (replacement.replaces == replacement.listedPath && ListedBeside(replacement.listedPath, names))
     return true;
-  const int listed = openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listed < 0) return false;
-  std::unique_ptr<DIR, int (*)(DIR*)> listing(fdopendir(listed), closedir);
-  if (!listing) {
-    close(listed);
-    return false;
-  }
+  OwnedFd listed(openat(folder.fd.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!listed.Valid()) return false;
+  std::unique_ptr<DIR, int (*)(DIR*)> listing(fdopendir(listed.Get()), closedir);
+  if (!listing) return false;
+  listed.Release();  // the listing's now
   names.clear();
   while (const dirent* entry = readdir(listing.get())) names.emplace_back(entry->d_name);
   return true;
@@ -639,19 +641,21 @@ void RemoveLeftoverCopies(const HostFolder& folder, const Replacement& replaceme
   if (!NamesBeside(folder, replacement, names)) return;
   for (const std::string& entry : names) {
     if (!CopyOf(entry, replacement.replacedName)) continue;
-    const int fd =
-        openat(folder.fd, entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) continue;
+    const OwnedFd copy(openat(folder.fd.Get(), entry.c_str(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!copy.Valid()) continue;
+    const int fd = copy.Get();
     struct stat opened, named;
-    const bool leftover = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-                          Before(opened.st_mtim, runStart) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-                          fstatat(folder.fd, entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                          named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
-    if (leftover && unlinkat(folder.fd, entry.c_str(), 0) == 0) {
-      NoteNameRemoved(replacement.listedPath.substr(0, replacement.listedPath.rfind('/') + 1) +
-                      entry);
+    const bool leftover =
+        fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && Before(opened.st_mtim, runStart) &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        fstatat(folder.fd.Get(), entry.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
+    if (leftover && unlinkat(folder.fd.Get(), entry.c_str(), 0) == 0) {
+      ThePathCache().Changed(
+          PathChange::nameRemoved,
+          replacement.listedPath.substr(0, replacement.listedPath.rfind('/') + 1) + entry);
     }
-    close(fd);
   }
 }
 
@@ -668,13 +672,8 @@ bool TakeOverAttributes(int fd, const struct stat& old) {
 // The rename itself reaches the disk only with its directory. False, with errno, when it
 // could not be flushed.
 bool CommitDirectory(const HostFolder& folder) {
-  const int directory = openat(folder.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory < 0) return false;
-  const bool flushed = fsync(directory) == 0;
-  const int error = errno;
-  close(directory);
-  errno = error;
-  return flushed;
+  const OwnedFd directory(openat(folder.fd.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return directory.Valid() && fsync(directory.Get()) == 0;
 }
 
 }  // namespace
@@ -695,21 +694,22 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
   file.driveNumber = DriveNumber(path);
   // Walked afresh: a kept handle may be of a folder removed or moved since, and the new file
   // must land where the path names now (inside the drives all the same).
-  ForgetFolderHandles();
+  ThePathCache().Changed(PathChange::foldersMoved);
   // A link is followed, so the file it names is replaced and the link stays; but only inside
   // the drives. The old file must take a writer, as it would have to if it were emptied and
   // rewritten.
   const SharingClaim writeClaim{.write = true};
   DrivePlace place;
-  error = OpenHost(hostPath, DriveLetterOf(file.driveNumber), writeClaim, false, file.hostWritable,
-                   place, replacement.oldFd);
-  const int openFailure = errno;
-  if (error != dosOk) return error;
+  InsideOpen old = OpenHost(hostPath, DriveLetterOf(file.driveNumber), writeClaim, false,
+                            file.hostWritable, place);
+  const int openFailure = old.failure;
+  if (openFailure == leadsOutside) return dosAccessDenied;
   if (!place.folder) return OpenError(openFailure, hostPath, false);
   const std::string target = place.folder->PathOf(place.name);
-  if (replacement.oldFd < 0 && openFailure != ENOENT) return OpenError(openFailure, target);
-  if (replacement.oldFd >= 0) {
-    const uint16_t claimed = ClaimOpenedFile(replacement.oldFd, writeClaim, target);
+  if (!old.fd.Valid() && openFailure != ENOENT) return OpenError(openFailure, target);
+  replacement.oldFd = std::move(old.fd);
+  if (replacement.oldFd.Valid()) {
+    const uint16_t claimed = ClaimOpenedFile(replacement.oldFd.Get(), writeClaim, target);
     if (claimed != dosOk) return claimed;
   }
   replacement.replaces = target;
@@ -717,10 +717,9 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
   replacement.folder = place.folder;
   replacement.replacedName = place.name;
   file.fd = CreateBeside(*replacement.folder, replacement.replacedName, replacement.copyName);
-  if (file.fd < 0) {
+  if (!file.fd.Valid()) {
     const int failure = errno;
     if (!IsOrdinaryHostError(failure)) ReportHostError("create a file beside", target, failure);
-    if (replacement.oldFd >= 0) close(replacement.oldFd);
     return NoteError(
         OpenErrorCode(failure, true),
         "cannot make a new file in " + replacement.folder->real + ": " + std::strerror(failure));
@@ -729,14 +728,12 @@ uint16_t DosCreateReplacement(const std::string& path, uint16_t& handle) {
   file.hostWritable = true;
   // The old file's owner and permissions before any byte is written: the copy is never more
   // open to others than the file it replaces (a new file's stays private).
-  struct stat old;
-  if (replacement.oldFd >= 0 && fstat(replacement.oldFd, &old) == 0 &&
-      !TakeOverAttributes(file.fd, old)) {
+  struct stat oldStatus;
+  if (replacement.oldFd.Valid() && fstat(replacement.oldFd.Get(), &oldStatus) == 0 &&
+      !TakeOverAttributes(file.fd.Get(), oldStatus)) {
     const int failure = errno;
     ReportHostError("give the old file's permissions to the new copy of", target, failure);
-    unlinkat(replacement.folder->fd, replacement.copyName.c_str(), 0);
-    close(file.fd);
-    close(replacement.oldFd);
+    unlinkat(replacement.folder->fd.Get(), replacement.copyName.c_str(), 0);
     return NoteError(dosAccessDenied, target + ": cannot take over the old file's permissions: " +
                                           std::strerror(failure));
   }
@@ -761,27 +758,26 @@ uint16_t DosCommitReplacement(uint16_t handle) {
   if (!file || !file->replacement) return dosInvalidHandle;
   const Replacement& replacement = *file->replacement;
   WaitForTheDisk();
-  if (fsync(file->fd) != 0) {
+  if (fsync(file->fd.Get()) != 0) {
     ReportHostError("put on the disk", replacement.replaces, errno);
     NoteError(dosAccessDenied, replacement.replaces + ": " + std::strerror(errno));
     DosClose(handle);
     return dosAccessDenied;
   }
-  if (renameat(replacement.folder->fd, replacement.copyName.c_str(), replacement.folder->fd,
-               replacement.replacedName.c_str()) != 0) {
+  if (renameat(replacement.folder->fd.Get(), replacement.copyName.c_str(),
+               replacement.folder->fd.Get(), replacement.replacedName.c_str()) != 0) {
     const int failure = errno;
     const std::string replaces = replacement.replaces;  // the close ends the replacement
     if (!IsOrdinaryHostError(failure)) ReportHostError("replace", replaces, failure);
     DosClose(handle);
     return OpenError(failure, replaces);
   }
-  NoteNameMade(replacement.listedPath);
+  ThePathCache().Changed(PathChange::nameMade, replacement.listedPath);
   const std::unique_ptr<Replacement> done = std::move(file->replacement);
   const HostFolder& folder = *done->folder;
   const bool committed = CommitDirectory(folder);
   const int failure = errno;
-  close(file->fd);
-  if (done->oldFd >= 0) close(done->oldFd);
+  done->oldFd.Reset();
   *file = OpenFile{};
   if (!committed) {
     // The new file is in place, but a crash now could still bring the old one back.

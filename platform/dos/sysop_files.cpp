@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/dos/file_kind.h"
+#include "platform/dos/owned_fd.h"
 
 namespace quillon {
 
@@ -22,9 +23,10 @@ std::string NotRegular(mode_t mode) {
 int OpenSysopFile(const std::string& hostPath, int flags, mode_t mode, std::string& problem) {
   // O_NONBLOCK: a FIFO opens at once (or fails with ENXIO) instead of waiting for its far end;
   // it is refused below all the same.
-  const int fd = open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+  OwnedFd opened(open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode));
+  const int fd = opened.Get();
   struct stat status {};
-  if (fd < 0) {
+  if (!opened.Valid()) {
     const int error = errno;
     // The errors that mean "no regular file here" say what is there instead.
     const bool notRegular = (error == ELOOP || error == ENXIO || error == EISDIR) &&
@@ -39,9 +41,8 @@ int OpenSysopFile(const std::string& hostPath, int flags, mode_t mode, std::stri
   } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     problem = std::strerror(errno);
   } else {
-    return fd;
+    return opened.Release();
   }
-  close(fd);
   return -1;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/dos/dos_kernel.h"
+#include "platform/dos/owned_fd.h"
 #include "platform/pc/cp437.h"
 #include "platform/pc/program_name.h"
 
@@ -76,8 +77,9 @@ std::string LineHead(int priority) {
 
 // A datagram socket as most daemons keep; a stream one as some do, each line ended by a NUL.
 bool SendLine(const sockaddr_un& address, int type, const std::string& line) {
-  const int fd = socket(AF_UNIX, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return false;
+  const OwnedFd socketFd(socket(AF_UNIX, type | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  const int fd = socketFd.Get();
+  if (!socketFd.Valid()) return false;
   bool sent = false;
   if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
     const std::string bytes = type == SOCK_STREAM ? line + '\0' : line;
@@ -86,10 +88,7 @@ bool SendLine(const sockaddr_un& address, int type, const std::string& line) {
     }
     sent = put == ssize_t(bytes.size());
   }
-  const int error = errno;
-  close(fd);
-  errno = error;
-  return sent;
+  return sent;  // errno as the send left it
 }
 
 }  // namespace

@@ -205,6 +205,70 @@ std::string VersionText() {
   return ProgramName() == "quillon" ? framework : ProgramName() + " (" + framework + ")";
 }
 
+// One option of the command line, its value given.
+OptionsOutcome ApplyOption(OptionName option, std::string_view name, std::string_view value,
+                           HostOptions& hostOptions) {
+  switch (option) {
+    case OptionName::line: hostOptions.line = value; break;
+    case OptionName::console: hostOptions.console = value; break;
+    case OptionName::drive:
+      if (AddDrive(value, hostOptions) != OptionsOutcome::run) return OptionsOutcome::exitError;
+      break;
+    case OptionName::pace: hostOptions.pace = true; break;
+    case OptionName::log: hostOptions.log = value; break;
+    case OptionName::apiKeyFile: hostOptions.apiKeyFile = value; break;
+    case OptionName::dropFile: hostOptions.dropFile = value; break;
+    case OptionName::check: hostOptions.check = true; break;
+    case OptionName::list: hostOptions.list = true; break;
+    case OptionName::json: hostOptions.list = hostOptions.json = true; break;
+    case OptionName::clockRate:
+      if (SetNumber(name, value, clockRateBounds, hostOptions.clockRate) != OptionsOutcome::run)
+        return OptionsOutcome::exitError;
+      break;
+    case OptionName::diskDelay:
+      if (SetNumber(name, value, diskDelayBounds, hostOptions.diskDelayMs) != OptionsOutcome::run)
+        return OptionsOutcome::exitError;
+      break;
+    case OptionName::telnet: hostOptions.telnet = TelnetChoice::on; break;
+    case OptionName::noTelnet: hostOptions.telnet = TelnetChoice::off; break;
+    case OptionName::utf8: hostOptions.utf8 = true; break;
+    case OptionName::listenWait:
+      if (SetNumber(name, value, listenWaitBounds, hostOptions.listenWaitSeconds) !=
+          OptionsOutcome::run)
+        return OptionsOutcome::exitError;
+      break;
+    case OptionName::help:
+      std::printf("usage: %s%s%s", ProgramName().c_str(), usageLine, usage);
+      return OptionsOutcome::exitOk;
+    case OptionName::version: std::puts(VersionText().c_str()); return OptionsOutcome::exitOk;
+  }
+  return OptionsOutcome::run;
+}
+
+// The option `argument` names, with its value: after its "=", or the next argument.
+OptionsOutcome TakeOption(std::string_view argument, int argc, char** argv, int& next,
+                          HostOptions& hostOptions) {
+  std::string_view name = argument;
+  std::string_view value;
+  bool valueGiven = false;
+  if (size_t equals = argument.find('='); equals != std::string_view::npos) {
+    name = argument.substr(0, equals);
+    value = argument.substr(equals + 1);
+    valueGiven = true;
+  }
+  const Option* option = FindOption(name);
+  if (!option) return Fail("unknown option '" + std::string(name) + "'");
+  if (option->takesValue && !valueGiven) {
+    if (next == argc) return Fail("option '" + std::string(name) + "' needs a value");
+    value = argv[next++];
+  }
+  if (!option->takesValue && valueGiven)
+    return Fail("option '" + std::string(name) + "' takes no value");
+  if (option->takesValue && value.empty())
+    return Fail("option '" + std::string(name) + "' needs a value");
+  return ApplyOption(option->name, name, value, hostOptions);
+}
+
 }  // namespace
 
 OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& hostOptions) {
@@ -225,58 +289,9 @@ OptionsOutcome ParseHostOptions(int argc, char** argv, HostOptions& hostOptions)
     if (argument.size() < 2 || argument[0] != '-') break;
     ++next;
 
-    std::string_view name = argument;
-    std::string_view value;
-    bool valueGiven = false;
-    if (size_t equals = argument.find('='); equals != std::string_view::npos) {
-      name = argument.substr(0, equals);
-      value = argument.substr(equals + 1);
-      valueGiven = true;
-    }
-    const Option* option = FindOption(name);
-    if (!option) return Fail("unknown option '" + std::string(name) + "'");
-    if (option->takesValue && !valueGiven) {
-      if (next == argc) return Fail("option '" + std::string(name) + "' needs a value");
-      value = argv[next++];
-    }
-    if (!option->takesValue && valueGiven)
-      return Fail("option '" + std::string(name) + "' takes no value");
-    if (option->takesValue && value.empty())
-      return Fail("option '" + std::string(name) + "' needs a value");
-
-    switch (option->name) {
-      case OptionName::line: hostOptions.line = value; break;
-      case OptionName::console: hostOptions.console = value; break;
-      case OptionName::drive:
-        if (AddDrive(value, hostOptions) != OptionsOutcome::run) return OptionsOutcome::exitError;
-        break;
-      case OptionName::pace: hostOptions.pace = true; break;
-      case OptionName::log: hostOptions.log = value; break;
-      case OptionName::apiKeyFile: hostOptions.apiKeyFile = value; break;
-      case OptionName::dropFile: hostOptions.dropFile = value; break;
-      case OptionName::check: hostOptions.check = true; break;
-      case OptionName::list: hostOptions.list = true; break;
-      case OptionName::json: hostOptions.list = hostOptions.json = true; break;
-      case OptionName::clockRate:
-        if (SetNumber(name, value, clockRateBounds, hostOptions.clockRate) != OptionsOutcome::run)
-          return OptionsOutcome::exitError;
-        break;
-      case OptionName::diskDelay:
-        if (SetNumber(name, value, diskDelayBounds, hostOptions.diskDelayMs) != OptionsOutcome::run)
-          return OptionsOutcome::exitError;
-        break;
-      case OptionName::telnet: hostOptions.telnet = TelnetChoice::on; break;
-      case OptionName::noTelnet: hostOptions.telnet = TelnetChoice::off; break;
-      case OptionName::utf8: hostOptions.utf8 = true; break;
-      case OptionName::listenWait:
-        if (SetNumber(name, value, listenWaitBounds, hostOptions.listenWaitSeconds) !=
-            OptionsOutcome::run)
-          return OptionsOutcome::exitError;
-        break;
-      case OptionName::help:
-        std::printf("usage: %s%s%s", ProgramName().c_str(), usageLine, usage);
-        return OptionsOutcome::exitOk;
-      case OptionName::version: std::puts(VersionText().c_str()); return OptionsOutcome::exitOk;
+    if (const OptionsOutcome taken = TakeOption(argument, argc, argv, next, hostOptions);
+        taken != OptionsOutcome::run) {
+      return taken;
     }
   }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/dos/owned_fd.h"
 #include "platform/dos/sysop_files.h"
 #include "quillon/version.h"
 
@@ -132,8 +133,9 @@ bool LoadKeyFile(const std::string& keyFile, std::string& error, std::string& wa
   // A final link is followed: the sysop may keep the key in a secrets store behind a link in
   // /etc, and it is only read; what is read must still be a regular file.
   std::string problem;
-  const int fd = OpenSysopFile(keyFile, O_RDONLY, 0, problem);
-  if (fd < 0) {
+  const OwnedFd key(OpenSysopFile(keyFile, O_RDONLY, 0, problem));
+  const int fd = key.Get();
+  if (!key.Valid()) {
     error = problem;
     return false;
   }
@@ -147,7 +149,6 @@ bool LoadKeyFile(const std::string& keyFile, std::string& error, std::string& wa
   char text[longestKey];
   const ssize_t got = read(fd, text, sizeof text);
   const int readError = errno;
-  close(fd);
   bool taken = false;
   if (got < 0) {
     error = std::strerror(readError);

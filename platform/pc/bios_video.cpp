@@ -35,15 +35,15 @@ void ScrollUp(int lines, uint8_t attribute, int top, int left, int bottom, int r
   VideoCell* const topLeft = VideoCellPointer(page, top, left);
   const int width = right - left + 1;
   const int kept = height - lines;
+  const auto rowAt = [topLeft](int row) { return topLeft + ptrdiff_t{row} * textColumns; };
   if (width == textColumns) {
-    std::memmove(topLeft, topLeft + lines * textColumns, size_t(kept * width) * sizeof(VideoCell));
+    std::memmove(topLeft, rowAt(lines), size_t(kept * width) * sizeof(VideoCell));
   } else {
     for (int row = 0; row < kept; ++row)
-      std::memmove(topLeft + row * textColumns, topLeft + (row + lines) * textColumns,
-                   size_t(width) * sizeof(VideoCell));
+      std::memmove(rowAt(row), rowAt(row + lines), size_t(width) * sizeof(VideoCell));
   }
   for (int row = kept; row < height; ++row)
-    std::fill_n(topLeft + row * textColumns, width, VideoCell{' ', attribute});
+    std::fill_n(rowAt(row), width, VideoCell{' ', attribute});
 }
 
 void Teletype(uint8_t character) {

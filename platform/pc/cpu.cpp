@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/pc/far_side.h"
+#include "platform/pc/machine_clock.h"
 #include "platform/pc/pic8259.h"
 #include "platform/pc/timer_tick.h"
 #include "platform/pc/uart8250.h"
@@ -15,8 +16,6 @@
 namespace quillon {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Knows the thread that holds it, for the checks of MachineLockHeld. Not recursive: the
 // analysis would not follow a lock taken twice, and nothing takes it twice.
@@ -121,7 +120,7 @@ bool Woken() QUILLON_REQUIRES(machineLock) {
 }
 
 // One wait for an event, at most until `until`.
-void WaitForEvent(Clock::time_point until) QUILLON_EXCLUDES(machineLock) {
+void WaitForEvent(MachineClock::TimePoint until) QUILLON_EXCLUDES(machineLock) {
   // Held by an outer guard, the lock would stay held through the wait: nothing could wake it.
   AssertMachineLockNotHeld();
   MachineGuard guard;
@@ -134,7 +133,7 @@ void WaitForEvent(Clock::time_point until) QUILLON_EXCLUDES(machineLock) {
   until = std::min({until, TimerTickAfter(ticks), UartsNextDeadline(Flag()), HeldFrameDue()});
   // The wait releases the lock and takes it again before it returns.
   while (!Woken()) {
-    if (wakeSignal.wait_until(machineLock, until) == std::cv_status::timeout) break;
+    if (WaitOnMachineClock(wakeSignal, machineLock, until)) break;
   }
   wakePending = false;
   sleptThroughTicks = true;
@@ -208,19 +207,19 @@ void GiveUpTimeSlice() {
   AssertMachineLockNotHeld();
   SafePoint();
   RefreshDisplay(false);
-  WaitForEvent(Clock::now() + sliceLimit);
+  WaitForEvent(MachineNow() + sliceLimit);
   SafePoint();
   DrawHeldFrame();
 }
 
 void IdleWait(std::chrono::microseconds duration) {
   AssertMachineLockNotHeld();
-  auto until = Clock::now() + duration;
+  auto until = MachineNow() + duration;
   do {
     SafePoint();
     RefreshDisplay(false);
-    WaitForEvent(std::min(until, Clock::now() + sliceLimit));
-  } while (Clock::now() < until);
+    WaitForEvent(std::min(until, MachineNow() + sliceLimit));
+  } while (MachineNow() < until);
   SafePoint();
   DrawHeldFrame();
 }

@@ -1,5 +1,7 @@
 #include "platform/pc/far_side.h"
 
+#include "platform/pc/machine_clock.h"
+
 namespace quillon {
 
 FarSide farSide;
@@ -14,7 +16,7 @@ std::chrono::steady_clock::time_point HeldFrameDue() {
 }
 
 void DrawHeldFrame() {
-  if (HeldFrameDue() <= std::chrono::steady_clock::now()) RefreshDisplay(false);
+  if (HeldFrameDue() <= MachineNow()) RefreshDisplay(false);
 }
 
 void SoundBell() {

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "platform/pc/cpu.h"
+#include "platform/pc/machine_clock.h"
 #include "platform/pc/pic8259.h"
 #include "platform/pc/pit8253.h"
 
@@ -11,7 +12,7 @@ namespace quillon {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = std::chrono::steady_clock;  // its time points; the time is MachineNow()
 
 constexpr double pitInputHz = 1193182.0;
 constexpr auto shortestPeriod = std::chrono::milliseconds(1);
@@ -40,7 +41,7 @@ void StartTimerTick() {
   wanted = true;
   MachineGuard guard;
   if (nextTick.load() == stopped)
-    nextTick.store((Clock::now() + TickPeriod()).time_since_epoch().count());
+    nextTick.store((MachineNow() + TickPeriod()).time_since_epoch().count());
 }
 
 void StopTimerTick() {
@@ -54,12 +55,12 @@ void BootTimerTick() {
 }
 
 bool TimerTickDue() {
-  return nextTick.load(std::memory_order_relaxed) <= Clock::now().time_since_epoch().count();
+  return nextTick.load(std::memory_order_relaxed) <= MachineNow().time_since_epoch().count();
 }
 
 bool RaiseDueTimerTick(bool each) {
   AssertMachineLockHeld();
-  const auto now = Clock::now();
+  const auto now = MachineNow();
   auto next = NextTick();
   if (nextTick.load() == stopped || now < next) return false;
   PulseIrq(timerIrq);

@@ -5,6 +5,7 @@
 
 #include "platform/pc/bios_data.h"
 #include "platform/pc/cpu.h"
+#include "platform/pc/machine_clock.h"
 #include "platform/pc/pic8259.h"
 
 namespace quillon {
@@ -13,8 +14,7 @@ Uart8250 uarts[comPortCount];
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-using TimePoint = SteadyClock::time_point;
+using TimePoint = MachineClock::TimePoint;
 
 // Power-on divisor: 115200 bit/s, the rate BBSes lock their ports at. The chip leaves the
 // latch undefined.
@@ -45,7 +45,8 @@ std::chrono::nanoseconds CharacterTime(uint16_t divisor, uint8_t lcr) {
   int stopHalfBits = !(lcr & lcrTwoStopBits) ? 2 : dataBits == 5 ? 3 : 4;
   int64_t halfBits = 2 * (1 + dataBits + parityBits) + stopHalfBits;
   int64_t rateDivisor = divisor ? divisor : 65536;
-  return std::chrono::nanoseconds(halfBits * rateDivisor * 1'000'000'000 / (2 * uartBaseRate));
+  return std::chrono::nanoseconds(halfBits * rateDivisor * 1'000'000'000 /
+                                  (2 * int64_t{uartBaseRate}));
 }
 
 void Uart8250::Reset() {
@@ -109,7 +110,7 @@ void Uart8250::Write(uint16_t offset, uint8_t value) {
       LineSettingsChanged();
       break;
     case uartMcr: WriteMcr(value); break;
-    case uartLsr: break;  // writable only for factory tests
+    case uartLsr:  // writable only for factory tests
     case uartMsr: break;
     case uartScr: scr = value; break;
     default: break;
@@ -188,7 +189,7 @@ void Uart8250::CheckTransmitter() {
 
 bool Uart8250::Arrive(uint8_t byte) {
   if (lineCount == lineQueueSize) return false;
-  lineQueue[(lineHead + lineCount) % lineQueueSize] = LineByte{byte, SteadyClock::now()};
+  lineQueue[(lineHead + lineCount) % lineQueueSize] = LineByte{byte, MachineNow()};
   ++lineCount;
   TakeFromLine();
   return true;
@@ -392,7 +393,7 @@ bool UartsAwaitService() {
 void UartsClock(bool serviceChance) {
   AssertMachineLockHeld();
   uint8_t mask = clockMask.load(std::memory_order_relaxed);
-  auto now = SteadyClock::now();
+  auto now = MachineNow();
   for (int i = 0; i < comPortCount; ++i)
     if (mask & (1 << i)) uarts[i].Clock(now, serviceChance);
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/pc/cpu.h"
+#include "remote/serial/byte_ring.h"
 #include "remote/serial/serial_driver.h"
 
 namespace quillon {
@@ -39,14 +40,10 @@ struct PortBlock {
   uint16_t modemStatusAddress = 0;
   uint16_t irq = 0;
 
-  uint8_t rxBuffer[serialBufferSize] = {};
-  uint16_t rxHead = 0;  // next position to store into
-  uint16_t rxTail = 0;  // next position to take from
-  uint16_t rxCount = 0;
-  uint8_t txBuffer[serialBufferSize] = {};
-  uint16_t txHead = 0;
-  uint16_t txTail = 0;
-  uint16_t txCount = 0;
+  ByteRing<serialBufferSize> rxBuffer;
+  uint16_t rxCount = 0;  // bytes waiting in rxBuffer
+  ByteRing<serialBufferSize> txBuffer;
+  uint16_t txCount = 0;    // bytes waiting in txBuffer
   uint16_t sentCount = 0;  // bytes given to the UART since the last GetTransmitCounts
 
   uint8_t lastLineStatus = 0;

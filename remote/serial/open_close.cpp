@@ -182,9 +182,11 @@ void OpenPort(int16_t port, int16_t baudCode, int16_t parity, int16_t stopBits, 
     block.isOpen = true;
     block.suspended = false;
     block.sentCount = 0;
-    block.rxHead = block.rxTail = block.rxCount = 0;
+    block.rxBuffer.Empty();
+    block.rxCount = 0;
     In(block.baseAddress);
-    block.txHead = block.txTail = block.txCount = 0;
+    block.txBuffer.Empty();
+    block.txCount = 0;
     block.irqSeen = false;
     block.irqSilent = false;
   }

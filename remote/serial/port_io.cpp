@@ -2,7 +2,6 @@
 // counts and the modem status, hold and release the port. The rings' counts change only with
 // interrupts disabled, since the service pass changes them too.
 #include <algorithm>
-#include <cstring>
 
 #include "remote/serial/driver_state.h"
 
@@ -57,11 +56,8 @@ std::string ReadPort(int16_t port, int16_t maximum, int16_t& result) {
   std::string text;
   if (count <= 0) return text;
   text.resize(std::size_t(count));
-  int first = std::min(count, serialBufferSize - block.rxTail);
-  std::memcpy(text.data(), block.rxBuffer + block.rxTail, std::size_t(first));
-  std::memcpy(text.data() + first, block.rxBuffer, std::size_t(count - first));
+  block.rxBuffer.Take(text.data(), std::size_t(count));
   InterruptsOff off;
-  block.rxTail = uint16_t((block.rxTail + count) % serialBufferSize);
   block.rxCount = uint16_t(block.rxCount - count);
   return text;
 }
@@ -79,11 +75,8 @@ void WritePort(int16_t port, const std::string& text, int16_t& result) {
   if (text.empty()) return;
   // The bytes are stored before they are counted, so the service pass never sends a byte
   // that is not there yet.
-  int count = int(text.size());
-  int first = std::min(count, serialBufferSize - block.txHead);
-  std::memcpy(block.txBuffer + block.txHead, text.data(), std::size_t(first));
-  std::memcpy(block.txBuffer, text.data() + first, std::size_t(count - first));
-  block.txHead = uint16_t((block.txHead + count) % serialBufferSize);
+  const int count = int(text.size());
+  block.txBuffer.Store(text);
   {
     InterruptsOff off;
     block.txCount = uint16_t(block.txCount + count);

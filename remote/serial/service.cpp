@@ -38,8 +38,7 @@ void Transmit(PortBlock& block) {
     block.retryTicks = 1;
     return;
   }
-  uint8_t byte = block.txBuffer[block.txTail];
-  block.txTail = uint16_t((block.txTail + 1) % serialBufferSize);
+  uint8_t byte = block.txBuffer.Take();
   --block.txCount;
   Out(block.baseAddress, byte);
   ++block.sentCount;
@@ -48,8 +47,7 @@ void Transmit(PortBlock& block) {
 void Receive(PortBlock& block) {
   uint8_t byte = In(block.baseAddress);
   if (block.rxCount == serialBufferSize) return;
-  block.rxBuffer[block.rxHead] = byte;
-  block.rxHead = uint16_t((block.rxHead + 1) % serialBufferSize);
+  block.rxBuffer.Store(byte);
   ++block.rxCount;
 }
 

@@ -56,6 +56,7 @@ TEST_F(ApiFileTest, ASharingConflictIsAnError) {
   EXPECT_TRUE(second.GetError().IsSharingConflict());
   EXPECT_TRUE(File::Open("C:\\LINES.DAT", Access::read, Sharing::denyNone)) << "reading is allowed";
   File moved = std::move(first);
+  // NOLINTNEXTLINE(bugprone-use-after-move): what a moved-from File is, is the point here
   EXPECT_FALSE(first.IsOpen());
   moved = File();  // closes it
   EXPECT_TRUE(File::Open("C:\\LINES.DAT", Access::write, Sharing::denyNone));

@@ -4,17 +4,18 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/synchronet_nodes.h"
 #include "app/wwiv_instances.h"
 #include "door/file_sharing.h"
+#include "platform/dos/dos_kernel.h"
 #include "tests/app/node_files_fixture.h"
 
 namespace quillon {
@@ -68,12 +69,32 @@ std::string WwivName(const std::string& name, uint16_t number) {
 
 constexpr uint16_t online = 1, invisible = 4;
 
+// Another node's BBS at work on a file the door reads: it finishes at the door's first wait
+// before a retry, so the door meets its lock once and finds the file whole at the retry.
+std::function<void()> bbsAtWork;
+
+void FinishBbsWork() {
+  SetBeforeSharingRetryHook(nullptr);
+  std::exchange(bbsAtWork, nullptr)();
+}
+
+void FinishAtFirstRetry(std::function<void()> work) {
+  bbsAtWork = std::move(work);
+  SetBeforeSharingRetryHook(FinishBbsWork);
+}
+
+// Whether the BBS finished at a retry; the hook is gone either way.
+bool FinishedAtRetry() {
+  SetBeforeSharingRetryHook(nullptr);
+  return !std::exchange(bbsAtWork, nullptr);
+}
+
 // Another node's BBS, with node.dab open on a descriptor of its own and a lock of one record.
 class OtherBbsRecordLock {
  public:
   OtherBbsRecordLock(const std::string& hostFile, int record) : fd(open(hostFile.c_str(), O_RDWR)) {
     lock.l_whence = SEEK_SET;
-    lock.l_start = (record - 1) * 15;
+    lock.l_start = off_t{record - 1} * 15;
     lock.l_len = 15;
   }
   ~OtherBbsRecordLock() { close(fd); }
@@ -281,13 +302,12 @@ TEST_F(SynchronetBoardTest, ARecordRewrittenWhileItIsRead) {
   ASSERT_EQ(pwrite(bbs.fd, next.data(), 3, 15), 3);  // the status and action so far
   OpenNodeFile();
 
-  std::thread writer([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the BBS at work
+  FinishAtFirstRetry([&] {
     if (pwrite(bbs.fd, next.data() + 3, 12, 18) == 12) bbs.Set(F_UNLCK);
   });
-  SetSharingRetries(30000, 1);  // far more than the BBS takes
+  SetSharingRetries(1, 1);
   EXPECT_EQ(PrintedRow(2), Row(2, "status P", "Bob (local)"));
-  writer.join();
+  EXPECT_TRUE(FinishedAtRetry());
   EXPECT_EQ(PrintedRow(1), Row(1, "status B", "ALICE (Springfield)"));
 }
 
@@ -406,15 +426,14 @@ TEST_F(WwivBoardTest, TheWholeFileIsReadUnderASharedLock) {
   EXPECT_EQ(ReadWwivInstance(board, 1, activity), NodeRead::locked);
 
   const std::string next = WwivInstance(1, online, 4);
-  std::thread writer([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the BBS at work
+  FinishAtFirstRetry([&] {
     pwrite(bbs, next.data(), next.size(), 100);
     flock(bbs, LOCK_UN);
   });
-  SetSharingRetries(30000, 1);  // far more than the BBS takes
+  SetSharingRetries(1, 1);
   OpenNodeFile();
   EXPECT_EQ(PrintedRow(1), Row(1, "status T", "SYSOP"));
-  writer.join();
+  EXPECT_TRUE(FinishedAtRetry());
   ASSERT_EQ(flock(bbs, LOCK_EX | LOCK_NB), 0) << "the door let go";
   EXPECT_EQ(PrintedRow(1), Row(1, "status T", "SYSOP")) << "read once";
   close(bbs);

@@ -36,6 +36,7 @@ const Layout layouts[] = {
 
 const char* const texts[] = {
     "Hello, world",
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one long text, on two lines
     "A line that runs well past the right edge of any of the windows, and then some more "
     "words so that it wraps twice in the narrow ones",
     "tab\tstops\tand\rCR\nLF\bBS\fFF after",

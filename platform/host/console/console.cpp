@@ -308,15 +308,11 @@ bool ConsolePath(const std::string& where, std::string& path, bool& required) {
   return true;
 }
 
-}  // namespace
-
 // A description of its own: the console's is non-blocking, which a shell cannot read from.
 int OpenConsoleForChild() {
   if (console.fd < 0) return -1;
   return open(console.path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
-
-namespace {
 
 // From here on the console draws and reads keys.
 void ActivateConsole() {

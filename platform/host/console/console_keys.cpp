@@ -36,7 +36,8 @@ uint8_t ScanCodeOf(uint8_t character) {
   if (character == ' ') return scanSpace;
   for (const KeyRow& row : keyRows)
     for (int i = 0; row.plain[i]; ++i)
-      if (row.plain[i] == character || row.shifted[i] == character) return uint8_t(row.first + i);
+      if (uint8_t(row.plain[i]) == character || uint8_t(row.shifted[i]) == character)
+        return uint8_t(row.first + i);
   return 0;
 }
 
@@ -77,11 +78,12 @@ constexpr size_t longestCsi = 16;
 bool CsiParameter(uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
 bool CsiFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 
-// Bytes used from `rest` (which starts with ESC); 0 when it must wait for more.
-size_t DecodeEscape(const KeyDecoder& decoder, std::string_view rest, std::vector<BiosKey>& keys,
-                    bool final) {
+// The longest of the decoder's sequences that `rest` starts with, null for none;
+// `longerPossible` when more bytes could still make a longer one.
+const KeySequence* LongestMatch(const KeyDecoder& decoder, std::string_view rest,
+                                bool& longerPossible) {
   const KeySequence* match = nullptr;
-  bool longerPossible = false;
+  longerPossible = false;
   for (const KeySequence& sequence : decoder.sequences) {
     std::string_view bytes = sequence.bytes;
     if (rest.starts_with(bytes)) {
@@ -90,6 +92,30 @@ size_t DecodeEscape(const KeyDecoder& decoder, std::string_view rest, std::vecto
       longerPossible = true;
     }
   }
+  return match;
+}
+
+// An unknown CSI key (a modified key, say) is dropped whole, so no stray bytes get typed:
+// the bytes it takes of `rest` (ESC [ ...), 0 when it must wait for more.
+size_t UnknownCsiLength(std::string_view rest, bool final) {
+  size_t length = rest.size() > 2 && rest[2] == '[' ? 4 : 0;
+  if (length == 0) {
+    size_t i = 2;
+    while (i < rest.size() && i < longestCsi && CsiParameter(uint8_t(rest[i]))) ++i;
+    // No terminal sends a key this long: what came so far is dropped, not waited on.
+    if (i == longestCsi) return i;
+    if (i < rest.size()) return CsiFinal(uint8_t(rest[i])) ? i + 1 : i;
+    length = rest.size() + 1;
+  }
+  if (rest.size() >= length) return length;
+  return final ? rest.size() : 0;
+}
+
+// Bytes used from `rest` (which starts with ESC); 0 when it must wait for more.
+size_t DecodeEscape(const KeyDecoder& decoder, std::string_view rest, std::vector<BiosKey>& keys,
+                    bool final) {
+  bool longerPossible = false;
+  const KeySequence* match = LongestMatch(decoder, rest, longerPossible);
   if (longerPossible && !final) return 0;
   if (match) {
     keys.push_back(match->key);
@@ -108,20 +134,7 @@ size_t DecodeEscape(const KeyDecoder& decoder, std::string_view rest, std::vecto
     keys.push_back(AltKey(second));
     return 2;
   }
-  if (second == '[') {
-    // An unknown CSI key (a modified key, say) is dropped whole, so no stray bytes get typed.
-    size_t length = rest.size() > 2 && rest[2] == '[' ? 4 : 0;
-    if (length == 0) {
-      size_t i = 2;
-      while (i < rest.size() && i < longestCsi && CsiParameter(uint8_t(rest[i]))) ++i;
-      // No terminal sends a key this long: what came so far is dropped, not waited on.
-      if (i == longestCsi) return i;
-      if (i < rest.size()) return CsiFinal(uint8_t(rest[i])) ? i + 1 : i;
-      length = rest.size() + 1;
-    }
-    if (rest.size() >= length) return length;
-    return final ? rest.size() : 0;
-  }
+  if (second == '[') return UnknownCsiLength(rest, final);
   if (Letter(second) || Digit(second)) {
     keys.push_back(AltKey(second));
     return 2;

@@ -90,6 +90,14 @@ struct Painting {
       out += caps.reset;
       painter.attribute = -1;
     }
+    out += ShortestMove(row, column, known);
+    painter.row = row;
+    painter.column = column;
+    painter.wrapPending = false;
+  }
+
+  // The fewest bytes that take the cursor from where it is (`known`) to the cell.
+  std::string ShortestMove(int row, int column, bool known) {
     std::string move = caps.cursorAddress[size_t(row)][size_t(column)];
     auto consider = [&move](const std::string& candidate) {
       if (!candidate.empty() && candidate.size() < move.size()) move = candidate;
@@ -113,10 +121,7 @@ struct Painting {
     } else if (nextRowStart) {
       consider(caps.carriageReturn + caps.down);
     }
-    out += move;
-    painter.row = row;
-    painter.column = column;
-    painter.wrapPending = false;
+    return move;
   }
 
   void SetAttribute(VideoCell cell) {

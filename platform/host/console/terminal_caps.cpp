@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/host/console/terminfo_library.h"
@@ -18,7 +19,8 @@ constexpr int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 const char* Capability(const char* name) {
   char* value = terminfo->getString(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
+  // terminfo answers (char*)-1 for a name that is no string capability.
+  if (value == nullptr || reinterpret_cast<intptr_t>(value) == -1) return nullptr;
   return value;
 }
 

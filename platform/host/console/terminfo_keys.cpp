@@ -1,5 +1,6 @@
 #include "platform/host/console/terminfo_keys.h"
 
+#include <cstdint>
 #include <string>
 
 #include "platform/host/console/terminfo_library.h"
@@ -29,7 +30,7 @@ void AddTerminfoKeys(KeyDecoder& decoder, int terminalFd) {
   if (terminfo == nullptr || terminfo->setupTerm(nullptr, terminalFd, &error) != 0) return;
   for (const Capability& capability : capabilities) {
     char* bytes = terminfo->getString(capability.name);
-    if (bytes && bytes != reinterpret_cast<char*>(-1))
+    if (bytes && reinterpret_cast<intptr_t>(bytes) != -1)
       AddKeySequence(decoder, bytes, BiosKey{0, capability.scanCode});
   }
   FreeCurrentTerminal(*terminfo);

@@ -18,6 +18,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/host_errors.h"
+#include "platform/dos/owned_fd.h"
 #include "platform/host/console/console.h"
 #include "platform/host/signals.h"
 #include "platform/host/standard_devices.h"
@@ -117,22 +118,20 @@ int Connect(const std::string& line, const std::string& hostAndPort) {
     Fail(line, gai_strerror(error));
     return -1;
   }
-  int fd = -1;
+  OwnedFd connected;
   int lastError = 0;
-  for (addrinfo* address = found; address && fd < 0; address = address->ai_next) {
-    fd = socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol);
-    if (fd < 0) {
+  for (addrinfo* address = found; address && !connected.Valid(); address = address->ai_next) {
+    OwnedFd fd(
+        socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol));
+    if (fd.Valid() && connect(fd.Get(), address->ai_addr, address->ai_addrlen) == 0) {
+      connected = std::move(fd);
+    } else {
       lastError = errno;
-      continue;
     }
-    if (connect(fd, address->ai_addr, address->ai_addrlen) == 0) break;
-    lastError = errno;
-    close(fd);
-    fd = -1;
   }
   freeaddrinfo(found);
-  if (fd < 0) Fail(line, std::strerror(lastError));
-  return fd;
+  if (!connected.Valid()) Fail(line, std::strerror(lastError));
+  return connected.Release();
 }
 
 // The listening socket of listen:PORT; stderr says where it waits.
@@ -142,8 +141,9 @@ int OpenListener(const std::string& line, const std::string& portText, uint16_t&
     FailName(line, "expected listen:PORT");
     return -1;
   }
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
+  OwnedFd listening(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  const int fd = listening.Get();
+  if (!listening.Valid()) {
     Fail(line, std::strerror(errno));
     return -1;
   }
@@ -157,13 +157,12 @@ int OpenListener(const std::string& line, const std::string& portText, uint16_t&
   if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1) != 0 ||
       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     Fail(line, std::strerror(errno));
-    close(fd);
     return -1;
   }
   port = ntohs(address.sin_port);
   std::fprintf(stderr, "%swaiting for a caller on 127.0.0.1:%u\n", MessagePrefix().c_str(),
                unsigned(port));
-  return fd;
+  return listening.Release();
 }
 
 // The pace and the filters the options ask for; `telnetByLine` is what the kind of line
@@ -187,24 +186,22 @@ void TakeCaller(const std::string& line, int fd, std::unique_ptr<StreamWire>& wi
 }
 
 bool OpenDevice(const std::string& line, std::unique_ptr<StreamWire>& wire) {
-  int fd = open(line.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+  OwnedFd device(open(line.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  const int fd = device.Get();
+  if (!device.Valid()) {
     Fail(line, std::strerror(errno));
     return false;
   }
   if (!isatty(fd)) {
     Fail(line, "not a terminal device");
-    close(fd);
     return false;
   }
-  if (!TakeTerminal(line, fd)) {
-    close(fd);
-    return false;
-  }
+  if (!TakeTerminal(line, fd)) return false;
   uint8_t lines = 0;
   // A pty has no modem lines: it is a connection, up until the far side closes it.
   auto modem =
       ReadModemLines(fd, lines) ? StreamWire::Modem::device : StreamWire::Modem::connection;
+  device.Release();  // the wire's, made or not
   return MakeWire(line, fd, fd, modem, true, wire);
 }
 
@@ -359,6 +356,7 @@ void ChooseLine(bool handOverFollows) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): a branch per kind of line, a list
 bool OpenLine(const std::string& line, std::unique_ptr<StreamWire>& wire,
               const LineOptions& options) {
   wire.reset();

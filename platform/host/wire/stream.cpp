@@ -14,6 +14,7 @@
 
 #include "platform/host/wire/terminal_modes.h"
 #include "platform/pc/cpu.h"
+#include "platform/pc/machine_clock.h"
 #include "platform/pc/thread_start.h"
 #include "platform/pc/uart8250.h"
 
@@ -32,6 +33,7 @@ constexpr auto pacedGrain = std::chrono::milliseconds(40);
 // that writes at about the line's rate gets a grain every 10 ms, not one packet a byte.
 constexpr auto pacedGrainSpacing = std::chrono::milliseconds(10);
 
+// The host's time, for the descriptor and the device; the paced queue goes by MachineNow().
 using Clock = std::chrono::steady_clock;
 
 // For the signal handler: the wake descriptors of the wires there are.
@@ -95,9 +97,11 @@ StreamWire::StreamWire(int readFrom, int writeTo, Modem modemKind, bool ownsDesc
     return;
   }
   signalSlot = RegisterForSignals(wakeFd);
+  WatchMachineClock(clockWake);
 }
 
 StreamWire::~StreamWire() {
+  UnwatchMachineClock(clockWake);
   Stop();
   if (signalSlot >= 0) signalWakeFds[signalSlot].store(-1);
   if (wakeFd >= 0) close(wakeFd);
@@ -207,7 +211,7 @@ bool StreamWire::Transmit(uint8_t byte) {
     if (queued == 0) {
       // An idle line starts at once; one still sending its last grain goes on after it. While
       // the queue holds bytes the thread wakes on their timing: only this byte needs a signal.
-      lineFreeAt = std::max(lineFreeAt, Clock::now());
+      lineFreeAt = std::max(lineFreeAt, MachineNow());
       Signal();
     }
     pacedQueue.push_back(char(byte));
@@ -327,6 +331,7 @@ void StreamWire::DropLine() {
   }
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): the far side's waits in one loop
 void StreamWire::Run() {
   char buffer[inCapacity];
   TimePoint modemPollAt = Clock::now();
@@ -338,7 +343,7 @@ void StreamWire::Run() {
       if (stopping) return;
       if (hungUp.load()) DropLine();
       live = connected;
-      if (connected && paced) released = ReleaseDue(Clock::now(), wakeAt);
+      if (connected && paced) released = ReleaseDue(MachineNow(), wakeAt);
       wantRead = connected && in.size() < inCapacity;
       wantWrite = connected && outStart < out.size();
       device = connected && modem == Modem::device;
@@ -348,6 +353,7 @@ void StreamWire::Run() {
       WriteLine();
       continue;
     }
+    if (wakeAt != TimePoint::max()) wakeAt = HostDeadline(wakeAt);
     if (device) {
       ApplyDeviceSettings();
       wakeAt = std::min(wakeAt, modemPollAt);

@@ -27,6 +27,7 @@
 
 #include "platform/host/wire/line_filter.h"
 #include "platform/pc/cpu.h"
+#include "platform/pc/machine_clock.h"
 #include "platform/pc/wire.h"
 
 namespace quillon {
@@ -108,6 +109,13 @@ class StreamWire : public Wire {
   void DropLine() QUILLON_REQUIRES(machineLock);
   void Signal();
 
+  // A clock moved by hand: the paced queue's next grain may be due.
+  struct ClockWake final : ClockWatcher {
+    explicit ClockWake(StreamWire& to) : wire(to) {}
+    void ClockMoved() override { wire.Signal(); }
+    StreamWire& wire;
+  };
+
   const int readFd;
   const int writeFd;
   const Modem modem;
@@ -116,6 +124,7 @@ class StreamWire : public Wire {
   int wakeFd = -1;
   int wakeError = 0;
   int signalSlot = -1;
+  ClockWake clockWake{*this};
   std::vector<std::unique_ptr<LineFilter>> filters;
   std::thread thread;
   pid_t threadProcess = 0;  // a forked child has no thread to wait for

@@ -55,8 +55,7 @@ class DosFiles : public ::testing::Test {
   std::string root;  // the drive's host folder
 };
 
-// Another process that takes something on a file (a lock, an open) and holds it until told;
-// it lets go about 100 ms after Release(), so a request made right then must be retried.
+// Another process that takes something on a file (a lock, an open) and holds it until told.
 class OtherProcess {
  public:
   explicit OtherProcess(const std::function<void()>& take) {
@@ -69,7 +68,6 @@ class OtherProcess {
       char signal = 'x';
       if (write(readyPipe[1], &signal, 1) != 1) _exit(1);
       if (read(releasePipe[0], &signal, 1) < 0) _exit(1);
-      usleep(100000);
       _exit(0);
     }
     close(readyPipe[1]);
@@ -775,6 +773,28 @@ TEST_F(DosFiles, LocksBelongToTheirHandle) {
   CloseRecords(first);
 }
 
+// The other process lets go, and has ended, at the first wait before a retry: the request it
+// met is refused once, then granted at the retry.
+OtherProcess* lettingGo = nullptr;
+
+void LetGoNow() {
+  lettingGo->Finish();
+  lettingGo = nullptr;
+  SetBeforeSharingRetryHook(nullptr);
+}
+
+void LetGoAtFirstRetry(OtherProcess& other) {
+  lettingGo = &other;
+  SetBeforeSharingRetryHook(LetGoNow);
+}
+
+bool LetGoneAtRetry() {
+  const bool gone = lettingGo == nullptr;
+  lettingGo = nullptr;
+  SetBeforeSharingRetryHook(nullptr);
+  return gone;
+}
+
 TEST_F(DosFiles, LockHeldByAnotherProcessIsRetriedThenFails) {
   Make("nodes.dat", std::string(106, ' '));
   const std::string hostFile = root + "/nodes.dat";
@@ -795,9 +815,9 @@ TEST_F(DosFiles, LockHeldByAnotherProcessIsRetriedThenFails) {
   EXPECT_EQ(LockRecord(file, 1), dosOk);
   EXPECT_EQ(UnlockRecord(file, 1), dosOk);
 
-  SetRetries(60000, 1);  // the other process lets go long before these run out
-  bbs.Release();
+  LetGoAtFirstRetry(bbs);
   EXPECT_EQ(LockRecord(file, 2), dosOk);
+  EXPECT_TRUE(LetGoneAtRetry());
   EXPECT_EQ(UnlockRecord(file, 2), dosOk);
   CloseRecords(file);
 }
@@ -900,9 +920,9 @@ TEST_F(DosFiles, WholeFileLockWaitsForAnotherProcessesExclusiveOne) {
   EXPECT_EQ(DosLock(handle, 0, 4), dosOk) << "byte ranges are another kind of lock";
   EXPECT_EQ(DosUnlock(handle, 0, 4), dosOk);
 
-  SetRetries(60000, 1);  // the other process lets go long before these run out
-  bbs.Release();
+  LetGoAtFirstRetry(bbs);
   EXPECT_EQ(DosLockFileShared(handle), dosOk);
+  EXPECT_TRUE(LetGoneAtRetry());
   EXPECT_EQ(DosLockFileShared(handle), dosLockViolation);  // one at a time
   ASSERT_EQ(DosOpen("C:\\INSTANCE.DAT", openRead | shareDenyNone, other), dosOk);
   EXPECT_EQ(DosLockFileShared(other), dosOk) << "shared locks share";

@@ -14,10 +14,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "platform/dos/dos.h"
 #include "platform/pc/far_side.h"
+#include "platform/pc/manual_clock.h"
 #include "tests/temp_folder.h"
 
 namespace quillon {
@@ -299,6 +299,7 @@ double SecondsUntil(int year, int month, int day) {
 }
 
 TEST_F(DosServices, ClockOffsetCrossesMidnight) {
+  ManualClock clock;
   EXPECT_THAT(TimeOfDayText(), ::testing::MatchesRegex("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]"));
   // Held 0.3 s before midnight while it is read, then let go.
   SetClockOffset(SecondsUntil(2030, 1, 1) - 0.3);
@@ -327,10 +328,7 @@ TEST_F(DosServices, ClockOffsetCrossesMidnight) {
   EXPECT_EQ(High(time.dx), 59);
 
   SetClockRate(1);
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (TimeOfDaySeconds() >= 86399 && std::chrono::steady_clock::now() < giveUp) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  clock.Advance(std::chrono::milliseconds(500));
   EXPECT_LT(TimeOfDaySeconds(), 1.0);
   EXPECT_EQ(DateText(), "01-01-2030");
   EXPECT_EQ(DayOfWeek(), 2);
@@ -341,13 +339,13 @@ TEST_F(DosServices, ClockOffsetCrossesMidnight) {
 }
 
 TEST_F(DosServices, AFasterClockGoesOnFromWhereItStands) {
+  ManualClock clock;
   SetClockOffset(SecondsUntil(2030, 1, 1) - 3600);
   const double before = TimeOfDaySeconds();
   SetClockRate(1000);
   EXPECT_NEAR(TimeOfDaySeconds(), before, 1.0);
-  const auto hostStart = std::chrono::steady_clock::now();
-  while (TimeOfDaySeconds() < before + 60) std::this_thread::yield();
-  EXPECT_LT(std::chrono::steady_clock::now() - hostStart, std::chrono::seconds(60));
+  clock.Advance(std::chrono::milliseconds(60));
+  EXPECT_NEAR(TimeOfDaySeconds(), before + 60, 0.05);
   InstallDos("", {});
   const std::time_t now = std::time(nullptr);
   std::tm local{};

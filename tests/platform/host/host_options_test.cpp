@@ -57,6 +57,7 @@ class HostOptionsTest : public testing::Test {
     std::vector<std::string> args = {"quillon"};
     for (const std::string& arg : c.args) args.push_back(Expand(arg));
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
 

@@ -8,6 +8,7 @@
 #include "platform/pc/bios_system.h"
 #include "platform/pc/bios_timer.h"
 #include "platform/pc/far_side.h"
+#include "platform/pc/manual_clock.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/pic8259.h"
 #include "platform/pc/pit8253.h"
@@ -105,21 +106,34 @@ TEST_F(CpuTest, HandlerThatEnablesInterruptsIsInterruptedAtItsNextSafePoint) {
   }
 }
 
+// A request raised by a device on another thread while the program waits ends that wait, with
+// no time passing on the machine's clock: nothing else ends it (the tick is off, and the
+// slice's limit is never reached on a clock that only the test moves), unless the device, once
+// it has waited far longer than a wake-up takes, moves the clock past that limit itself.
 TEST_F(CpuTest, FarSideRequestWakesAWaitAndIsTakenOnTheProgramThread) {
   static std::thread::id handlerThread;
+  static MachineClock::TimePoint takenAt;
+  ManualClock clock;
   SetVector(IrqVector(3), [](Registers&) {
     handlerThread = std::this_thread::get_id();
+    takenAt = MachineNow();
     taken.push_back(3);
     Out(masterPicBase + picCommand, nonSpecificEoi);
   });
   UnmaskAll();
-  std::thread device([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const auto start = clock.Now();
+  std::thread device([&clock] {
+    EXPECT_TRUE(clock.AwaitWait(true, std::chrono::seconds(30)));
     Line(3, true);
+    // Five seconds: far longer than a wake-up takes on however loaded a machine.
+    if (!clock.AwaitWait(false, std::chrono::seconds(5))) clock.Advance(std::chrono::seconds(1));
   });
-  for (int slice = 0; slice < 400 && taken.empty(); ++slice) GiveUpTimeSlice();
+  GiveUpTimeSlice();
   device.join();
   EXPECT_EQ(taken, std::vector<int>{3});
+  EXPECT_TRUE(takenAt == start) << "taken "
+                                << std::chrono::duration<double>(takenAt - start).count()
+                                << " s into the wait: the request did not wake it";
   EXPECT_EQ(handlerThread, std::this_thread::get_id());
   Line(3, false);
 }
@@ -249,18 +263,18 @@ TEST_F(CpuTest, WaitSleepsThroughTicksAndCountsEachOne) {
 }
 
 TEST_F(CpuTest, TicksMissedWithInterruptsOffMergeIntoOne) {
+  ManualClock clock;
   DisableInterrupts();
   StartTimerTick();
   const uint64_t raisedBefore = TimerTicksRaised();
-  // Five ticks raised at the safe points of a program running with the flag clear; the limit
-  // only ends a tick that never comes.
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (TimerTicksRaised() < raisedBefore + 5 && std::chrono::steady_clock::now() < giveUp) {
+  // Five ticks raised at the safe points of a program running with the flag clear, one tick's
+  // time (54.9 ms at the BIOS's count) apart.
+  for (int tick = 0; tick < 5; ++tick) {
+    clock.Advance(std::chrono::milliseconds(55));
     SafePoint();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   StopTimerTick();
-  ASSERT_GE(TimerTicksRaised(), raisedBefore + 5);
+  ASSERT_EQ(TimerTicksRaised(), raisedBefore + 5);
   EXPECT_TRUE(ReadIrr(masterPicBase) & 1);
   uint32_t before = BiosTicks();
   EnableInterrupts();

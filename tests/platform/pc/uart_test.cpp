@@ -1,10 +1,10 @@
 // The 8250 model through its ports, with a buffer wire playing the caller on COM1.
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/pc/bios_data.h"
+#include "platform/pc/manual_clock.h"
 #include "platform/pc/uart8250.h"
 #include "tests/platform/pc/machine_fixture.h"
 #include "tests/support/buffer_wire.h"
@@ -30,8 +30,9 @@ class UartTest : public MachineTest {
   }
 
   // Longer than two character times at the power-on rate, so bytes kept waiting overrun.
-  static void LetBytesAge() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
+  void LetBytesAge() { clock.Advance(std::chrono::milliseconds(2)); }
 
+  ManualClock clock;
   BufferWire line;
 };
 

@@ -2,6 +2,7 @@
 // port, with the caller on the far side of COM1.
 #include <array>
 
+#include "platform/pc/manual_clock.h"
 #include "serial_fixture.h"
 
 namespace quillon {
@@ -21,6 +22,12 @@ class PortIoTest : public SerialTest {
     Open();
   }
 
+  // Many character times pass, with a safe point after them.
+  void LetTimePass(std::chrono::milliseconds time) {
+    clock.Advance(time);
+    SafePoint();
+  }
+
   static std::array<int16_t, 8> ModemBits() {
     std::array<int16_t, 8> bits{};  // DCD, RI, DSR, CTS, then the deltas from bit 3 down
     int16_t result = 1;
@@ -29,13 +36,15 @@ class PortIoTest : public SerialTest {
     EXPECT_EQ(result, PortOk);
     return bits;
   }
+
+  ManualClock clock;
 };
 
 TEST_F(PortIoTest, FullReceiveBufferDropsFurtherBytes) {
   const std::string sent = Pattern(serialBufferSize + 1);
   line.Send(sent);
   ASSERT_TRUE(WaitFor([&] { return line.Waiting() == 0 && ReceiveCount() == serialBufferSize; }));
-  IdleWait(std::chrono::milliseconds(20));
+  LetTimePass(std::chrono::milliseconds(20));
   EXPECT_EQ(ReceiveCount(), serialBufferSize);
 
   EXPECT_EQ(Read(0), "");
@@ -127,7 +136,7 @@ TEST_F(PortIoTest, SuspendedPortKeepsOnlyTheLastByteAndSendsNothing) {
   ASSERT_EQ(result, PortOk);
   line.Send("abc");
   ASSERT_EQ(Write("xyz"), PortOk);
-  IdleWait(std::chrono::milliseconds(30));
+  LetTimePass(std::chrono::milliseconds(30));
   EXPECT_EQ(ReceiveCount(), 0);
   EXPECT_EQ(line.TakeSent(), "");
 

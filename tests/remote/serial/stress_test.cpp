@@ -1,5 +1,6 @@
 // A megabyte each way through COM1 and a socket pair, with the timer running and CTS going
 // up and down at random: every byte arrives once and in order, and the counts add up.
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -58,6 +59,7 @@ TEST_F(SerialStressTest, MegabyteEachWayWhileCtsToggles) {
     char chunk[512];
     for (size_t at = 0; at < transferSize && !done;) {
       if (at - programTook.load() + sizeof chunk > receiveWindow) {
+        // Nothing signals what the program has taken: look again shortly.
         std::this_thread::sleep_for(std::chrono::microseconds(100));
         continue;
       }
@@ -72,12 +74,13 @@ TEST_F(SerialStressTest, MegabyteEachWayWhileCtsToggles) {
   std::thread listener([&] {
     char chunk[4096];
     size_t at = 0;
+    pollfd watch{fds[1], POLLIN, 0};
     while (at < transferSize && !done) {
+      // A tenth of a second at most, to see `done`.
+      if (poll(&watch, 1, 100) <= 0) continue;
       ssize_t got = recv(fds[1], chunk, sizeof chunk, MSG_DONTWAIT);
-      if (got <= 0) {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-        continue;
-      }
+      if (got == 0) break;
+      if (got < 0) continue;
       for (ssize_t i = 0; i < got; ++i, ++at)
         if (uint8_t(chunk[i]) != PatternByte(toCaller, at) && callerFirstWrong == transferSize)
           callerFirstWrong = at;
@@ -87,6 +90,7 @@ TEST_F(SerialStressTest, MegabyteEachWayWhileCtsToggles) {
   std::thread modem([&] {
     std::mt19937 random(7);
     while (!done) {
+      // CTS changes at random moments: the stress itself.
       std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
       MachineGuard guard;
       SetModemLines(wire, random() % 2 ? modemAllUp : modemAllUp & ~msrCts);

@@ -4,7 +4,8 @@
 
 namespace quillon {
 
-void PrintTo(const BiosKey& key, std::ostream* os) {
+// Static, not in an unnamed namespace: Google Test finds it by the key's namespace.
+static void PrintTo(const BiosKey& key, std::ostream* os) {
   char text[16];
   std::snprintf(text, sizeof text, "%02X/%02X", key.character, key.scanCode);
   *os << text;

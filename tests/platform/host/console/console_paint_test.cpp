@@ -94,6 +94,26 @@ struct ModelTerminal {
     return cell;
   }
 
+  void PrivateMode(int first, char final) {
+    EXPECT_TRUE(final == 'h' || final == 'l' || final == 'c');
+    if (final == 'c') return;  // the Linux console's cursor shape
+    if (first == 25) cursorVisible = final == 'h';
+    else if (first == 7) autoWrap = final == 'h';
+    else EXPECT_EQ(first, 12) << "private mode";
+  }
+
+  // One code of an SGR sequence.
+  void Rendition(int code) {
+    if (code == 0) pen = ModelCell{};
+    else if (code == 1) pen.bold = true;
+    else if (code == 25) pen.blink = false;
+    else if (code == 5) pen.blink = true;
+    else if (code == 7) pen.reverse = true;
+    else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) pen.foreground = code;
+    else if (code >= 40 && code <= 47) pen.background = code;
+    else ADD_FAILURE() << "SGR " << code;
+  }
+
   size_t Csi(std::string_view bytes, size_t at) {
     bool privateMode = at < bytes.size() && bytes[at] == '?';
     if (privateMode) ++at;
@@ -105,15 +125,11 @@ struct ModelTerminal {
       else break;
     }
     EXPECT_LT(at, bytes.size()) << "cut-off sequence";
-    char final = at < bytes.size() ? bytes[at] : 0;
+    char final = at < bytes.size() ? bytes[at] : '\0';
     int first = params[0];
     int count = first ? first : 1;
     if (privateMode) {
-      EXPECT_TRUE(final == 'h' || final == 'l' || final == 'c');
-      if (final == 'c') return at + 1;  // the Linux console's cursor shape
-      if (first == 25) cursorVisible = final == 'h';
-      else if (first == 7) autoWrap = final == 'h';
-      else EXPECT_EQ(first, 12) << "private mode";
+      PrivateMode(first, final);
       return at + 1;
     }
     switch (final) {
@@ -135,16 +151,7 @@ struct ModelTerminal {
         for (int c = column; c < columns; ++c) cells[size_t(row)][size_t(c)] = Erased();
         break;
       case 'm':
-        for (int code : params) {
-          if (code == 0) pen = ModelCell{};
-          else if (code == 1) pen.bold = true;
-          else if (code == 25) pen.blink = false;
-          else if (code == 5) pen.blink = true;
-          else if (code == 7) pen.reverse = true;
-          else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) pen.foreground = code;
-          else if (code >= 40 && code <= 47) pen.background = code;
-          else ADD_FAILURE() << "SGR " << code;
-        }
+        for (int code : params) Rendition(code);
         break;
       default: ADD_FAILURE() << "CSI " << final;
     }

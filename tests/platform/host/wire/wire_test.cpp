@@ -32,6 +32,7 @@
 #include "platform/pc/cpu.h"
 #include "platform/pc/far_side.h"
 #include "platform/pc/io_bus.h"
+#include "platform/pc/manual_clock.h"
 #include "platform/pc/power.h"
 #include "platform/pc/thread_start.h"
 #include "platform/pc/timer_tick.h"
@@ -55,13 +56,16 @@ struct FarEnd {
   }
 };
 
+// Gives up time slices until `done`: for as long as a line's thread could take on a loaded
+// machine, not for a count of slices (one is short when a wake-up ends it).
 template <typename Condition>
 bool WaitFor(Condition done) {
-  for (int slice = 0; slice < 400; ++slice) {
-    if (done()) return true;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= giveUp) return false;
     GiveUpTimeSlice();
   }
-  return done();
+  return true;
 }
 
 bool Carrier() { return In(com1 + uartMsr) & msrDcd; }
@@ -96,7 +100,7 @@ uint16_t FreeLoopbackPort() {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  EXPECT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
   close(probe);
   return ntohs(address.sin_port);
@@ -120,7 +124,7 @@ std::unique_ptr<StreamWire> TcpLine(FarEnd& far) {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  EXPECT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   listen(listener, 1);
   getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
   std::unique_ptr<StreamWire> wire;
@@ -141,7 +145,10 @@ std::unique_ptr<StreamWire> ListenLine(FarEnd& far,
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  for (int attempt = 0; attempt < 500 && far.fd < 0; ++attempt) {
+  // Nothing tells when the line's thread has begun to listen: the caller tries until it may
+  // connect, a little apart, as long as a loaded machine could take.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (far.fd < 0 && std::chrono::steady_clock::now() < giveUp) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
       far.fd = fd;
@@ -491,6 +498,38 @@ TEST_F(WireTest, PacedLineSendsOnItsTimingInGrainsAndTakesBytesUntilItsQueueIsFu
         << "never ahead of the line";
   }
   EXPECT_LE(arrivals.size(), 2 * total / grain + 8) << "written a grain at a time";
+  wire->Stop();
+}
+
+// A message the far end of message socket `fd` receives within `limit`; empty when none came.
+std::string NextMessage(int fd, int limitMs) {
+  pollfd watch{fd, POLLIN, 0};
+  if (poll(&watch, 1, limitMs) <= 0) return {};
+  char buffer[65536];
+  const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+  return n > 0 ? std::string(buffer, size_t(n)) : std::string();
+}
+
+// The paced line goes by the machine's clock: held, it lets no grain go before its time,
+// however long the host waits; each step of a grain's time lets exactly the next grain go.
+TEST_F(WireTest, PacedLineKeepsToTheMachinesClock) {
+  ManualClock clock;
+  const auto character = CharacterTime(1, 0x03);
+  const size_t grain = PacedGrainBytes(character);
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
+  FarEnd far{ends[1]};
+  auto wire = PacedLine(ends[0]);
+  ASSERT_TRUE(wire);
+  SendByUart(std::string(3 * grain, 'p'));
+  // Five grains' time of the host's: a line that went by the host's clock would have sent.
+  EXPECT_EQ(NextMessage(far.fd, 200), "") << "the first grain's last byte is not due yet";
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE(step);
+    clock.Advance(character * int64_t(grain));
+    EXPECT_EQ(NextMessage(far.fd, 30000), std::string(grain, 'p'));
+  }
+  EXPECT_EQ(wire->Flush(std::chrono::milliseconds(100)).bytes, 0u);
   wire->Stop();
 }
 
