@@ -34,11 +34,10 @@ int OpenSysopFile(const std::string& hostPath, int flags, mode_t mode, std::stri
     problem = notRegular ? NotRegular(status.st_mode) : std::strerror(error);
     return -1;
   }
-  if (fstat(fd, &status) != 0) {
-    problem = std::strerror(errno);
-  } else if (!S_ISREG(status.st_mode)) {
+  const bool known = fstat(fd, &status) == 0;
+  if (known && !S_ISREG(status.st_mode)) {
     problem = NotRegular(status.st_mode);
-  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+  } else if (!known || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     problem = std::strerror(errno);
   } else {
     return opened.Release();

@@ -39,12 +39,12 @@ int16_t CheckLineSettings(int16_t baudCode, int16_t parity, int16_t stopBits, in
 
 void SetRegisterAddresses(PortBlock& block, uint16_t base) {
   block.baseAddress = base;
-  block.interruptEnableAddress = uint16_t(base + uartInterruptEnable);
-  block.interruptIdAddress = uint16_t(base + uartInterruptId);
-  block.lineControlAddress = uint16_t(base + uartLineControl);
-  block.modemControlAddress = uint16_t(base + uartModemControl);
-  block.lineStatusAddress = uint16_t(base + uartLineStatus);
-  block.modemStatusAddress = uint16_t(base + uartModemStatus);
+  block.interruptEnableAddress = uint16_t(base + uartIer);
+  block.interruptIdAddress = uint16_t(base + uartIir);
+  block.lineControlAddress = uint16_t(base + uartLcr);
+  block.modemControlAddress = uint16_t(base + uartMcr);
+  block.lineStatusAddress = uint16_t(base + uartLsr);
+  block.modemStatusAddress = uint16_t(base + uartMsr);
 }
 
 bool KeepsWhatIsWritten(uint16_t address) {
@@ -62,10 +62,10 @@ bool KeepsWhatIsWritten(uint16_t address) {
 // neither the scratch register's value nor the divisor latch's. The UART is left as found.
 bool UartAnswers(const PortBlock& block) {
   if (In(block.lineStatusAddress) & lsrNoUart) return false;
-  if (!KeepsWhatIsWritten(uint16_t(block.baseAddress + uartScratch))) return false;
+  if (!KeepsWhatIsWritten(uint16_t(block.baseAddress + uartScr))) return false;
   const uint8_t lineControl = In(block.lineControlAddress);
-  Out(block.lineControlAddress, uint8_t(lineControl | lcrDivisorLatch));
-  const bool kept = KeepsWhatIsWritten(uint16_t(block.baseAddress + uartDivisorLow));
+  Out(block.lineControlAddress, uint8_t(lineControl | lcrDlab));
+  const bool kept = KeepsWhatIsWritten(uint16_t(block.baseAddress + uartDll));
   Out(block.lineControlAddress, lineControl);
   return kept;
 }
@@ -74,11 +74,11 @@ void SaveAndProgramUart(PortBlock& block, uint16_t divisor, uint8_t lineControl)
   block.savedMcr = In(block.modemControlAddress);
   block.savedIer = In(block.interruptEnableAddress);
   block.savedLcr = In(block.lineControlAddress);
-  Out(block.lineControlAddress, lcrDivisorLatch);
-  block.savedDivisor = Word(In(uint16_t(block.baseAddress + uartDivisorHigh)),
-                            In(uint16_t(block.baseAddress + uartDivisorLow)));
-  Out(uint16_t(block.baseAddress + uartDivisorLow), Low(divisor));
-  Out(uint16_t(block.baseAddress + uartDivisorHigh), High(divisor));
+  Out(block.lineControlAddress, lcrDlab);
+  block.savedDivisor =
+      Word(In(uint16_t(block.baseAddress + uartDlm)), In(uint16_t(block.baseAddress + uartDll)));
+  Out(uint16_t(block.baseAddress + uartDll), Low(divisor));
+  Out(uint16_t(block.baseAddress + uartDlm), High(divisor));
   Out(block.lineControlAddress, lineControl);
 }
 
@@ -110,7 +110,7 @@ void DrainUart(PortBlock& block) {
     block.lastModemStatus = In(block.modemStatusAddress);
     In(block.baseAddress);
     interruptId = In(block.interruptIdAddress);
-  } while (!(interruptId & iirNoInterruptPending) && block.tickCounter <= drainTicks);
+  } while (!(interruptId & iirNoInterrupt) && block.tickCounter <= drainTicks);
 }
 
 bool IrqSharedByAnotherSlot(int8_t slot) {
@@ -124,10 +124,10 @@ bool IrqSharedByAnotherSlot(int8_t slot) {
 void RestoreUart(int8_t slot) {
   PortBlock& block = serialDriver.ports[slot];
   if (!IrqSharedByAnotherSlot(slot)) MaskIrq(block.irq);
-  Out(block.lineControlAddress, lcrDivisorLatch);
-  Out(uint16_t(block.baseAddress + uartDivisorLow), Low(block.savedDivisor));
-  Out(uint16_t(block.baseAddress + uartDivisorHigh), High(block.savedDivisor));
-  Out(block.lineControlAddress, uint8_t(block.savedLcr & ~lcrDivisorLatch));
+  Out(block.lineControlAddress, lcrDlab);
+  Out(uint16_t(block.baseAddress + uartDll), Low(block.savedDivisor));
+  Out(uint16_t(block.baseAddress + uartDlm), High(block.savedDivisor));
+  Out(block.lineControlAddress, uint8_t(block.savedLcr & ~lcrDlab));
   Out(block.interruptEnableAddress, block.savedIer);
   Out(block.lineControlAddress, block.savedLcr);
   Out(block.modemControlAddress, block.savedMcr);

@@ -96,8 +96,7 @@ int16_t AssignSlot(int16_t port, int8_t& slot) {
   slot = driver.portSlot[PortIndex(port)];
   if (slot != noSlot) return PortOk;
   if (driver.activeSlotCount == slotCount) return NoFreeSlot;
-  if (In(uint16_t(driver.defaultAddress[PortIndex(port)] + uartLineStatus)) & lsrNoUart)
-    return NoUart;
+  if (In(uint16_t(driver.defaultAddress[PortIndex(port)] + uartLsr)) & lsrNoUart) return NoUart;
   bool taken[slotCount] = {};
   for (int i = 0; i < driver.activeSlotCount; ++i) taken[driver.activeSlots[i]] = true;
   slot = taken[0] ? 1 : 0;

@@ -70,7 +70,7 @@ void ServicePort(int8_t slot) {
       if ((block.lastLineStatus & lsrThrEmpty) && block.txCount != 0) Transmit(block);
       if (block.lastLineStatus & lsrDataReady) Receive(block);
       interruptId = In(block.interruptIdAddress);
-    } while (!(interruptId & iirNoInterruptPending));
+    } while (!(interruptId & iirNoInterrupt));
   }
   --driver.inService;
   driver.currentSlot = interruptedSlot;

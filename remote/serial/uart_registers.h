@@ -1,39 +1,25 @@
 #pragma once
-// The 8250/16450 registers the driver programs, as offsets from the UART's base address.
+// What the driver writes into the 8250/16450's registers beyond their single bits (the
+// registers and bits are platform/pc/uart_registers.h's).
 #include <cstdint>
 
 #include "platform/pc/uart_registers.h"
 
 namespace quillon {
 
-constexpr uint16_t uartData = 0;             // RBR read, THR write
-constexpr uint16_t uartDivisorLow = 0;       // DLL while DLAB is set
-constexpr uint16_t uartDivisorHigh = 1;      // DLM while DLAB is set
-constexpr uint16_t uartInterruptEnable = 1;  // IER
-constexpr uint16_t uartInterruptId = 2;      // IIR
-constexpr uint16_t uartLineControl = 3;      // LCR
-constexpr uint16_t uartModemControl = 4;     // MCR
-constexpr uint16_t uartLineStatus = 5;       // LSR
-constexpr uint16_t uartModemStatus = 6;      // MSR
-constexpr uint16_t uartScratch = 7;          // SCR
-
 // IER: received data, transmitter empty, line status and modem status interrupts.
-constexpr uint8_t ierAllInterrupts = 0x0F;
-
-// IIR bit 0 is clear while an interrupt is pending.
-constexpr uint8_t iirNoInterruptPending = 0x01;
+constexpr uint8_t ierAllInterrupts = ierReceivedData | ierThrEmpty | ierLineStatus | ierModemStatus;
 
 // LCR: word length 5-8 in bits 0-1, one or two stop bits in bit 2, parity in bits 3-5.
 constexpr uint8_t lcrStopBitsShift = 2;
 constexpr uint8_t lcrParityNone = 0x00;
-constexpr uint8_t lcrParityOdd = 0x08;
-constexpr uint8_t lcrParityEven = 0x18;
-constexpr uint8_t lcrParityMark = 0x28;
-constexpr uint8_t lcrParitySpace = 0x38;
-constexpr uint8_t lcrDivisorLatch = 0x80;  // DLAB
+constexpr uint8_t lcrParityOdd = lcrParityEnable;
+constexpr uint8_t lcrParityEven = lcrParityEnable | lcrEvenParity;
+constexpr uint8_t lcrParityMark = lcrParityEnable | lcrStickParity;
+constexpr uint8_t lcrParitySpace = lcrParityEnable | lcrEvenParity | lcrStickParity;
 
 // MCR: DTR, RTS and OUT2 (which lets the UART's interrupt reach the PIC).
-constexpr uint8_t mcrDtrRtsOut2 = 0x0B;
+constexpr uint8_t mcrDtrRtsOut2 = mcrDtr | mcrRts | mcrOut2;
 
 // LSR bit 7 is never set by a real 8250; an address with nothing behind it reads FFh.
 constexpr uint8_t lsrNoUart = 0x80;
