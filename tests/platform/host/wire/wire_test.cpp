@@ -285,6 +285,9 @@ TEST_F(WireTest, FiltersStandBetweenTheDescriptorAndTheUart) {
     for (FilteredCase test : cases) {
       SCOPED_TRACE(testing::Message() << test.name << (paced ? ", paced" : ""));
       test.options.pace = paced;
+      // Each case receives on the fixture's slow line: left at a paced case's fast rate, a
+      // byte the polling test has not read yet overruns within two character times.
+      ProgramLine(0xFFFF);
       int ends[2];
       ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
       FarEnd far{ends[1]};
