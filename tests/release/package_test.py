@@ -266,20 +266,27 @@ class DebianPackage(unittest.TestCase):
             self.assertTrue(os.path.exists(self.root + path), path)
 
 
-@unittest.skipUnless(PACKAGES, "made by scripts/release from a fresh clone")
-class DoorArchive(unittest.TestCase):
+class UnpackedArchive(unittest.TestCase):
+    """An archive of the release (PATTERN) unpacked: its one top folder `top`, named `name`."""
+
+    PATTERN = None
+
     @classmethod
     def setUpClass(cls):
-        cls.archive = one(rf"quillon-[^-]+-linux-{MACHINES.get(ARCH, '.*')}\.tar\.gz")
+        cls.archive = one(cls.PATTERN)
         cls.folder = tempfile.mkdtemp(prefix="quillon-archive-")
         subprocess.run(["tar", "xzf", cls.archive, "-C", cls.folder], check=True)
-        (top,) = os.listdir(cls.folder)
-        cls.name = top
-        cls.top = os.path.join(cls.folder, top)
+        (cls.name,) = os.listdir(cls.folder)
+        cls.top = os.path.join(cls.folder, cls.name)
 
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.folder)
+
+
+@unittest.skipUnless(PACKAGES, "made by scripts/release from a fresh clone")
+class DoorArchive(UnpackedArchive):
+    PATTERN = rf"quillon-[^-]+-linux-{MACHINES.get(ARCH, '.*')}\.tar\.gz"
 
     def test_holds_the_door_and_serves_its_example(self):
         self.assertEqual(self.name + ".tar.gz", os.path.basename(self.archive))
@@ -322,19 +329,13 @@ class DoorArchive(unittest.TestCase):
 
 
 @unittest.skipUnless(PACKAGES, "made by scripts/release from a fresh clone")
-class DocArchive(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.archive = one(r"quillon-.*-doc\.tar\.gz")
-        cls.folder = tempfile.mkdtemp(prefix="quillon-doc-")
-        subprocess.run(["tar", "xzf", cls.archive, "-C", cls.folder], check=True)
-        (cls.name,) = os.listdir(cls.folder)
-        cls.top = os.path.join(cls.folder, cls.name)
-        cls.html = os.path.join(cls.top, "reference/html")
+class DocArchive(UnpackedArchive):
+    PATTERN = r"quillon-.*-doc\.tar\.gz"
 
     @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.folder)
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.html = os.path.join(cls.top, "reference/html")
 
     def read(self, page):
         with open(os.path.join(self.html, page), encoding="utf-8") as text:
@@ -375,20 +376,10 @@ class DocArchive(unittest.TestCase):
 
 
 @unittest.skipUnless(PACKAGES, "made by scripts/release from a fresh clone")
-class FrameworkArchive(unittest.TestCase):
+class FrameworkArchive(UnpackedArchive):
     """The framework as `cmake --install` lays it out, for the architecture's door authors."""
 
-    @classmethod
-    def setUpClass(cls):
-        cls.archive = one(rf"quillon-[^-]+-framework-linux-{MACHINES.get(ARCH, '.*')}\.tar\.gz")
-        cls.folder = tempfile.mkdtemp(prefix="quillon-framework-")
-        subprocess.run(["tar", "xzf", cls.archive, "-C", cls.folder], check=True)
-        (name,) = os.listdir(cls.folder)
-        cls.top = os.path.join(cls.folder, name)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.folder)
+    PATTERN = rf"quillon-[^-]+-framework-linux-{MACHINES.get(ARCH, '.*')}\.tar\.gz"
 
     def machines(self, path):
         """The processors the ELF file (or each object of the archive) at `path` is for."""
